@@ -1,0 +1,69 @@
+// Position file writing and reading.
+#include "app/position_file.h"
+
+#include "image/safe_file.h"
+#include "view/orbit_camera.h"
+
+#include <fstream>
+
+bool writePositionFile(const char* path, const OrbitCamera& camera,
+                       const std::vector<double>& controlValues, std::string* error) {
+    SafeFileWriter writer(path);
+    FILE* out = writer.stream();
+    if (!out) {
+        if (error)
+            *error = writer.error();
+        return false;
+    }
+    std::fprintf(out, "%f %f %f %f %f %f %f\n", double(camera.elevation), double(camera.azimuth),
+                 double(camera.dolly), double(camera.twist), double(camera.lookAt[0]),
+                 double(camera.lookAt[1]), double(camera.lookAt[2]));
+    for (size_t i = 0; i < controlValues.size(); ++i)
+        std::fprintf(out, "%d %f\n", static_cast<int>(i), controlValues[i]);
+    if (!writer.commit()) {
+        if (error)
+            *error = writer.error();
+        return false;
+    }
+    return true;
+}
+
+PositionReadResult readPositionStream(std::istream& in, OrbitCamera& camera, int controlCount,
+                                      const SetControlFunction& setControl) {
+    float numbers[7];
+    for (float& number : numbers) {
+        if (!(in >> number))
+            return PositionReadResult::BadCamera;  // the camera is only set from a whole line 1
+    }
+
+    camera.elevation = numbers[0];
+    if (camera.elevation < 0.0f)
+        camera.elevation += OrbitCamera::kTwoPi;  // once only: -7 stays negative
+    camera.azimuth = numbers[1];
+    camera.dolly = numbers[2];
+    camera.twist = numbers[3];
+    camera.lookAt[0] = numbers[4];
+    camera.lookAt[1] = numbers[5];
+    camera.lookAt[2] = numbers[6];
+    camera.dirty = true;
+
+    // Pairs in file order until one fails to read or names an index out of range.
+    unsigned index = 0;
+    float value = 0.0f;
+    while (in >> index >> value) {
+        if (controlCount <= 0 || index >= static_cast<unsigned>(controlCount))
+            break;
+        setControl(static_cast<int>(index), static_cast<double>(value));
+    }
+    return PositionReadResult::Applied;
+}
+
+PositionReadResult readPositionFile(const char* path, OrbitCamera& camera, int controlCount,
+                                    const SetControlFunction& setControl) {
+    if (!path)
+        return PositionReadResult::CannotOpen;
+    std::ifstream in(path);
+    if (!in)
+        return PositionReadResult::CannotOpen;
+    return readPositionStream(in, camera, controlCount, setControl);
+}

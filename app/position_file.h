@@ -1,0 +1,33 @@
+// Position files (".pos"): the camera's seven parameters on line 1, then one
+// "index value" line per control. Plain text, read as whitespace-separated numbers.
+#pragma once
+
+#include <functional>
+#include <istream>
+#include <string>
+#include <vector>
+
+class OrbitCamera;
+
+// Writes the camera and the control values (by index) to path, through a
+// temporary beside it. False, with the reason in error, if it could not be fully written.
+bool writePositionFile(const char* path, const OrbitCamera& camera,
+                       const std::vector<double>& controlValues, std::string* error);
+
+enum class PositionReadResult {
+    Applied,     // the camera was set and the pairs up to the first bad one applied
+    CannotOpen,  // the file could not be opened; nothing changed
+    BadCamera    // line 1 held fewer than seven numbers; nothing changed
+};
+
+// Sets a control by index; the index is already checked against the count.
+using SetControlFunction = std::function<void(int index, double value)>;
+
+// Reads a position file from a stream: camera first, then index/value pairs in
+// file order until one fails to read or its index is not below controlCount.
+PositionReadResult readPositionStream(std::istream& in, OrbitCamera& camera, int controlCount,
+                                      const SetControlFunction& setControl);
+
+// Opens path and reads it as above.
+PositionReadResult readPositionFile(const char* path, OrbitCamera& camera, int controlCount,
+                                    const SetControlFunction& setControl);

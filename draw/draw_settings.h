@@ -1,0 +1,45 @@
+// The process-wide drawing state every primitive consults: draw mode,
+// tessellation quality, the current material colours and the ray export stream.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+enum class DrawMode : int32_t {
+    Normal = 1,     // filled, smooth shaded
+    Wireframe = 2,  // lines, flat shaded
+    FlatShaded = 3  // filled, flat shaded
+};
+
+enum class RenderQuality : int32_t { High = 0, Medium = 1, Low = 2, Poor = 3 };
+
+class DrawSettings {
+public:
+    // The single object, created with the initial values on first use and never destroyed.
+    static DrawSettings& instance();
+
+    FILE* rayStream = nullptr;                 // open only while a ray scene export runs
+    DrawMode drawMode = DrawMode::Normal;
+    RenderQuality quality = RenderQuality::Medium;
+    float ambientColour[4] = {0.0f, 0.0f, 0.0f, 1.0f};  // RGBA, alpha always 1
+    float diffuseColour[4] = {0.5f, 0.5f, 0.5f, 1.0f};  // RGBA, alpha always 1
+
+    // Record the colour; in Normal mode also hand it to the GL material.
+    void setAmbient(float r, float g, float b);
+    // Record the colour; Normal mode sets the GL material, the other modes glColor.
+    void setDiffuse(float r, float g, float b);
+
+    void setDrawMode(DrawMode mode) { drawMode = mode; }
+    void setQuality(RenderQuality level) { quality = level; }
+
+    // Sets the polygon mode and shade model of the current draw mode.
+    void applyDrawMode();
+
+private:
+    DrawSettings() = default;
+};
+
+// Free-function forms used by model code.
+inline void setAmbient(float r, float g, float b) { DrawSettings::instance().setAmbient(r, g, b); }
+inline void setDiffuse(float r, float g, float b) { DrawSettings::instance().setDiffuse(r, g, b); }
+inline void applyDrawMode() { DrawSettings::instance().applyDrawMode(); }

@@ -1,0 +1,28 @@
+// Ray scene export: while the export stream is open, the exportable primitives
+// write entries (transform, object, material) instead of drawing.
+#pragma once
+
+#include <string>
+
+// Starts an export to path: warns on stderr, opens the file (through a temporary
+// beside it) and writes the header, camera and light. False when it cannot be opened.
+bool beginRayExport(const char* path);
+
+// Closes the export and puts the file in place. False when anything could not be
+// written; the target is then left as it was and rayExportError() says why.
+bool endRayExport();
+
+// Why the last export failed to open or to be written.
+const std::string& rayExportError();
+
+// The current model-view matrix, row by row, as an open transform( call.
+void writeRayTransform();
+// The current diffuse colour as both the diffuse and the ambient colour.
+void writeRayMaterial();
+
+// Complete entries of the four exportable primitives.
+void writeRaySphere(double radius);
+void writeRayBox(double x, double y, double z);
+void writeRayCylinder(double height, double bottomRadius, double topRadius);
+void writeRayTriangle(double x1, double y1, double z1, double x2, double y2, double z2, double x3,
+                      double y3, double z3);

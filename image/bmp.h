@@ -1,0 +1,32 @@
+// Uncompressed 24-bit Windows BMP files, read into and written from RGB buffers.
+//
+// Pixel layout in memory: height rows of width * 3 bytes, each pixel red, green,
+// blue, the bottom row of the picture first, no padding between rows. This is the
+// row order of BMP files and of OpenGL texture uploads and read-backs alike.
+//
+// loadBmp24 returns a buffer allocated with new[] that the caller frees with
+// delete[]. Its allocated size is height * stride bytes (stride = width * 3
+// rounded up to a multiple of 4); the first height * width * 3 hold the image.
+// On success it stores the width and then the height through the two pointers
+// (so a caller may pass one variable for both and get the height).
+// On failure it returns null, prints nothing, frees what it allocated and leaves
+// both outputs untouched. It fails when the file cannot be opened, is not "BM",
+// is not 24-bit, has a width or height of zero or less (top-down files included),
+// or holds fewer than height * stride bytes from bfOffBits on. bfSize,
+// biCompression and the rest of the info header are ignored.
+//
+// saveBmp24 writes a 54-byte header and bottom-up rows padded with zeros, through
+// a temporary beside the target, so a failed save leaves an existing file as it
+// was. It returns false, with a short reason in *error when error is given, for a
+// width or height of zero or less, a null buffer, an image too large for the
+// format, or a file that could not be created or written. The caller's buffer is
+// not modified.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+unsigned char* loadBmp24(const char* path, int32_t* width, int32_t* height);
+
+bool saveBmp24(const char* path, int32_t width, int32_t height, const unsigned char* pixels,
+               std::string* error = nullptr);

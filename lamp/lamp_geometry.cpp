@@ -1,0 +1,2 @@
+#include "lamp/lamp_geometry.h"
+void drawLamp(const LampPose&) {}

@@ -1,0 +1,9 @@
+// The desk lamp's geometry in its pose, and its spot light (light 2).
+#pragma once
+
+#include "lamp/lamp_pose.h"
+
+// Draws the lamp and then places the spot light, which lights the next frame.
+// On return the model-view matrix is unchanged, texturing is off, light 2 is on,
+// and the current material is ambient 0.5 and diffuse 0.47 grey.
+void drawLamp(const LampPose& pose);

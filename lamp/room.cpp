@@ -1,0 +1,2 @@
+#include "lamp/room.h"
+void drawRoom() {}

@@ -1,0 +1,35 @@
+// The six texture images of the room and the lamp: read once at start-up,
+// kept for the life of the process, handed to OpenGL before each textured item.
+#pragma once
+
+#include <cstdint>
+
+// Slots in loading order.
+enum TextureId { WoodTexture, MonsterTexture, OldManTexture, NemoTexture, FrontTexture, SteelTexture, TextureCount };
+
+struct TextureSlot {
+    const char* fileName;         // read from the working directory
+    unsigned char* pixels;        // RGB rows as loadBmp24 returns them; null when unusable
+    int32_t side;                 // pixels per side: the loaded height once read
+    int32_t uploadSide;           // pixels per side handed to OpenGL
+    bool usable;                  // false: the texture's surfaces are drawn untextured
+    unsigned int glName;          // texture object, generated on first use; 0 before
+};
+
+// Reads the six files with loadBmp24 and checks that each is square and at least
+// as large as its upload side (the rug takes its upload side from its file and
+// needs a power of two). Each file that fails is named once on standard error and
+// its slot marked unusable. Makes no OpenGL call, so it runs before any window
+// exists. A second call starts again from the initial table.
+void loadTextures();
+
+// Binds the slot's texture object, uploads its image at the upload side, sets
+// linear minifying and magnifying filters and enables GL_TEXTURE_2D. For an
+// unusable slot it does nothing and returns false, so texturing stays off.
+// The upload is repeated on every call.
+bool useTexture(TextureId id);
+
+// Disables GL_TEXTURE_2D after a textured item.
+void endTexture();
+
+const TextureSlot& textureSlot(TextureId id);

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the unit, GL and end-to-end tests, the unit and GL
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# fuzz targets for a bounded time. Starts its own Xvfb for the tests that need one.
+set -euo pipefail
+cd "$(dirname "$0")"
+tools/install-deps.sh test
+
+jobs=$(nproc)
+echo "== Building (plain, sanitizers, fuzzers)"
+cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build/test -j"$jobs" >/dev/null
+cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DMODELER_SANITIZE=ON >/dev/null
+cmake --build build/asan -j"$jobs" >/dev/null
+CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMODELER_FUZZ=ON >/dev/null
+cmake --build build/fuzz -j"$jobs" --target modeler_fuzzers >/dev/null
+
+. tools/xvfb.sh
+start_private_xvfb
+echo "== Tests on the virtual display $DISPLAY"
+
+status=0
+echo "== Unit, GL and end-to-end tests"
+ctest --test-dir build/test -j"$jobs" --output-on-failure || status=1
+echo "== Unit and GL tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+ctest --test-dir build/asan -j"$jobs" -L 'unit|gl' --output-on-failure || status=1
+echo "== Fuzz targets"
+tools/run-fuzzers.sh build/fuzz || status=1
+
+if [ "$status" -eq 0 ]; then
+  echo "All tests passed."
+else
+  echo "Some tests FAILED."
+fi
+exit "$status"

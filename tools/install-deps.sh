@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the program and its tests need, only when some
+# are missing; through sudo when not root. Quiet when everything is present.
+#   tools/install-deps.sh run    - what building and running the program needs
+#   tools/install-deps.sh test   - that plus the test tools
+set -euo pipefail
+
+run_packages=(cmake g++ make libfltk1.3-dev fluid libgl-dev libglu1-mesa-dev libx11-dev xvfb xauth x11-utils)
+test_packages=(googletest libgtest-dev x11-apps xdotool imagemagick clang libclang-rt-14-dev)
+
+packages=("${run_packages[@]}")
+if [ "${1:-run}" = test ]; then
+  packages+=("${test_packages[@]}")
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing missing packages: ${missing[*]}"
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+  sudo_cmd=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,23 @@
+# Sourced by the run and test commands: starts a private Xvfb on a free display,
+# exports DISPLAY, and stops the server when the calling script exits.
+start_private_xvfb() {
+  local fd_file
+  fd_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  trap 'kill "$XVFB_PID" 2>/dev/null || true' EXIT
+  local n
+  for n in $(seq 1 100); do
+    if [ -s "$fd_file" ]; then break; fi
+    sleep 0.05
+  done
+  DISPLAY=":$(head -n1 "$fd_file")"
+  rm -f "$fd_file"
+  export DISPLAY
+  for n in $(seq 1 100); do
+    if xdpyinfo >/dev/null 2>&1; then return 0; fi
+    sleep 0.05
+  done
+  echo "Could not start Xvfb" >&2
+  return 1
+}

@@ -1,2 +1,108 @@
+// The room: wooden floor and walls as textured quads, then the rug and the three
+// wall pictures as thin textured discs.
 #include "lamp/room.h"
-void drawRoom() {}
+
+#include "draw/draw_settings.h"
+#include "draw/primitives.h"
+#include "lamp/textures.h"
+
+#include <GL/gl.h>
+
+namespace {
+
+struct TexturedCorner {
+    GLdouble s, t;
+    GLdouble x, y, z;
+};
+
+// One wooden surface: its normal faces into the room, and it shows the whole image once.
+struct WoodQuad {
+    GLdouble normal[3];
+    TexturedCorner corners[4];
+};
+
+const WoodQuad kWoodQuads[] = {
+    // floor, y = -1
+    {{0, 1, 0}, {{1, 1, -15, -1, -15}, {0, 1, 15, -1, -15}, {0, 0, 15, -1, 15}, {1, 0, -15, -1, 15}}},
+    // back wall, z = -15
+    {{0, 0, 1}, {{1, 0, -15, -1, -15}, {1, 1, -15, 30, -15}, {0, 1, 15, 30, -15}, {0, 0, 15, -1, -15}}},
+    // wall x = -15
+    {{1, 0, 0}, {{0, 0, -15, -1, -15}, {1, 0, -15, -1, 15}, {1, 1, -15, 30, 15}, {0, 1, -15, 30, -15}}},
+    // wall x = +15
+    {{-1, 0, 0}, {{1, 0, 15, -1, -15}, {1, 1, 15, 30, -15}, {0, 1, 15, 30, 15}, {0, 0, 15, -1, 15}}},
+};
+
+// The rug and the pictures are discs of radius 15 and thickness 0.1.
+void drawThinDisc() { primCylinder(0.1, 15, 15); }
+
+// Floor and walls. They bypass the primitives, so they keep the polygon mode
+// and shade model that the previous frame's last primitive left.
+void drawWood() {
+    useTexture(WoodTexture);
+    glBegin(GL_QUADS);
+    setAmbient(0.2f, 0.2f, 0.2f);
+    setDiffuse(0.2f, 0.2f, 0.2f);
+    for (const WoodQuad& quad : kWoodQuads) {
+        glNormal3dv(quad.normal);
+        for (const TexturedCorner& corner : quad.corners) {
+            glTexCoord2d(corner.s, corner.t);
+            glVertex3d(corner.x, corner.y, corner.z);
+        }
+    }
+    glEnd();
+    endTexture();
+}
+
+// A disc 0.01 above the floor; its upper face is the bottom cap.
+void drawRug() {
+    useTexture(MonsterTexture);
+    glPushMatrix();
+        glTranslated(0, -0.89, 0);
+        glRotated(90, 1, 0, 0);
+        drawThinDisc();
+    glPopMatrix();
+    endTexture();
+}
+
+// On the wall x = +15, facing the room with its bottom cap.
+void drawRightPicture() {
+    useTexture(OldManTexture);
+    glPushMatrix();
+        glTranslated(14.89, 14.5, 0);
+        glRotated(90, 0, 1, 0);
+        drawThinDisc();
+    glPopMatrix();
+    endTexture();
+}
+
+// On the wall x = -15, facing the room with its top cap.
+void drawLeftPicture() {
+    useTexture(NemoTexture);
+    glPushMatrix();
+        glTranslated(-14.99, 14.5, 0);
+        glRotated(90, 0, 1, 0);
+        drawThinDisc();
+    glPopMatrix();
+    endTexture();
+}
+
+// On the back wall z = -15, facing the room with its top cap.
+void drawBackPicture() {
+    useTexture(FrontTexture);
+    glPushMatrix();
+        glTranslated(0, 14.5, -14.99);
+        drawThinDisc();
+    glPopMatrix();
+    endTexture();
+}
+
+} // namespace
+
+void drawRoom() {
+    drawWood();
+    // No material is set after the wood: the rug and the pictures wear its 0.2 grey.
+    drawRug();
+    drawRightPicture();
+    drawLeftPicture();
+    drawBackPicture();
+}

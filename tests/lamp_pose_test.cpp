@@ -95,7 +95,7 @@ protected:
     }
 };
 
-// Flip at Animation 50: a quarter of the way through sin's half period.
+// At Animation 50 the jump phase is 25, so the lamp has turned 360 * sin(pi / 4).
 const double kFlipAt50 = 360 * std::sin(kPi / 4);
 
 TEST(LampAnimationStateTest, OneProcessWideStateStartsAtZeroAndCountsTheFirstDraw)
@@ -134,7 +134,8 @@ TEST_F(LampPoseTest, NormalMoodFollowsTheSlidersWithClampsHopAndFlip)
          {0, 0, 0, 0, 0, 45 * s10, 135, 45 + 135 * std::sin(10 * kPi / 100), 0}},
         {"Animation 50: hop 4, low clamps to 0, lamp pitch clamps to 180", {{Animation, 50}},
          {4, 0, 0, kFlipAt50, 0, 0, 0, 180, 0}},
-        {"lamp pitch low clamp to 0", {{LampPitchControl, 0}, {Animation, 150}},
+        {"lamp pitch low clamp to 0 (Animation 150 from a position file)",
+         {{LampPitchControl, 0}, {Animation, 150}},
          {0, 0, 0, 360, 0, 45 * std::sin(150 * 3 * kPi / 100), 90 * std::sin(150 * 3 * kPi / 100), 0, 0}},
         {"Animation 30 inside the jump", {{Animation, 30}},
          {4 * std::sin(5 * kPi / 50), 0, 0, 360 * std::sin(5 * kPi / 100), 0,

@@ -1,0 +1,189 @@
+// Saving through a temporary: the target changes only on a successful commit,
+// and no temporary is ever left behind.
+#include "image/safe_file.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A directory of its own for each test, removed with everything in it.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "safe_file_test.XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            root = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        if (!root.empty())
+            fs::remove_all(root, ignored);
+    }
+    std::string path(const std::string& name) const { return (root / name).string(); }
+
+    // The names in the directory, so that a left-over temporary shows.
+    std::set<std::string> names() const {
+        std::set<std::string> found;
+        for (const auto& entry : fs::directory_iterator(root))
+            found.insert(entry.path().filename().string());
+        return found;
+    }
+
+private:
+    fs::path root;
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// Caps the size of files this process may write, so that writes fail part way
+// as on a full disk (root ignores permissions, not this limit).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit limited = previous;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit previous{};
+    void (*previousHandler)(int) = SIG_DFL;
+};
+
+TEST(SafeFileWriter, CommitReplacesTheTargetWithPlainFilePermissions) {
+    TempDir dir;
+    const std::string target = dir.path("out.txt");
+    writeFile(target, "an older and longer content\n");
+    {
+        SafeFileWriter writer(target.c_str());
+        ASSERT_NE(writer.stream(), nullptr) << writer.error();
+        std::fputs("new\n", writer.stream());
+        EXPECT_EQ(readFile(target), "an older and longer content\n") << "replaced before commit";
+        ASSERT_TRUE(writer.commit()) << writer.error();
+        EXPECT_FALSE(writer.commit()) << "a second commit has nothing to commit";
+    }
+    EXPECT_EQ(readFile(target), "new\n");
+    EXPECT_EQ(dir.names(), std::set<std::string>{"out.txt"});
+
+    // The temporary is created private; the saved file must not stay so.
+    mode_t mask = umask(0);
+    umask(mask);
+    struct stat info {};
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST(SafeFileWriter, UncommittedWritesNeverReachTheTarget) {
+    enum class Ending { Abandon, Destructor };
+    for (Ending ending : {Ending::Abandon, Ending::Destructor}) {
+        for (bool targetExists : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (ending == Ending::Abandon ? "abandon" : "destructor")
+                                            << (targetExists ? ", existing target" : ", new target"));
+            TempDir dir;
+            const std::string target = dir.path("out.txt");
+            if (targetExists)
+                writeFile(target, "old\n");
+            {
+                SafeFileWriter writer(target.c_str());
+                ASSERT_NE(writer.stream(), nullptr) << writer.error();
+                std::fputs("new\n", writer.stream());
+                std::fflush(writer.stream());
+                if (ending == Ending::Abandon) {
+                    writer.abandon();
+                    EXPECT_EQ(writer.stream(), nullptr);
+                    EXPECT_FALSE(writer.commit()) << "an abandoned writer cannot commit";
+                }
+            }
+            if (targetExists) {
+                EXPECT_EQ(readFile(target), "old\n");
+                EXPECT_EQ(dir.names(), std::set<std::string>{"out.txt"});
+            } else {
+                EXPECT_TRUE(dir.names().empty());
+            }
+        }
+    }
+}
+
+TEST(SafeFileWriter, TargetsThatCannotBeCreatedFailWithAReason) {
+    TempDir dir;
+    writeFile(dir.path("plain"), "x");
+    const struct {
+        const char* name;
+        std::string path;
+        bool nullPath;
+    } cases[] = {
+        {"missing directory", dir.path("missing/out.txt"), false},
+        {"under a regular file", dir.path("plain/out.txt"), false},
+        {"empty name", "", false},
+        {"null name", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SafeFileWriter writer(c.nullPath ? nullptr : c.path.c_str());
+        EXPECT_EQ(writer.stream(), nullptr);
+        EXPECT_FALSE(writer.error().empty());
+        EXPECT_FALSE(writer.commit());
+    }
+    EXPECT_EQ(dir.names(), std::set<std::string>{"plain"});
+    EXPECT_EQ(readFile(dir.path("plain")), "x");
+}
+
+TEST(SafeFileWriter, FailedRenameRemovesTheTemporary) {
+    // A directory as the target: the temporary is made beside it, the rename fails.
+    TempDir dir;
+    const std::string target = dir.path("folder");
+    fs::create_directory(target);
+    writeFile(dir.path("folder/inside"), "kept");
+
+    SafeFileWriter writer(target.c_str());
+    ASSERT_NE(writer.stream(), nullptr) << writer.error();
+    std::fputs("new\n", writer.stream());
+    EXPECT_FALSE(writer.commit());
+    EXPECT_FALSE(writer.error().empty());
+    EXPECT_EQ(dir.names(), std::set<std::string>{"folder"});
+    EXPECT_TRUE(fs::is_directory(target));
+    EXPECT_EQ(readFile(dir.path("folder/inside")), "kept");
+}
+
+TEST(SafeFileWriter, WriteErrorFailsTheCommitAndKeepsTheTarget) {
+    TempDir dir;
+    const std::string target = dir.path("out.txt");
+    writeFile(target, "old\n");
+    {
+        SafeFileWriter writer(target.c_str());
+        ASSERT_NE(writer.stream(), nullptr) << writer.error();
+        FileSizeLimit limit(16);
+        std::fputs(std::string(4000, 'x').c_str(), writer.stream());
+        EXPECT_FALSE(writer.commit());
+        EXPECT_FALSE(writer.error().empty());
+    }
+    EXPECT_EQ(readFile(target), "old\n");
+    EXPECT_EQ(dir.names(), std::set<std::string>{"out.txt"});
+}
+
+} // namespace

@@ -1,0 +1,306 @@
+// Bitmap snapshot under a real GL context: the captured frame is exactly what
+// the view drew, the file decodes to it (ours and ImageMagick's decoder), the
+// chosen name is kept, and failed saves keep what was there.
+#include "view/bitmap_snapshot.h"
+
+#include "image/bmp.h"
+#include "view/modeler_view.h"
+
+#include "support/gl_window.h"
+
+#include <gtest/gtest.h>
+
+#include <FL/Fl_Window.H>
+#include <GL/gl.h>
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Pixels = std::vector<unsigned char>;
+
+// Odd sizes: rows of width x 3 bytes are no multiple of 4, which shows a wrong pack alignment.
+constexpr int kViewWidth = 101;
+constexpr int kViewHeight = 67;
+
+struct Patch {
+    int x0, y0, x1, y1;       // pixels, from the bottom left, x1 and y1 excluded
+    unsigned char r, g, b;
+};
+
+// An asymmetric picture: red bottom left, blue top right, a thin green right
+// column and a one-row band, so that flips and channel swaps show.
+const Patch kPatches[] = {
+    {0, 0, 20, 10, 255, 0, 0},
+    {kViewWidth - 30, kViewHeight - 15, kViewWidth, kViewHeight, 0, 0, 255},
+    {kViewWidth - 1, 0, kViewWidth, kViewHeight, 0, 255, 0},
+    {5, 30, 90, 31, 10, 128, 250},
+};
+
+// The picture as RGB rows, bottom row first, on the black that the frame clears to.
+Pixels expectedPicture() {
+    Pixels pixels(static_cast<size_t>(kViewWidth) * kViewHeight * 3, 0);
+    for (const Patch& p : kPatches)
+        for (int y = p.y0; y < p.y1; ++y)
+            for (int x = p.x0; x < p.x1; ++x) {
+                unsigned char* at = &pixels[(static_cast<size_t>(y) * kViewWidth + x) * 3];
+                at[0] = p.r;
+                at[1] = p.g;
+                at[2] = p.b;
+            }
+    return pixels;
+}
+
+// A model view that draws the picture, pixel for pixel, after the common frame set-up.
+class PictureView : public ModelerView {
+public:
+    PictureView(int x, int y) : ModelerView(x, y, kViewWidth, kViewHeight, nullptr) {}
+
+    void draw() override {
+        ModelerView::draw();
+        ++draws;
+        glPushAttrib(GL_ENABLE_BIT);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_DEPTH_TEST);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, w(), 0, h(), -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        for (const Patch& p : kPatches) {
+            glColor3ub(p.r, p.g, p.b);
+            glRecti(p.x0, p.y0, p.x1, p.y1);
+        }
+        glPopAttrib();
+    }
+
+    int draws = 0;
+};
+
+// A directory of its own for each test, removed with everything in it.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "snapshot_test.XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            root = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        if (!root.empty())
+            fs::remove_all(root, ignored);
+    }
+    std::string path(const std::string& name) const { return (root / name).string(); }
+    std::set<std::string> names() const {
+        std::set<std::string> found;
+        for (const auto& entry : fs::directory_iterator(root))
+            found.insert(entry.path().filename().string());
+        return found;
+    }
+
+private:
+    fs::path root;
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::string runCommand(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+            output.append(buffer, n);
+        pclose(pipe);
+    }
+    return output;
+}
+
+// ImageMagick's decoding of a BMP file as RGB rows, bottom row first; empty on failure.
+Pixels decodeWithImageMagick(const std::string& bmpPath, const std::string& ppmPath) {
+    std::string command = std::string("'") + IMAGEMAGICK_CONVERT + "' 'bmp:" + bmpPath + "' 'ppm:" +
+                          ppmPath + "' 2>&1";
+    std::string messages = runCommand(command);
+    std::ifstream in(ppmPath, std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, maximum = 0;
+    if (!(in >> magic >> width >> height >> maximum) || magic != "P6" || maximum != 255) {
+        ADD_FAILURE() << "ImageMagick gave no binary PPM: " << messages;
+        return {};
+    }
+    in.get();  // the single whitespace after the header
+    const size_t row = static_cast<size_t>(width) * 3;
+    std::vector<char> topDown(row * height);
+    in.read(topDown.data(), static_cast<std::streamsize>(topDown.size()));
+    Pixels bottomUp(topDown.size());
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&topDown[(height - 1 - y) * row], row, &bottomUp[y * row]);
+    return bottomUp;
+}
+
+// Caps the size of files this process may write, so that writes fail part way
+// as on a full disk (root ignores permissions, not this limit).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit limited = previous;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit previous{};
+    void (*previousHandler)(int) = SIG_DFL;
+};
+
+// A model window larger than its view, shown and drawn, and a second GL window
+// whose context is made current before each snapshot.
+class SnapshotTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        modelWindow = new Fl_Window(160, 120, "Model");
+        view = new PictureView(7, 9);
+        modelWindow->end();
+        modelWindow->show();
+        view->show();
+        pumpUntil([] { return view->shown() && view->draws > 0; });
+        other = new TestGlWindow(40, 30);
+    }
+    static void TearDownTestSuite() {
+        delete other;
+        delete modelWindow;
+        other = nullptr;
+        modelWindow = nullptr;
+        view = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_GT(view->draws, 0) << "the view was never drawn";
+        other->make_current();  // the snapshot must not read whatever context is current
+    }
+
+    static Fl_Window* modelWindow;
+    static PictureView* view;
+    static TestGlWindow* other;
+    TempDir dir;
+};
+
+Fl_Window* SnapshotTest::modelWindow = nullptr;
+PictureView* SnapshotTest::view = nullptr;
+TestGlWindow* SnapshotTest::other = nullptr;
+
+TEST_F(SnapshotTest, CaptureIsOneFrameOfTheViewAtItsSize) {
+    // Defaults in the view's context, so that the capture has to set them.
+    view->make_current();
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    other->make_current();
+
+    const int drawsBefore = view->draws;
+    int width = 0, height = 0;
+    Pixels pixels = captureViewFrame(*view, width, height);
+    EXPECT_EQ(view->draws, drawsBefore + 1);
+    EXPECT_EQ(width, kViewWidth);
+    EXPECT_EQ(height, kViewHeight);
+    EXPECT_TRUE(pixels == expectedPicture()) << "the capture differs from the frame drawn";
+
+    // The pack settings stay as the capture left them.
+    view->make_current();
+    GLint alignment = 0, rowLength = 0;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
+    EXPECT_EQ(alignment, 1);
+    EXPECT_EQ(rowLength, kViewWidth);
+}
+
+TEST_F(SnapshotTest, FileKeepsTheNameAndDecodesToTheFrame) {
+    const std::string path = dir.path("shot");  // typed without ".bmp"
+    const int drawsBefore = view->draws;
+    std::string error;
+    ASSERT_TRUE(saveViewSnapshot(*modelWindow, *view, path.c_str(), &error)) << error;
+    EXPECT_EQ(view->draws, drawsBefore + 1);
+    EXPECT_EQ(dir.names(), std::set<std::string>{"shot"});
+    EXPECT_TRUE(modelWindow->shown());
+
+    int32_t width = 0, height = 0;
+    std::unique_ptr<unsigned char[]> loaded(loadBmp24(path.c_str(), &width, &height));
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(width, kViewWidth);
+    ASSERT_EQ(height, kViewHeight);
+    const Pixels expected = expectedPicture();
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), loaded.get()))
+        << "our decoder reads back another picture";
+
+    EXPECT_EQ(runCommand(std::string("'") + IMAGEMAGICK_CONVERT + "' 'bmp:" + path +
+                         "' -format '%w %h' info:"),
+              std::to_string(kViewWidth) + " " + std::to_string(kViewHeight));
+    EXPECT_TRUE(decodeWithImageMagick(path, dir.path("decoded.ppm")) == expected)
+        << "ImageMagick reads back another picture";
+}
+
+TEST_F(SnapshotTest, FailedSaveKeepsTheOldFile) {
+    enum class Failure { MissingDirectory, UnderARegularFile, TargetIsADirectory, WriteError };
+    const struct {
+        const char* name;
+        Failure failure;
+    } cases[] = {
+        {"missing directory", Failure::MissingDirectory},
+        {"under a regular file", Failure::UnderARegularFile},
+        {"a directory of that name", Failure::TargetIsADirectory},
+        {"write error part way", Failure::WriteError},
+    };
+    const std::string oldBytes = "BM an older snapshot";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir local;
+        const std::string old = local.path("old.bmp");
+        writeFile(old, oldBytes);
+        fs::create_directory(local.path("folder.bmp"));
+        std::string target = old;
+        if (c.failure == Failure::MissingDirectory)
+            target = local.path("missing/shot.bmp");
+        if (c.failure == Failure::UnderARegularFile)
+            target = local.path("old.bmp/shot.bmp");
+        if (c.failure == Failure::TargetIsADirectory)
+            target = local.path("folder.bmp");
+
+        std::string error;
+        bool saved = false;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.failure == Failure::WriteError)
+                limit.emplace(1000);  // the snapshot needs about 20 kB
+            saved = saveViewSnapshot(*modelWindow, *view, target.c_str(), &error);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_FALSE(error.empty()) << "the caller needs a reason to show";
+        EXPECT_EQ(readFile(old), oldBytes);
+        EXPECT_EQ(local.names(), (std::set<std::string>{"folder.bmp", "old.bmp"}));
+    }
+}
+
+} // namespace

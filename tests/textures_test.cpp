@@ -1,0 +1,199 @@
+// Start-up loading of the texture table: good files load silently, and each bad
+// file is named once on standard error and left unused, without a crash.
+#include "image/bmp.h"
+#include "lamp/textures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+struct ExpectedSlot {
+    const char* fileName;
+    int32_t side;
+};
+
+// The table as the program must hold it: files in loading order and their sides.
+const ExpectedSlot table[TextureCount] = {
+    {"wood.bmp", 256}, {"monster.bmp", 512}, {"old_man.bmp", 256},
+    {"nemo.bmp", 512}, {"front.bmp", 512},   {"steel.bmp", 512},
+};
+
+Bytes patternImage(int32_t width, int32_t height, int seed) {
+    Bytes pixels(static_cast<size_t>(width) * height * 3);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<unsigned char>((i * 7 + seed * 31 + i / 1531) & 0xFF);
+    return pixels;
+}
+
+Bytes readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Runs the test in a fresh working directory holding six good texture files.
+class TexturesTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        previousDir = fs::current_path();
+        startInFreshDirectory();
+    }
+    void TearDown() override { leaveDirectory(); }
+
+    void startInFreshDirectory() {
+        leaveDirectory();
+        std::string pattern = (fs::temp_directory_path() / "textures_test.XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        workDir = pattern;
+        fs::current_path(workDir);
+        for (int id = 0; id < TextureCount; ++id)
+            writeTexture(table[id].fileName, table[id].side, table[id].side);
+    }
+
+    void leaveDirectory() {
+        if (workDir.empty())
+            return;
+        fs::current_path(previousDir);
+        std::error_code ignored;
+        fs::remove_all(workDir, ignored);
+        workDir.clear();
+    }
+
+    void writeTexture(const char* name, int32_t width, int32_t height) {
+        ASSERT_TRUE(saveBmp24(name, width, height, patternImage(width, height, width + height).data()));
+    }
+
+    // What loadTextures printed on standard error.
+    std::string loadAndCaptureErrors() {
+        ::testing::internal::CaptureStderr();
+        loadTextures();
+        return ::testing::internal::GetCapturedStderr();
+    }
+
+    fs::path workDir;
+    fs::path previousDir;
+};
+
+TEST_F(TexturesTest, GoodFilesLoadSilentlyInTableOrder) {
+    EXPECT_EQ(loadAndCaptureErrors(), "");
+    for (int id = 0; id < TextureCount; ++id) {
+        const TextureSlot& slot = textureSlot(TextureId(id));
+        SCOPED_TRACE(table[id].fileName);
+        EXPECT_STREQ(slot.fileName, table[id].fileName);
+        EXPECT_TRUE(slot.usable);
+        EXPECT_EQ(slot.side, table[id].side);
+        EXPECT_EQ(slot.uploadSide, table[id].side);
+        ASSERT_NE(slot.pixels, nullptr);
+        const int32_t side = table[id].side;
+        Bytes expected = patternImage(side, side, 2 * side);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), slot.pixels)) << "pixels differ from the file";
+    }
+}
+
+TEST_F(TexturesTest, OnlyTheRugTakesItsUploadSideFromItsFile) {
+    writeTexture("monster.bmp", 256, 256);
+    writeTexture("wood.bmp", 512, 512);
+    EXPECT_EQ(loadAndCaptureErrors(), "");
+    const TextureSlot& rug = textureSlot(MonsterTexture);
+    EXPECT_TRUE(rug.usable);
+    EXPECT_EQ(rug.side, 256);
+    EXPECT_EQ(rug.uploadSide, 256);
+    const TextureSlot& wood = textureSlot(WoodTexture);
+    EXPECT_TRUE(wood.usable) << "a larger file holds all the bytes of the upload";
+    EXPECT_EQ(wood.side, 512);
+    EXPECT_EQ(wood.uploadSide, 256);
+}
+
+TEST_F(TexturesTest, EachBadFileIsNamedOnceAndLeftUnused) {
+    struct BadFile {
+        TextureId id;
+        void (*spoil)(TexturesTest*, const char*);
+        const char* message;
+    };
+    const BadFile cases[] = {
+        {WoodTexture, [](TexturesTest*, const char* name) { fs::remove(name); },
+         "Texture \"wood.bmp\" not used: the file is missing from the working directory; "
+         "its surfaces are drawn untextured.\n"},
+        {NemoTexture,
+         [](TexturesTest*, const char* name) {
+             Bytes file = readFile(name);
+             file.resize(file.size() / 2);
+             writeFile(name, file);
+         },
+         "Texture \"nemo.bmp\" not used: cannot read it as an uncompressed 24-bit BMP file; "
+         "its surfaces are drawn untextured.\n"},
+        {SteelTexture,
+         [](TexturesTest*, const char* name) {
+             Bytes file = readFile(name);
+             file[28] = 32; // bits per pixel
+             writeFile(name, file);
+         },
+         "Texture \"steel.bmp\" not used: cannot read it as an uncompressed 24-bit BMP file; "
+         "its surfaces are drawn untextured.\n"},
+        {FrontTexture,
+         [](TexturesTest*, const char* name) {
+             fs::remove(name);
+             fs::create_directory(name);
+         },
+         "Texture \"front.bmp\" not used: cannot read it as an uncompressed 24-bit BMP file; "
+         "its surfaces are drawn untextured.\n"},
+        {FrontTexture, [](TexturesTest* t, const char* name) { t->writeTexture(name, 512, 256); },
+         "Texture \"front.bmp\" not used: it is 512 x 256 pixels, not square; its surfaces are drawn untextured.\n"},
+        {OldManTexture, [](TexturesTest* t, const char* name) { t->writeTexture(name, 128, 128); },
+         "Texture \"old_man.bmp\" not used: it is 128 x 128 pixels, smaller than 256 x 256; "
+         "its surfaces are drawn untextured.\n"},
+        {SteelTexture, [](TexturesTest* t, const char* name) { t->writeTexture(name, 511, 511); },
+         "Texture \"steel.bmp\" not used: it is 511 x 511 pixels, smaller than 512 x 512; "
+         "its surfaces are drawn untextured.\n"},
+        {MonsterTexture, [](TexturesTest* t, const char* name) { t->writeTexture(name, 300, 300); },
+         "Texture \"monster.bmp\" not used: it is 300 x 300 pixels, and its side must be a power of two of at "
+         "least 4; its surfaces are drawn untextured.\n"},
+    };
+    for (const BadFile& c : cases) {
+        const char* name = table[c.id].fileName;
+        SCOPED_TRACE(c.message);
+        startInFreshDirectory();
+        c.spoil(this, name);
+        EXPECT_EQ(loadAndCaptureErrors(), c.message);
+        for (int id = 0; id < TextureCount; ++id) {
+            const TextureSlot& slot = textureSlot(TextureId(id));
+            EXPECT_EQ(slot.usable, id != c.id) << table[id].fileName;
+            EXPECT_EQ(slot.pixels != nullptr, id != c.id) << table[id].fileName;
+        }
+        EXPECT_FALSE(useTexture(c.id)) << "an unusable texture is never bound";
+    }
+}
+
+TEST_F(TexturesTest, NoFilesAtAllStillStarts) {
+    for (const ExpectedSlot& slot : table)
+        fs::remove(slot.fileName);
+    std::string expected;
+    for (const ExpectedSlot& slot : table)
+        expected += std::string("Texture \"") + slot.fileName +
+                    "\" not used: the file is missing from the working directory; its surfaces are drawn untextured.\n";
+    EXPECT_EQ(loadAndCaptureErrors(), expected);
+    for (int id = 0; id < TextureCount; ++id) {
+        const TextureSlot& slot = textureSlot(TextureId(id));
+        EXPECT_FALSE(slot.usable);
+        EXPECT_EQ(slot.side, table[id].side) << "the side keeps its initial value";
+        EXPECT_FALSE(useTexture(TextureId(id)));
+    }
+}
+
+} // namespace

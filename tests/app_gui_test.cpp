@@ -323,6 +323,12 @@ TEST_F(AppGuiTest, RunShowsTheWindowsAndReturnsZeroAfterExit) {
         bool sawWindows = false;
         int framesAnimated = 0;
         int startFrames = 0;
+        bool timedOut = false;
+        static void endLoop(void* data) {
+            Script* s = static_cast<Script*>(data);
+            s->timedOut = true;
+            s->windows->hideBoth();
+        }
     } script{windows, view};
     Fl::add_timeout(0.3, [](void* data) {
         Script* s = static_cast<Script*>(data);
@@ -336,7 +342,11 @@ TEST_F(AppGuiTest, RunShowsTheWindowsAndReturnsZeroAfterExit) {
         s->framesAnimated = s->view->draws - s->startFrames;
         s->windows->menuBar->picked(&ModelerWindows::menuTable[5]);  // File > Exit
     }, &script);
+    // Should Exit fail to end the loop, this ends it so that the test fails instead of hanging.
+    Fl::add_timeout(5.0, Script::endLoop, &script);
     EXPECT_EQ(app->Run(), 0);
+    Fl::remove_timeout(Script::endLoop, &script);
+    EXPECT_FALSE(script.timedOut) << "File > Exit did not end the event loop";
     EXPECT_TRUE(script.sawWindows);
     EXPECT_GE(script.framesAnimated, 8);  // about 20 in half a second
     EXPECT_FALSE(windows->controlsWindow->shown());

@@ -28,7 +28,6 @@ protected:
 
     void SetUp() override {
         window->make_current();
-        saved = settings();
     }
     void TearDown() override {
         settings() = saved;
@@ -56,14 +55,14 @@ TEST_F(DrawSettingsTest, StartsInNormalModeAtMediumQualityWithBlackAmbientAndGre
 // What a material call must leave in the settings and in OpenGL, per draw mode.
 struct MaterialCase {
     DrawMode mode;
-    bool diffuse;        // setDiffuse, else setAmbient
-    bool materialSet;    // the GL material of that kind takes the colour
-    bool colourSet;      // glColor takes the colour
+    bool diffuse;      // setDiffuse, else setAmbient
+    bool materialSet;  // the GL material of that kind takes the colour
+    bool colourSet;    // glColor takes the colour
 };
 
 const MaterialCase kMaterialCases[] = {
-    {DrawMode::Normal, false, true, false},     {DrawMode::Normal, true, true, false},
-    {DrawMode::Wireframe, false, false, false}, {DrawMode::Wireframe, true, false, true},
+    {DrawMode::Normal, false, true, false},      {DrawMode::Normal, true, true, false},
+    {DrawMode::Wireframe, false, false, false},  {DrawMode::Wireframe, true, false, true},
     {DrawMode::FlatShaded, false, false, false}, {DrawMode::FlatShaded, true, false, true},
 };
 
@@ -74,7 +73,8 @@ TEST_F(DrawSettingsTest, MaterialCallsStoreTheColourAndReachOpenGLByMode) {
     const Colour wanted = {0.2f, 0.35f, 0.6f, 1.0f};
 
     for (const MaterialCase& c : kMaterialCases) {
-        SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << (c.diffuse ? " diffuse" : " ambient"));
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << int(c.mode) << (c.diffuse ? " diffuse" : " ambient"));
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, sentinelAmbient);
         glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, sentinelDiffuse);
         glColor4fv(sentinelCurrent);
@@ -90,7 +90,8 @@ TEST_F(DrawSettingsTest, MaterialCallsStoreTheColourAndReachOpenGLByMode) {
         else
             settings().setAmbient(wanted[0], wanted[1], wanted[2]);
 
-        expectColour(c.diffuse ? settings().diffuseColour : settings().ambientColour, wanted, "stored");
+        expectColour(c.diffuse ? settings().diffuseColour : settings().ambientColour, wanted,
+                     "stored");
         expectColour(other, otherBefore, "other stored colour");
 
         GLenum changed = c.diffuse ? GL_DIFFUSE : GL_AMBIENT;
@@ -115,16 +116,14 @@ TEST_F(DrawSettingsTest, ApplyDrawModeSetsPolygonModeAndShadeModel) {
         GLint polygonMode, shadeModel;  // 0: left as it was
     };
     const ModeCase cases[] = {
-        {DrawMode::Normal, GL_FILL, GL_SMOOTH},
-        {DrawMode::Wireframe, GL_LINE, GL_FLAT},
-        {DrawMode::FlatShaded, GL_FILL, GL_FLAT},
-        {static_cast<DrawMode>(0), 0, 0},
-        {static_cast<DrawMode>(4), 0, 0},
-        {static_cast<DrawMode>(-1), 0, 0},
+        {DrawMode::Normal, GL_FILL, GL_SMOOTH},   {DrawMode::Wireframe, GL_LINE, GL_FLAT},
+        {DrawMode::FlatShaded, GL_FILL, GL_FLAT}, {static_cast<DrawMode>(0), 0, 0},
+        {static_cast<DrawMode>(4), 0, 0},         {static_cast<DrawMode>(-1), 0, 0},
     };
     for (const ModeCase& c : cases) {
         for (GLint startShade : {GL_SMOOTH, GL_FLAT}) {
-            SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " from shade " << startShade);
+            SCOPED_TRACE(testing::Message()
+                         << "mode " << int(c.mode) << " from shade " << startShade);
             glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
             glShadeModel(startShade);
 

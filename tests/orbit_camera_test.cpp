@@ -10,7 +10,7 @@ namespace {
 
 constexpr float kPi = 3.1415927f;
 constexpr float kTwoPi = 6.2831855f;
-constexpr float kUnchanged = NAN;  // start value meaning "keep the default"
+constexpr float kKeep = NAN;  // start value meaning "keep the default"
 
 struct Vec {
     float x, y, z;
@@ -54,28 +54,35 @@ struct DragCase {
     float upY;
 };
 
+constexpr DragMode kNone = DragMode::None, kRotate = DragMode::Rotate, kDolly = DragMode::Dolly,
+                   kPan = DragMode::Pan;
+
+constexpr float kBelowZero = kTwoPi + 1.0f / 200 - 1.0f / 90;
+constexpr float kStillBelow = kTwoPi + 1.0f / 200 - 700.0f / 90;
+const Vec kPanDown = {0, 3 * std::cos(0.2f), -3 * std::sin(0.2f)};
+
+// clang-format off
 const DragCase kDragCases[] = {
-    {"defaults", kUnchanged, DragMode::None, 0, 0, 0.2f, kPi, -20.0f, {0, 0, 0}, 1},
-    {"up at pi/2 exactly", 1.5707964f, DragMode::None, 0, 0, 1.5707964f, kPi, -20.0f, {0, 0, 0}, 1},
-    {"up at 3pi/2 exactly", 4.712389f, DragMode::None, 0, 0, 4.712389f, kPi, -20.0f, {0, 0, 0}, 1},
-    {"over the top", 2.0f, DragMode::None, 0, 0, 2.0f, kPi, -20.0f, {0, 0, 0}, -1},
-    {"beyond one turn", 7.0f, DragMode::None, 0, 0, 7.0f, kPi, -20.0f, {0, 0, 0}, 1},
-    {"negative elevation", -2.0f, DragMode::None, 0, 0, -2.0f, kPi, -20.0f, {0, 0, 0}, 1},
-    {"drag in no mode", kUnchanged, DragMode::None, 40, -70, 0.2f, kPi, -20.0f, {0, 0, 0}, 1},
-    {"rotate right", kUnchanged, DragMode::Rotate, 90, 0, 0.2f, kPi - 1, -20.0f, {0, 0, 0}, 1},
-    {"rotate down", kUnchanged, DragMode::Rotate, 0, 90, 1.2f, kPi, -20.0f, {0, 0, 0}, 1},
-    {"rotate down over the top", kUnchanged, DragMode::Rotate, 0, 180, 2.2f, kPi, -20.0f, {0, 0, 0}, -1},
-    {"rotate below zero wraps", 1.0f / 200, DragMode::Rotate, 0, -1,
-     kTwoPi + 1.0f / 200 - 1.0f / 90, kPi, -20.0f, {0, 0, 0}, 1},
-    {"rotate wraps only once", 1.0f / 200, DragMode::Rotate, 0, -700,
-     1.0f / 200 - 700.0f / 90 + kTwoPi, kPi, -20.0f, {0, 0, 0}, 1},
-    {"dolly down", kUnchanged, DragMode::Dolly, 0, 100, 0.2f, kPi, -28.0f, {0, 0, 0}, 1},
-    {"dolly up", kUnchanged, DragMode::Dolly, 0, -100, 0.2f, kPi, -12.0f, {0, 0, 0}, 1},
-    {"dolly ignores sideways", kUnchanged, DragMode::Dolly, 100, 0, 0.2f, kPi, -20.0f, {0, 0, 0}, 1},
-    {"pan right", kUnchanged, DragMode::Pan, 100, 0, 0.2f, kPi, -20.0f, {-3, 0, 0}, 1},
-    {"pan down", kUnchanged, DragMode::Pan, 0, 100, 0.2f, kPi, -20.0f,
-     {0, 3 * std::cos(0.2f), -3 * std::sin(0.2f)}, 1},
+    {"defaults",      kKeep,      kNone,     0,    0, 0.2f,        kPi,     -20.0f, {0, 0, 0},   1},
+    {"up at pi/2",    1.5707964f, kNone,     0,    0, 1.5707964f,  kPi,     -20.0f, {0, 0, 0},   1},
+    {"up at 3pi/2",   4.712389f,  kNone,     0,    0, 4.712389f,   kPi,     -20.0f, {0, 0, 0},   1},
+    {"over the top",  2.0f,       kNone,     0,    0, 2.0f,        kPi,     -20.0f, {0, 0, 0},  -1},
+    {"past one turn", 7.0f,       kNone,     0,    0, 7.0f,        kPi,     -20.0f, {0, 0, 0},   1},
+    {"negative",      -2.0f,      kNone,     0,    0, -2.0f,       kPi,     -20.0f, {0, 0, 0},   1},
+    {"no-mode drag",  kKeep,      kNone,    40,  -70, 0.2f,        kPi,     -20.0f, {0, 0, 0},   1},
+    {"rotate right",  kKeep,      kRotate,  90,    0, 0.2f,        kPi - 1, -20.0f, {0, 0, 0},   1},
+    {"rotate down",   kKeep,      kRotate,   0,   90, 1.2f,        kPi,     -20.0f, {0, 0, 0},   1},
+    {"rotate over",   kKeep,      kRotate,   0,  180, 2.2f,        kPi,     -20.0f, {0, 0, 0},  -1},
+    // Below zero 2 pi is added once, even when the result stays negative.
+    {"below zero",    1.0f / 200, kRotate,   0,   -1, kBelowZero,  kPi,     -20.0f, {0, 0, 0},   1},
+    {"wraps once",    1.0f / 200, kRotate,   0, -700, kStillBelow, kPi,     -20.0f, {0, 0, 0},   1},
+    {"dolly down",    kKeep,      kDolly,    0,  100, 0.2f,        kPi,     -28.0f, {0, 0, 0},   1},
+    {"dolly up",      kKeep,      kDolly,    0, -100, 0.2f,        kPi,     -12.0f, {0, 0, 0},   1},
+    {"sideways",      kKeep,      kDolly,  100,    0, 0.2f,        kPi,     -20.0f, {0, 0, 0},   1},
+    {"pan right",     kKeep,      kPan,    100,    0, 0.2f,        kPi,     -20.0f, {-3, 0, 0},  1},
+    {"pan down",      kKeep,      kPan,      0,  100, 0.2f,        kPi,     -20.0f, kPanDown,    1},
 };
+// clang-format on
 
 TEST(OrbitCameraTest, DragsMoveTheParametersAndDeriveEyeAndUp) {
     for (const DragCase& c : kDragCases) {

@@ -247,8 +247,9 @@ TEST_F(RayExportTest, ExportedPrimitivesDrawNothing) {
             glClear(GL_COLOR_BUFFER_BIT);
             glColor3f(1, 1, 1);
             testing::internal::CaptureStderr();
-            if (exporting)
+            if (exporting) {
                 ASSERT_TRUE(beginRayExport(path.c_str()));
+            }
             shape.draw();
             if (exporting)
                 endRayExport();
@@ -284,8 +285,9 @@ TEST_F(RayExportTest, FileIsPutInPlaceOnlyAtTheEnd) {
         ASSERT_TRUE(beginRayExport(path.c_str()));
         primSphere(0.4);
         EXPECT_EQ(fs::exists(path), targetExists);
-        if (targetExists)
+        if (targetExists) {
             EXPECT_EQ(readFile(path), "old content\n");
+        }
         EXPECT_TRUE(endRayExport());
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(readFile(path), kPreamble + sphereEntry);
@@ -435,8 +437,9 @@ TEST_F(LampSceneExport, RoomConesThenTheLampInItsGrey) {
         ++kinds[kindOf(entries[i])];
         EXPECT_EQ(entries[i].diffuse, "    diffuse=(" + lampGrey + ");");
         EXPECT_EQ(entries[i].ambient, "    ambient=(" + lampGrey + ");");
-        if (kindOf(entries[i]) == "sphere")
+        if (kindOf(entries[i]) == "sphere") {
             EXPECT_EQ(entries[i].opening, "scale(0.400000,0.400000,0.400000,sphere {");
+        }
     }
     const std::map<std::string, int> expected = {{"box", 10}, {"cone", 13}, {"polymesh", 4}, {"sphere", 1}};
     EXPECT_EQ(kinds, expected);

@@ -180,6 +180,17 @@ TEST_F(TexturesTest, EachBadFileIsNamedOnceAndLeftUnused) {
     }
 }
 
+TEST_F(TexturesTest, TheShippedImagesAreAllUsable) {
+    const char* sourceDir = std::getenv("MODELER_SOURCE_DIR");
+    ASSERT_NE(sourceDir, nullptr) << "the test runs from CTest, which names the source directory";
+    fs::current_path(fs::path(sourceDir) / "data");
+    EXPECT_EQ(loadAndCaptureErrors(), "");
+    for (int id = 0; id < TextureCount; ++id) {
+        EXPECT_TRUE(textureSlot(TextureId(id)).usable) << table[id].fileName;
+        EXPECT_EQ(textureSlot(TextureId(id)).side, table[id].side) << table[id].fileName;
+    }
+}
+
 TEST_F(TexturesTest, NoFilesAtAllStillStarts) {
     for (const ExpectedSlot& slot : table)
         fs::remove(slot.fileName);

@@ -229,9 +229,10 @@ TEST(ViewGlTest, ZeroHeightViewGetsAspectOne) {
         int width, height;
         double aspect;
     };
-    for (AspectCase c : {AspectCase{300, 200, 1.5}, AspectCase{1, 3, 1.0 / 3}, AspectCase{640, 0, 1.0},
-                         AspectCase{0, 0, 1.0}}) {
-        EXPECT_DOUBLE_EQ(viewAspectRatio(c.width, c.height), c.aspect) << c.width << " x " << c.height;
+    for (AspectCase c : {AspectCase{300, 200, 1.5}, AspectCase{1, 3, 1.0 / 3},
+                         AspectCase{640, 0, 1.0}, AspectCase{0, 0, 1.0}}) {
+        EXPECT_DOUBLE_EQ(viewAspectRatio(c.width, c.height), c.aspect)
+            << c.width << " x " << c.height;
     }
 
     // A view that is never shown, drawn in another window's context.

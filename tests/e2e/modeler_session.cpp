@@ -110,10 +110,20 @@ bool ModelerSession::launch() {
     for (int i = 0; i < 40; ++i) {
         WindowGeometry controls = x.geometry(controlsWindow), model = x.geometry(modelWindow);
         if (controls.x == kControlsX && controls.y == kControlsY && model.x == kModelX && model.y == kModelY)
-            return true;
+            return waitForFirstFrame();
         sleepSeconds(0.05);
     }
     problem = "the windows could not be moved apart";
+    return false;
+}
+
+bool ModelerSession::waitForFirstFrame() {
+    for (int i = 0; i < 100; ++i) {
+        if (x.capture(modelWindow).distinctColours() > 1)
+            return true;
+        sleepSeconds(0.05);
+    }
+    problem = "the view shows no frame";
     return false;
 }
 

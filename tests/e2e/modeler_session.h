@@ -85,6 +85,7 @@ public:
 private:
     bool prepareWorkDirectory();
     bool launch();
+    bool waitForFirstFrame();
     void xdotool(const std::vector<std::string>& args);
 
     Options options;

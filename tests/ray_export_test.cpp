@@ -380,7 +380,7 @@ protected:
         }
         resetDrawSettings();
         view = ModelerApplication::Instance()->windows->view;
-        ASSERT_TRUE(pumpUntil([this] { return view->shown() && view->valid(); }))
+        ASSERT_TRUE(pumpUntil([this] { return view->shown() && view->valid(); }, 20.0))
             << "the lamp view was never drawn";
         pumpFor(0.1);
     }

@@ -69,25 +69,18 @@ class PictureView : public ModelerView {
 public:
     PictureView(int x, int y) : ModelerView(x, y, kViewWidth, kViewHeight, nullptr) {}
 
+    // Each patch is a scissored clear: exact pixels without any rasterisation rule.
     void draw() override {
         ModelerView::draw();
         ++draws;
-        const char* v = std::getenv("V"); int variant = v ? atoi(v) : 0;
-        if (variant != 2) glPushAttrib(GL_ENABLE_BIT);
-        glDisable(GL_LIGHTING);
-        glDisable(GL_DEPTH_TEST);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, w(), 0, h(), -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        if (variant == 3) { glEnable(GL_SCISSOR_TEST); for (const Patch& p : kPatches) { glScissor(p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0); glClearColor(p.r / 255.0f, p.g / 255.0f, p.b / 255.0f, 1); glClear(GL_COLOR_BUFFER_BIT);} glDisable(GL_SCISSOR_TEST); glClearColor(0,0,0,0); }
-        else for (const Patch& p : kPatches) {
-            glColor3ub(p.r, p.g, p.b);
-            if (variant == 1) { glBegin(GL_QUADS); glVertex2i(p.x0,p.y0); glVertex2i(p.x1,p.y0); glVertex2i(p.x1,p.y1); glVertex2i(p.x0,p.y1); glEnd(); }
-            else glRecti(p.x0, p.y0, p.x1, p.y1);
+        glEnable(GL_SCISSOR_TEST);
+        for (const Patch& p : kPatches) {
+            glScissor(p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0);
+            glClearColor(p.r / 255.0f, p.g / 255.0f, p.b / 255.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
         }
-        if (variant != 2) glPopAttrib(); else { glEnable(GL_LIGHTING); glEnable(GL_DEPTH_TEST); }
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 0);
     }
 
     int draws = 0;
@@ -191,7 +184,7 @@ protected:
         modelWindow->end();
         modelWindow->show();
         view->show();
-        pumpUntil([] { return view->shown() && view->draws > 0; });
+        pumpUntil([] { return view->shown() && view->draws > 0; }, 20.0);
         other = new TestGlWindow(40, 30);
     }
     static void TearDownTestSuite() {

@@ -149,13 +149,15 @@ void ModelerSession::pickMenu(Menu menu, int item) {
     int title = static_cast<int>(menu);
     xdotool({"mousemove", "--window", std::to_string(controlsWindow), std::to_string(kMenuTitleX[title]),
              std::to_string(kMenuTitleY), "click", "1"});
-    sleepSeconds(0.25);  // the popup opens and takes the keyboard
+    // The popup takes the keyboard once it is shown.
+    x.waitForPopup(process.pid(), true, 3.0);
+    sleepSeconds(0.05);
     std::vector<std::string> keys = {"key", "--delay", "30"};
     for (int i = 0; i < item; ++i)
         keys.push_back("Down");
     keys.push_back("Return");
     xdotool(keys);
-    sleepSeconds(0.1);
+    x.waitForPopup(process.pid(), false, 3.0);
 }
 
 void ModelerSession::selectControl(int index, bool addToSelection) {

@@ -95,7 +95,7 @@ long XClient::windowPid(XWindowId window) {
     return pid;
 }
 
-std::vector<XWindowId> XClient::findWindows(const std::string& name, int pid) {
+std::vector<XWindowId> XClient::viewableTopLevels(int pid, bool popups) {
     std::vector<XWindowId> found;
     if (!display)
         return found;
@@ -108,15 +108,32 @@ std::vector<XWindowId> XClient::findWindows(const std::string& name, int pid) {
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(display, children[i], &attributes))
             continue;
-        if (attributes.map_state != IsViewable || attributes.override_redirect)
+        if (attributes.map_state != IsViewable || (attributes.override_redirect != 0) != popups)
             continue;
-        if (windowPid(children[i]) != pid || windowName(children[i]) != name)
-            continue;
-        found.push_back(children[i]);
+        if (windowPid(children[i]) == pid)
+            found.push_back(children[i]);
     }
     if (children)
         XFree(children);
     return found;
+}
+
+std::vector<XWindowId> XClient::findWindows(const std::string& name, int pid) {
+    std::vector<XWindowId> found;
+    for (XWindowId window : viewableTopLevels(pid, false))
+        if (windowName(window) == name)
+            found.push_back(window);
+    return found;
+}
+
+bool XClient::waitForPopup(int pid, bool shown, double seconds) {
+    auto deadline = deadlineIn(seconds);
+    while (viewableTopLevels(pid, true).empty() == shown) {
+        if (!timeLeft(deadline))
+            return false;
+        sleepSeconds(0.02);
+    }
+    return true;
 }
 
 XWindowId XClient::waitForWindow(const std::string& name, int pid, double seconds) {

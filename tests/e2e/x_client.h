@@ -49,6 +49,8 @@ public:
     std::vector<XWindowId> findWindows(const std::string& name, int pid);
     // Polls every 50 ms; 0 when no such window appeared in time.
     XWindowId waitForWindow(const std::string& name, int pid, double seconds);
+    // Polls until a popup of the process (a menu) is shown, or until none is; false on timeout.
+    bool waitForPopup(int pid, bool shown, double seconds);
     // Polls until the window is no longer viewable; false if it still is.
     bool waitUntilGone(XWindowId window, double seconds);
 
@@ -63,6 +65,9 @@ public:
     void requestClose(XWindowId window);
 
 private:
+    // Viewable children of the root window that belong to the process: the
+    // popups that bypass the window manager (menus, tooltips), or the others.
+    std::vector<XWindowId> viewableTopLevels(int pid, bool popups);
     std::string windowName(XWindowId window);
     long windowPid(XWindowId window);
 

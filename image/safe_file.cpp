@@ -9,27 +9,42 @@
 
 namespace {
 
-// Permissions a plainly created file would get, since mkstemp makes it private.
-mode_t defaultFileMode() {
+// The permissions the saved file keeps: an existing target's own, otherwise
+// those a plainly created file would get (mkstemp makes its file private).
+mode_t savedFileMode(const std::string& target) {
+    struct stat existing;
+    if (stat(target.c_str(), &existing) == 0)
+        return existing.st_mode & 07777;
     mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;
 }
 
+// Saving through a symbolic link replaces the file it points to, not the link.
+std::string resolvedTarget(const char* path) {
+    char* real = realpath(path, nullptr);
+    if (!real)
+        return path;  // no file there yet
+    std::string resolved = real;
+    std::free(real);
+    return resolved;
+}
+
 } // namespace
 
-SafeFileWriter::SafeFileWriter(const char* path) : targetPath(path ? path : "") {
-    if (targetPath.empty()) {
+SafeFileWriter::SafeFileWriter(const char* path) {
+    if (!path || !*path) {
         failure = "no file name given";
         return;
     }
+    targetPath = resolvedTarget(path);
     std::string pattern = targetPath + ".XXXXXX";
     int fd = mkstemp(pattern.data());
     if (fd < 0) {
         failure = std::strerror(errno);
         return;
     }
-    fchmod(fd, defaultFileMode());
+    fchmod(fd, savedFileMode(targetPath));
     file = fdopen(fd, "w");
     if (!file) {
         failure = std::strerror(errno);

@@ -98,6 +98,27 @@ TEST(SafeFileWriter, CommitReplacesTheTargetWithPlainFilePermissions) {
     EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
 }
 
+TEST(SafeFileWriter, ReplacingKeepsTheTargetsPermissionsAndLinks) {
+    TempDir dir;
+    const std::string real = dir.path("real.pos");
+    const std::string link = dir.path("link.pos");
+    writeFile(real, "old\n");
+    ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+    fs::create_symlink(real, link);
+
+    SafeFileWriter writer(link.c_str());
+    ASSERT_NE(writer.stream(), nullptr) << writer.error();
+    std::fputs("new\n", writer.stream());
+    ASSERT_TRUE(writer.commit()) << writer.error();
+
+    EXPECT_TRUE(fs::is_symlink(link)) << "the link was replaced by a file";
+    EXPECT_EQ(readFile(real), "new\n");
+    struct stat info {};
+    ASSERT_EQ(stat(real.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(dir.names(), (std::set<std::string>{"real.pos", "link.pos"}));
+}
+
 TEST(SafeFileWriter, UncommittedWritesNeverReachTheTarget) {
     enum class Ending { Abandon, Destructor };
     for (Ending ending : {Ending::Abandon, Ending::Destructor}) {

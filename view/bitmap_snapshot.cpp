@@ -13,13 +13,14 @@ std::vector<unsigned char> captureViewFrame(ModelerView& view, int& width, int& 
     view.make_current();
     view.draw();
 
+    if (width <= 0 || height <= 0)
+        return {};
     std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 3);
     glReadBuffer(GL_BACK);
     // Left as set afterwards: nothing else reads pixels back.
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ROW_LENGTH, width);
-    if (!pixels.empty())
-        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
 }
 

@@ -3,6 +3,7 @@
 #include "image/bmp.h"
 
 #include <gtest/gtest.h>
+#include "support/temp_dir.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,38 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-using Bytes = std::vector<unsigned char>;
-
-// A directory of its own for each test, removed with everything in it.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "bmp_test.XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            root = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!root.empty())
-            fs::remove_all(root, ignored);
-    }
-    std::string path(const std::string& name) const { return (root / name).string(); }
-    const fs::path& dir() const { return root; }
-
-private:
-    fs::path root;
-};
-
-Bytes readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 uint32_t littleEndianAt(const Bytes& bytes, size_t offset, int width) {
     uint32_t value = 0;
@@ -151,7 +120,7 @@ Bytes decodeWithImageMagick(const TempDir& dir, const std::string& image) {
     std::string raw = dir.path("decoded.rgb");
     if (!convert(image + " -depth 8 rgb:" + raw))
         return {};
-    return readFile(raw);
+    return readBytes(raw);
 }
 
 // A BMP file that ImageMagick encodes from top-down RGB pixels.
@@ -192,7 +161,7 @@ TEST_F(BmpFileTest, WrittenHeaderHasEveryFieldAsTheFormatDefines) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         std::string path = dir.path("header.bmp");
         ASSERT_TRUE(save(path, c.width, c.height, imageFor(c)));
-        Bytes file = readFile(path);
+        Bytes file = readBytes(path);
         ASSERT_EQ(file.size(), c.fileSize);
 
         struct Field {
@@ -221,7 +190,7 @@ TEST_F(BmpFileTest, WrittenRowsAreBottomUpBgrWithZeroPadding) {
         const Bytes untouched = pixels;
         ASSERT_TRUE(save(path, c.width, c.height, pixels));
         EXPECT_EQ(pixels, untouched) << "the caller's buffer changed";
-        Bytes file = readFile(path);
+        Bytes file = readBytes(path);
         ASSERT_EQ(file.size(), c.fileSize);
         for (int row = 0; row < c.height; ++row) {
             const size_t rowStart = 54 + row * c.stride;
@@ -275,7 +244,7 @@ TEST_F(BmpFileTest, IgnoresFileSizeAndCompressionFields) {
     ASSERT_TRUE(save(original, letterWidth, letterHeight, letterBottomUp()));
     for (const Patch& p : patches) {
         SCOPED_TRACE(p.what);
-        Bytes file = readFile(original);
+        Bytes file = readBytes(original);
         putLittleEndian(&file, p.offset, 4, p.value);
         std::string path = dir.path("patched.bmp");
         writeFile(path, file);
@@ -298,7 +267,7 @@ TEST_F(BmpFileTest, RowsAreFoundAtTheirOffsetBehindLongerHeadersAndColourTables)
     };
     std::string original = dir.path("original.bmp");
     ASSERT_TRUE(save(original, letterWidth, letterHeight, letterBottomUp()));
-    const Bytes plain = readFile(original);
+    const Bytes plain = readBytes(original);
     for (const Layout& l : layouts) {
         SCOPED_TRACE(l.what);
         Bytes file(plain.begin(), plain.begin() + 54);
@@ -352,7 +321,7 @@ TEST_F(BmpFileTest, RefusesFilesItCannotReadSafely) {
     ASSERT_TRUE(load(original).ok);
     for (const Spoiled& c : cases) {
         SCOPED_TRACE(c.what);
-        Bytes file = readFile(original);
+        Bytes file = readBytes(original);
         c.spoil(&file);
         std::string path = dir.path("spoiled.bmp");
         writeFile(path, file);
@@ -381,14 +350,14 @@ TEST_F(BmpFileTest, SaveRefusesImagesWithoutPixelsAndLeavesExistingFile) {
                              {40000, 40000, true}};
     std::string path = dir.path("kept.bmp");
     ASSERT_TRUE(save(path, 2, 2, gradientImage(2, 2)));
-    const Bytes before = readFile(path);
+    const Bytes before = readBytes(path);
     const Bytes pixels = gradientImage(3, 3);
     for (const Refused& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         std::string error;
         EXPECT_FALSE(saveBmp24(path.c_str(), c.width, c.height, c.withBuffer ? pixels.data() : nullptr, &error));
         EXPECT_FALSE(error.empty());
-        EXPECT_EQ(readFile(path), before);
+        EXPECT_EQ(readBytes(path), before);
     }
 }
 
@@ -396,7 +365,7 @@ TEST_F(BmpFileTest, SaveReplacesAnExistingFile) {
     std::string path = dir.path("replaced.bmp");
     writeFile(path, Bytes(500, 0x77));
     ASSERT_TRUE(save(path, letterWidth, letterHeight, letterBottomUp()));
-    EXPECT_EQ(readFile(path).size(), 154u);
+    EXPECT_EQ(readBytes(path).size(), 154u);
     EXPECT_EQ(load(path).pixels, letterBottomUp());
 }
 
@@ -414,7 +383,7 @@ TEST_F(BmpFileTest, SaveReportsWhyTheFileCouldNotBeWritten) {
     EXPECT_FALSE(saveBmp24(directory.c_str(), 2, 2, gradientImage(2, 2).data(), &error));
     EXPECT_EQ(error, "Is a directory");
     EXPECT_TRUE(fs::is_directory(directory));
-    EXPECT_EQ(readFile(directory + "/inside"), Bytes(3, 1));
+    EXPECT_EQ(readBytes(directory + "/inside"), Bytes(3, 1));
     int entries = 0;
     for (const auto& entry : fs::directory_iterator(dir.dir()))
         entries += entry.path().filename() != "taken";
@@ -463,7 +432,7 @@ TEST_F(ImageMagickTest, WeReadWhatItWrites) {
             std::string path = dir.path("theirs.bmp");
             ASSERT_TRUE(encodeWithImageMagick(dir, flipRows(pixels, c.width, c.height), c.width, c.height,
                                               "-type TrueColor", format.output + path));
-            Bytes file = readFile(path);
+            Bytes file = readBytes(path);
             ASSERT_EQ(littleEndianAt(file, 28, 2), 24u) << "ImageMagick wrote no 24-bit file";
             ASSERT_EQ(littleEndianAt(file, 14, 4), format.infoSize);
             ASSERT_EQ(littleEndianAt(file, 10, 4), format.pixelOffset);
@@ -494,7 +463,7 @@ TEST_F(ImageMagickTest, PaletteAndAlphaFilesAreRefused) {
         SCOPED_TRACE(format.options);
         std::string path = dir.path("other.bmp");
         ASSERT_TRUE(encodeWithImageMagick(dir, topDown, 8, 8, format.options, format.output + path));
-        ASSERT_EQ(littleEndianAt(readFile(path), 28, 2), format.bitCount);
+        ASSERT_EQ(littleEndianAt(readBytes(path), 28, 2), format.bitCount);
         EXPECT_FALSE(load(path).ok);
     }
 }

@@ -3,6 +3,7 @@
 #include "image/safe_file.h"
 
 #include <gtest/gtest.h>
+#include "support/temp_dir.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -17,42 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A directory of its own for each test, removed with everything in it.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "safe_file_test.XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            root = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!root.empty())
-            fs::remove_all(root, ignored);
-    }
-    std::string path(const std::string& name) const { return (root / name).string(); }
-
-    // The names in the directory, so that a left-over temporary shows.
-    std::set<std::string> names() const {
-        std::set<std::string> found;
-        for (const auto& entry : fs::directory_iterator(root))
-            found.insert(entry.path().filename().string());
-        return found;
-    }
-
-private:
-    fs::path root;
-};
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 // Caps the size of files this process may write, so that writes fail part way
 // as on a full disk (root ignores permissions, not this limit).

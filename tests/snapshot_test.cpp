@@ -9,6 +9,7 @@
 #include "support/gl_window.h"
 
 #include <gtest/gtest.h>
+#include "support/temp_dir.h"
 
 #include <FL/Fl_Window.H>
 #include <GL/gl.h>
@@ -85,40 +86,6 @@ public:
 
     int draws = 0;
 };
-
-// A directory of its own for each test, removed with everything in it.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "snapshot_test.XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            root = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!root.empty())
-            fs::remove_all(root, ignored);
-    }
-    std::string path(const std::string& name) const { return (root / name).string(); }
-    std::set<std::string> names() const {
-        std::set<std::string> found;
-        for (const auto& entry : fs::directory_iterator(root))
-            found.insert(entry.path().filename().string());
-        return found;
-    }
-
-private:
-    fs::path root;
-};
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 std::string runCommand(const std::string& command) {
     std::string output;

@@ -4,6 +4,7 @@
 #include "lamp/textures.h"
 
 #include <gtest/gtest.h>
+#include "support/temp_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,8 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-using Bytes = std::vector<unsigned char>;
 
 struct ExpectedSlot {
     const char* fileName;
@@ -35,16 +34,6 @@ Bytes patternImage(int32_t width, int32_t height, int seed) {
     for (size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = static_cast<unsigned char>((i * 7 + seed * 31 + i / 1531) & 0xFF);
     return pixels;
-}
-
-Bytes readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Runs the test in a fresh working directory holding six good texture files.
@@ -132,7 +121,7 @@ TEST_F(TexturesTest, EachBadFileIsNamedOnceAndLeftUnused) {
          "its surfaces are drawn untextured.\n"},
         {NemoTexture,
          [](TexturesTest*, const char* name) {
-             Bytes file = readFile(name);
+             Bytes file = readBytes(name);
              file.resize(file.size() / 2);
              writeFile(name, file);
          },
@@ -140,7 +129,7 @@ TEST_F(TexturesTest, EachBadFileIsNamedOnceAndLeftUnused) {
          "its surfaces are drawn untextured.\n"},
         {SteelTexture,
          [](TexturesTest*, const char* name) {
-             Bytes file = readFile(name);
+             Bytes file = readBytes(name);
              file[28] = 32; // bits per pixel
              writeFile(name, file);
          },

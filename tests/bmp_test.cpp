@@ -3,7 +3,7 @@
 #include "image/bmp.h"
 
 #include <gtest/gtest.h>
-#include "support/temp_dir.h"
+#include "support/test_files.h"
 
 #include <cstdint>
 #include <cstdlib>

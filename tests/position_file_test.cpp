@@ -5,7 +5,7 @@
 #include "view/orbit_camera.h"
 
 #include <gtest/gtest.h>
-#include "support/temp_dir.h"
+#include "support/test_files.h"
 
 #include <csignal>
 #include <cstdio>
@@ -214,27 +214,6 @@ TEST(PositionWriter, WritesTheCameraLineThenOneLinePerControl) {
                               "2 -2.250000\n"
                               "3 333333.333333\n");
 }
-
-// Caps the size of files this process may write, so that writes fail part way
-// as on a full disk (root ignores permissions, not this limit).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous);
-        rlimit limited = previous;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit previous{};
-    void (*previousHandler)(int) = SIG_DFL;
-};
 
 TEST(PositionWriter, FailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
     enum class Failure { MissingDirectory, UnderARegularFile, WriteError };

@@ -16,7 +16,7 @@
 #include "support/gl_window.h"
 
 #include <gtest/gtest.h>
-#include "support/temp_dir.h"
+#include "support/test_files.h"
 
 #include <GL/gl.h>
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "image/safe_file.h"
 
 #include <gtest/gtest.h>
-#include "support/temp_dir.h"
+#include "support/test_files.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -18,27 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Caps the size of files this process may write, so that writes fail part way
-// as on a full disk (root ignores permissions, not this limit).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous);
-        rlimit limited = previous;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit previous{};
-    void (*previousHandler)(int) = SIG_DFL;
-};
 
 TEST(SafeFileWriter, CommitReplacesTheTargetWithPlainFilePermissions) {
     TempDir dir;

@@ -9,7 +9,7 @@
 #include "support/gl_window.h"
 
 #include <gtest/gtest.h>
-#include "support/temp_dir.h"
+#include "support/test_files.h"
 
 #include <FL/Fl_Window.H>
 #include <GL/gl.h>
@@ -119,27 +119,6 @@ Pixels decodeWithImageMagick(const std::string& bmpPath, const std::string& ppmP
         std::copy_n(&topDown[(height - 1 - y) * row], row, &bottomUp[y * row]);
     return bottomUp;
 }
-
-// Caps the size of files this process may write, so that writes fail part way
-// as on a full disk (root ignores permissions, not this limit).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous);
-        rlimit limited = previous;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit previous{};
-    void (*previousHandler)(int) = SIG_DFL;
-};
 
 // A model window larger than its view, shown and drawn, and a second GL window
 // whose context is made current before each snapshot.

@@ -4,7 +4,7 @@
 #include "lamp/textures.h"
 
 #include <gtest/gtest.h>
-#include "support/temp_dir.h"
+#include "support/test_files.h"
 
 #include <cstdlib>
 #include <filesystem>

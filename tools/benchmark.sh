@@ -8,19 +8,8 @@ tools/install-deps.sh run
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DMODELER_TESTS=OFF >/dev/null
 cmake --build build/release --target bench_frames -j"$(nproc)" >/dev/null
 
-fd_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 2048x1200x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
-xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -f "$fd_file"' EXIT
-for _ in $(seq 1 100); do
-  if [ -s "$fd_file" ]; then break; fi
-  sleep 0.05
-done
-export DISPLAY=":$(head -n1 "$fd_file")"
-for _ in $(seq 1 100); do
-  if xdpyinfo >/dev/null 2>&1; then break; fi
-  sleep 0.05
-done
+. tools/xvfb.sh
+start_private_xvfb 2048x1200x24
 
 echo "CPU: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) threads"
 cd data

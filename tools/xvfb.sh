@@ -1,9 +1,10 @@
-# Sourced by the run and test commands: starts a private Xvfb on a free display,
-# exports DISPLAY, and stops the server when the calling script exits.
+# Sourced by the run, test and benchmark commands: starts a private Xvfb on a
+# free display, exports DISPLAY, and stops the server when the calling script exits.
+#   start_private_xvfb [SCREEN]   (SCREEN as WIDTHxHEIGHTxDEPTH, default 1280x1024x24)
 start_private_xvfb() {
-  local fd_file
+  local fd_file screen=${1:-1280x1024x24}
   fd_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
   XVFB_PID=$!
   trap 'kill "$XVFB_PID" 2>/dev/null || true' EXIT
   local n

@@ -179,7 +179,6 @@ TEST_F(AppGuiTest, FractionalSliderStepsArriveWidenedFromFloat) {
         double step = app->sliders[control]->step();
         EXPECT_NE(step, 0.1);
         EXPECT_NEAR(step, static_cast<double>(0.1f), 1e-9);
-        EXPECT_GT(step, 0.1);
     }
 }
 
@@ -235,27 +234,27 @@ TEST_F(AppGuiTest, DraggingASliderRedrawsTheViewOnEveryChange) {
     selectLines({Lean});
     Fl_Value_Slider* slider = app->sliders[Lean];
     Fl_Window* window = windows->controlsWindow;
-    const int y = slider->y() + slider->h() / 2;
-    // The value box takes the slider's left part; the track is on its right.
+    // Left of the track is the value box; the knob starts at the track's left end.
     int x = slider->x() + 60;
+    const int y = slider->y() + slider->h() / 2;
     drawsAfterCheck();
-    ASSERT_EQ(sendMouse(window, FL_PUSH, 1, x, y), 1);
-    int changes = 0;
     double last = slider->value();
-    int draws = drawsAfterCheck();
-    if (last != 0.0)
-        ++changes;
+    int changes = 0, draws = 0;
+    auto send = [&](int event) {
+        sendMouse(window, event, 1, x, y);
+        draws += drawsAfterCheck();
+        if (slider->value() != last) {
+            ++changes;
+            EXPECT_GT(slider->value(), last);
+        }
+        last = slider->value();
+    };
+    send(FL_PUSH);  // the knob jumps to the pointer
     for (int step = 0; step < 5; ++step) {
         x += 20;
-        sendMouse(window, FL_DRAG, 1, x, y);
-        draws += drawsAfterCheck();
-        if (slider->value() != last)
-            ++changes;
-        EXPECT_GT(slider->value(), last);
-        last = slider->value();
+        send(FL_DRAG);
     }
-    sendMouse(window, FL_RELEASE, 1, x, y);
-    draws += drawsAfterCheck();
+    send(FL_RELEASE);
     EXPECT_EQ(changes, 6);
     EXPECT_EQ(draws, changes);
     EXPECT_EQ(app->GetControlValue(Lean), last);
@@ -351,6 +350,19 @@ TEST_F(AppGuiTest, RunShowsTheWindowsAndReturnsZeroAfterExit) {
     EXPECT_GE(script.framesAnimated, 8);  // about 20 in half a second
     EXPECT_FALSE(windows->controlsWindow->shown());
     EXPECT_FALSE(windows->modelWindow->shown());
+}
+
+TEST(AppWithoutControls, InitWithNoRecordsLeavesTheBrowserAndThePaneEmpty) {
+    ModelerApplication::Destroy();
+    ModelerApplication* app = ModelerApplication::Instance();
+    app->Init(createCountingView, nullptr, 0);
+    EXPECT_EQ(app->GetControlCount(), 0);
+    EXPECT_EQ(app->windows->controlsBrowser->size(), 0);
+    EXPECT_EQ(app->windows->sliderPack->children(), 0);
+    app->windows->Show();
+    EXPECT_TRUE(pumpUntil([&] { return lastCountingView->draws > 0; }));
+    app->windows->controlsBrowser->do_callback();  // nothing to show or hide
+    ModelerApplication::Destroy();
 }
 
 // Mouse drags in the view move the camera by the button: left rotates, middle

@@ -129,7 +129,14 @@ bool ModelerSession::waitForFirstFrame() {
 
 bool ModelerSession::start() {
     if (!x.connected()) {
-        problem = "no X display";
+        sleepSeconds(0.2);  // a rare reset of a first connection to a busy X server: one more try
+        if (!x.connect()) {
+            problem = "no X display";
+            return false;
+        }
+    }
+    if (runCommand({"xdotool", "version"}) != 0) {
+        problem = "xdotool cannot be run";
         return false;
     }
     if (!prepareWorkDirectory())

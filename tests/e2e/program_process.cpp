@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -48,7 +49,10 @@ bool ProgramProcess::start(const std::vector<std::string>& argv, const std::stri
     for (char** entry = environ; *entry; ++entry)
         environment.emplace_back(*entry);
     for (const std::string& extra : extraEnvironment) {
-        std::string name = extra.substr(0, extra.find('=') + 1);
+        size_t equals = extra.find('=');
+        if (equals == std::string::npos)
+            continue;
+        std::string name = extra.substr(0, equals + 1);  // "NAME=" replaces an inherited entry
         for (auto it = environment.begin(); it != environment.end();)
             it = it->compare(0, name.size(), name) == 0 ? environment.erase(it) : it + 1;
         environment.push_back(extra);
@@ -121,17 +125,17 @@ int runCommand(const std::vector<std::string>& argv, const std::string& outputPa
 }
 
 std::string commandOutput(const std::vector<std::string>& argv) {
-    char pattern[] = "/tmp/modeler_e2e_output.XXXXXX";
-    int fd = mkstemp(pattern);
+    std::string path = (std::filesystem::temp_directory_path() / "modeler_e2e_output.XXXXXX").string();
+    int fd = mkstemp(path.data());
     if (fd < 0)
         return {};
     close(fd);
     std::string text;
-    if (runCommand(argv, pattern) == 0) {
-        std::ifstream in(pattern);
+    if (runCommand(argv, path) == 0) {
+        std::ifstream in(path);
         text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    unlink(pattern);
+    unlink(path.c_str());
     return text;
 }
 

@@ -60,7 +60,13 @@ size_t ScreenImage::distinctColours() const {
 
 XClient::XClient() {
     XSetErrorHandler(ignoreError);
-    display = XOpenDisplay(nullptr);
+    connect();
+}
+
+bool XClient::connect() {
+    if (!display)
+        display = XOpenDisplay(nullptr);
+    return display != nullptr;
 }
 
 XClient::~XClient() {

@@ -34,7 +34,7 @@ struct WindowGeometry {
 
 class XClient {
 public:
-    // Connects to $DISPLAY; X errors are counted instead of ending the test.
+    // Connects to $DISPLAY; X errors are ignored instead of ending the test.
     XClient();
     ~XClient();
 
@@ -42,6 +42,8 @@ public:
     XClient& operator=(const XClient&) = delete;
 
     bool connected() const { return display != nullptr; }
+    // Connects again if the first connection failed.
+    bool connect();
 
     // Viewable top-level windows of the process whose name is exactly `name`
     // (an empty name also matches a window without one). Menus and tooltips,

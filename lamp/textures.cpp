@@ -12,14 +12,14 @@
 
 namespace {
 
-struct TextureSpec {
+struct TextureEntry {
     const char* fileName;
     int32_t initialSide;
     int32_t uploadSide; // 0: the side of the loaded file
 };
 
 // The texture table in loading order. Only the rug takes its upload size from its file.
-constexpr TextureSpec textureTable[TextureCount] = {
+constexpr TextureEntry textureTable[TextureCount] = {
     {"wood.bmp", 256, 256},    {"monster.bmp", 512, 0}, {"old_man.bmp", 256, 256},
     {"nemo.bmp", 512, 512},    {"front.bmp", 512, 512}, {"steel.bmp", 512, 512},
 };
@@ -53,14 +53,14 @@ std::string unreadableReason(const char* fileName) {
 }
 
 // Loads one slot; returns what makes the file unusable, or nothing.
-std::string loadSlot(const TextureSpec& spec, TextureSlot* slot) {
+std::string loadSlot(const TextureEntry& entry, TextureSlot* slot) {
     int32_t width = 0, height = 0;
-    unsigned char* pixels = loadBmp24(spec.fileName, &width, &height);
+    unsigned char* pixels = loadBmp24(entry.fileName, &width, &height);
     if (!pixels)
-        return unreadableReason(spec.fileName);
+        return unreadableReason(entry.fileName);
 
     slot->side = height;
-    slot->uploadSide = spec.uploadSide ? spec.uploadSide : height;
+    slot->uploadSide = entry.uploadSide ? entry.uploadSide : height;
     std::string problem;
     if (width != height)
         problem = "it is " + sizeText(width, height) + " pixels, not square";
@@ -82,13 +82,13 @@ std::string loadSlot(const TextureSpec& spec, TextureSlot* slot) {
 
 void loadTextures() {
     for (int id = 0; id < TextureCount; ++id) {
-        const TextureSpec& spec = textureTable[id];
+        const TextureEntry& entry = textureTable[id];
         TextureSlot& slot = slots()[id];
         delete[] slot.pixels;
-        slot = TextureSlot{spec.fileName, nullptr, spec.initialSide, spec.uploadSide, false, slot.glName};
-        std::string problem = loadSlot(spec, &slot);
+        slot = TextureSlot{entry.fileName, nullptr, entry.initialSide, entry.uploadSide, false, slot.glName};
+        std::string problem = loadSlot(entry, &slot);
         if (!problem.empty())
-            std::fprintf(stderr, "Texture \"%s\" not used: %s; its surfaces are drawn untextured.\n", spec.fileName,
+            std::fprintf(stderr, "Texture \"%s\" not used: %s; its surfaces are drawn untextured.\n", entry.fileName,
                          problem.c_str());
     }
 }

@@ -77,42 +77,42 @@ private:
     alignas(ControlSpec) unsigned char bytes[sizeof(ControlSpec)];
 };
 
-void expectZeroFrom(const ControlSpec& spec, size_t first) {
-    for (size_t i = first; i < sizeof spec.name; ++i)
-        ASSERT_EQ(spec.name[i], '\0') << "byte " << i;
+void expectZeroFrom(const ControlSpec& record, size_t first) {
+    for (size_t i = first; i < sizeof record.name; ++i)
+        ASSERT_EQ(record.name[i], '\0') << "byte " << i;
 }
 
 TEST(ControlSpec, DefaultsAreTheUnitRangeWithATenthStep) {
-    ControlSpec spec;
-    EXPECT_EQ(spec.minimum, 0.0f);
-    EXPECT_EQ(spec.maximum, 1.0f);
-    EXPECT_EQ(spec.step, 0.1f);
-    EXPECT_EQ(spec.value, 0.0f);
+    ControlSpec record;
+    EXPECT_EQ(record.minimum, 0.0f);
+    EXPECT_EQ(record.maximum, 1.0f);
+    EXPECT_EQ(record.step, 0.1f);
+    EXPECT_EQ(record.value, 0.0f);
 }
 
 TEST(ControlSpec, ShortNameIsCopiedAndTheFieldZeroFilled) {
     DirtyStorage storage;
-    ControlSpec* spec = new (storage.place()) ControlSpec("Reel", 0, -90, 1, 0);
-    EXPECT_STREQ(spec->name, "Reel");
-    expectZeroFrom(*spec, 4);
-    EXPECT_EQ(spec->minimum, 0.0f);
-    EXPECT_EQ(spec->maximum, -90.0f);
-    EXPECT_EQ(spec->step, 1.0f);
-    spec->~ControlSpec();
+    ControlSpec* record = new (storage.place()) ControlSpec("Reel", 0, -90, 1, 0);
+    EXPECT_STREQ(record->name, "Reel");
+    expectZeroFrom(*record, 4);
+    EXPECT_EQ(record->minimum, 0.0f);
+    EXPECT_EQ(record->maximum, -90.0f);
+    EXPECT_EQ(record->step, 1.0f);
+    record->~ControlSpec();
 }
 
 TEST(ControlSpec, LongNameIsCutTo127BytesAndTerminated) {
     const std::string longName(200, 'n');
     DirtyStorage storage;
-    ControlSpec* spec = new (storage.place()) ControlSpec(longName.c_str(), 1, 2, 0.5f, 1.5f);
-    EXPECT_EQ(std::string(spec->name), longName.substr(0, 127));
-    EXPECT_EQ(spec->name[127], '\0');
-    EXPECT_EQ(spec->value, 1.5f);
+    ControlSpec* record = new (storage.place()) ControlSpec(longName.c_str(), 1, 2, 0.5f, 1.5f);
+    EXPECT_EQ(std::string(record->name), longName.substr(0, 127));
+    EXPECT_EQ(record->name[127], '\0');
+    EXPECT_EQ(record->value, 1.5f);
 
     // Assignment applies the same bound and clears what the target held.
     DirtyStorage otherStorage;
     ControlSpec* target = new (otherStorage.place()) ControlSpec();
-    *target = *spec;
+    *target = *record;
     EXPECT_EQ(std::string(target->name), longName.substr(0, 127));
     expectZeroFrom(*target, 127);
     EXPECT_EQ(target->minimum, 1.0f);
@@ -120,17 +120,17 @@ TEST(ControlSpec, LongNameIsCutTo127BytesAndTerminated) {
     EXPECT_EQ(target->step, 0.5f);
     EXPECT_EQ(target->value, 1.5f);
     target->~ControlSpec();
-    spec->~ControlSpec();
+    record->~ControlSpec();
 }
 
 TEST(ControlSpec, AssignmentToItselfKeepsEverything) {
-    ControlSpec spec("Lamp pitch", 0, 180, 1, 45);
-    ControlSpec& same = spec;
-    spec = same;
-    EXPECT_STREQ(spec.name, "Lamp pitch");
-    expectZeroFrom(spec, std::strlen("Lamp pitch"));
-    EXPECT_EQ(spec.maximum, 180.0f);
-    EXPECT_EQ(spec.value, 45.0f);
+    ControlSpec record("Lamp pitch", 0, 180, 1, 45);
+    ControlSpec& same = record;
+    record = same;
+    EXPECT_STREQ(record.name, "Lamp pitch");
+    expectZeroFrom(record, std::strlen("Lamp pitch"));
+    EXPECT_EQ(record.maximum, 180.0f);
+    EXPECT_EQ(record.value, 45.0f);
 }
 
 TEST(ModelerApplication, RunBeforeInitReportsAndReturnsMinusOne) {

@@ -22,7 +22,7 @@ void reportSaveFailure(const char* what, const char* path, const std::string& re
     fl_alert("Could not save the %s\n%s\n\n%s", what, path, reason.c_str());
 }
 
-} // namespace
+}  // namespace
 
 bool exportRayScene(ModelerView& view, const char* path, bool* opened, std::string* error) {
     if (!beginRayExport(path)) {
@@ -72,7 +72,8 @@ void ModelerWindows::saveRaytracerFile(Fl_Widget* widget, void*) {
     if (exportRayScene(*windows->view, chosen.c_str(), &opened, &reason))
         return;
     if (!opened) {
-        std::fprintf(stderr, "Error: couldn't open ray file %s: %s\n", chosen.c_str(), reason.c_str());
+        std::fprintf(stderr, "Error: couldn't open ray file %s: %s\n", chosen.c_str(),
+                     reason.c_str());
         fl_alert("Error opening file.");
     } else {
         reportSaveFailure("ray file", chosen.c_str(), reason);
@@ -82,7 +83,8 @@ void ModelerWindows::saveRaytracerFile(Fl_Widget* widget, void*) {
 void ModelerWindows::saveBitmapFile(Fl_Widget* widget, void*) {
     ModelerWindows* windows = fromWidget(widget);
     // A new chooser every time, so the dialog always opens on the working directory.
-    windows->fileChooser = new Fl_File_Chooser(".", "*.bmp", Fl_File_Chooser::CREATE, "Save BMP File");
+    windows->fileChooser =
+        new Fl_File_Chooser(".", "*.bmp", Fl_File_Chooser::CREATE, "Save BMP File");
     windows->fileChooser->preview(0);
     windows->fileChooser->show();
     while (windows->fileChooser->shown()) {

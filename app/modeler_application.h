@@ -37,11 +37,11 @@ public:
     static void OnValueChanged(Fl_Widget* widget, void* data);
     static void OnAnimationTick(void* data);
 
-    ModelerWindows* windows = nullptr;  // owned
-    int controlCount = -1;              // -1 until Init has run
-    Fl_Box** labelBoxes = nullptr;      // owned array; the widgets belong to the slider pack
+    ModelerWindows* windows = nullptr;    // owned
+    int controlCount = -1;                // -1 until Init has run
+    Fl_Box** labelBoxes = nullptr;        // owned array; the widgets belong to the slider pack
     Fl_Value_Slider** sliders = nullptr;  // owned array; the widgets belong to the slider pack
-    bool animating = false;             // follows Animate > Enable
+    bool animating = false;               // follows Animate > Enable
 
     static constexpr double kAnimationPeriod = 0.025;  // seconds between timer ticks
 

@@ -13,11 +13,11 @@
 
 namespace {
 
-constexpr uint32_t bmpSignature = 0x4D42; // the bytes "BM"
-constexpr uint32_t fileHeaderSize = 14;   // BITMAPFILEHEADER
-constexpr uint32_t infoHeaderSize = 40;   // BITMAPINFOHEADER
+constexpr uint32_t bmpSignature = 0x4D42;  // the bytes "BM"
+constexpr uint32_t fileHeaderSize = 14;    // BITMAPFILEHEADER
+constexpr uint32_t infoHeaderSize = 40;    // BITMAPINFOHEADER
 constexpr uint32_t headerSize = fileHeaderSize + infoHeaderSize;
-constexpr uint32_t pixelsPerMeter = 2834; // 72 dots per inch
+constexpr uint32_t pixelsPerMeter = 2834;  // 72 dots per inch
 
 // One header field as the file holds it: its width in bytes and its value.
 struct HeaderField {
@@ -28,16 +28,14 @@ struct HeaderField {
 // The fields the reader uses.
 struct BmpHeader {
     uint32_t type = 0;
-    uint32_t pixelOffset = 0; // bfOffBits
+    uint32_t pixelOffset = 0;  // bfOffBits
     int32_t width = 0;
     int32_t height = 0;
     uint32_t bitCount = 0;
 };
 
 // Bytes per row in the file: width * 3 rounded up to a multiple of 4.
-uint64_t rowStride(int32_t width) {
-    return (static_cast<uint64_t>(width) * 3 + 3) & ~uint64_t(3);
-}
+uint64_t rowStride(int32_t width) { return (static_cast<uint64_t>(width) * 3 + 3) & ~uint64_t(3); }
 
 uint32_t fromLittleEndian(const unsigned char* bytes, int count) {
     uint32_t value = 0;
@@ -171,7 +169,7 @@ bool writeRows(FILE* file, int32_t width, int32_t height, uint64_t stride,
     return true;
 }
 
-} // namespace
+}  // namespace
 
 unsigned char* loadBmp24(const char* path, int32_t* width, int32_t* height) {
     if (!path || !width || !height)
@@ -197,11 +195,24 @@ bool saveBmp24(const char* path, int32_t width, int32_t height, const unsigned c
 
     const HeaderField fields[] = {
         // BITMAPFILEHEADER: type, size, two reserved, offset of the rows
-        {2, bmpSignature}, {4, static_cast<uint32_t>(fileSize)}, {2, 0}, {2, 0}, {4, headerSize},
+        {2, bmpSignature},
+        {4, static_cast<uint32_t>(fileSize)},
+        {2, 0},
+        {2, 0},
+        {4, headerSize},
         // BITMAPINFOHEADER: size, width, height, planes, bits per pixel, compression,
         // image size, horizontal and vertical resolution, colours used, colours important
-        {4, infoHeaderSize}, {4, static_cast<uint32_t>(width)}, {4, static_cast<uint32_t>(height)},
-        {2, 1}, {2, 24}, {4, 0}, {4, 0}, {4, pixelsPerMeter}, {4, pixelsPerMeter}, {4, 0}, {4, 0},
+        {4, infoHeaderSize},
+        {4, static_cast<uint32_t>(width)},
+        {4, static_cast<uint32_t>(height)},
+        {2, 1},
+        {2, 24},
+        {4, 0},
+        {4, 0},
+        {4, pixelsPerMeter},
+        {4, pixelsPerMeter},
+        {4, 0},
+        {4, 0},
     };
     unsigned char header[headerSize];
     unsigned char* field = header;

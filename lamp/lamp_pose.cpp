@@ -35,8 +35,7 @@ constexpr int32_t kOutOfRange = std::numeric_limits<int32_t>::min();
 
 // Truncates toward zero only where the result fits (converting anything else is
 // undefined); NaN, infinities and values beyond int32 all give kOutOfRange.
-int32_t truncateControl(double value)
-{
+int32_t truncateControl(double value) {
     if (!(value > -2147483648.0 && value < 2147483648.0)) {
         return kOutOfRange;
     }
@@ -44,8 +43,7 @@ int32_t truncateControl(double value)
 }
 
 // Keeps a normal-mood joint within 0..hi.
-double clampJoint(double value, double hi)
-{
+double clampJoint(double value, double hi) {
     if (value > hi) {
         return hi;
     }
@@ -53,8 +51,7 @@ double clampJoint(double value, double hi)
 }
 
 // The hop and flip run over Animation 25 to 75; below it rests, above it holds.
-double jumpPhase(double animation)
-{
+double jumpPhase(double animation) {
     if (animation < 25) {
         return 0;
     }
@@ -64,9 +61,8 @@ double jumpPhase(double animation)
     return animation - 25;
 }
 
-LampPose fixedPosture(double baseRotation, double basePitch, double elbowPitch,
-                      double lampPitch, double lampRotation)
-{
+LampPose fixedPosture(double baseRotation, double basePitch, double elbowPitch, double lampPitch,
+                      double lampRotation) {
     LampPose pose;
     pose.baseRotation = baseRotation;
     pose.basePitch = basePitch;
@@ -77,8 +73,7 @@ LampPose fixedPosture(double baseRotation, double basePitch, double elbowPitch,
 }
 
 // The normal mood follows the joint sliders, swung further by Animation.
-LampPose normalPosture(const double* c)
-{
+LampPose normalPosture(const double* c) {
     const double a = c[Animation];
     LampPose pose;
     pose.baseRotation = c[BaseRotation];
@@ -93,8 +88,7 @@ LampPose normalPosture(const double* c)
 }
 
 // Every field but flip, from the mood.
-LampPose moodPosture(int32_t mood, const double* c)
-{
+LampPose moodPosture(int32_t mood, const double* c) {
     switch (static_cast<LampMood>(mood)) {
     case LampMood::Normal:
         return normalPosture(c);
@@ -108,8 +102,7 @@ LampPose moodPosture(int32_t mood, const double* c)
     return fixedPosture(0, 0, 0, 45, 0);
 }
 
-void pokeHappy(double f, LampPose& pose)
-{
+void pokeHappy(double f, LampPose& pose) {
     if (f <= 15) {
         pose.basePitch = 45 * std::sin(f * kPiOver30);
         pose.elbowPitch = 90 * std::sin(f * kPiOver30);
@@ -123,8 +116,7 @@ void pokeHappy(double f, LampPose& pose)
     }
 }
 
-void pokeAngry(double f, LampPose& pose)
-{
+void pokeAngry(double f, LampPose& pose) {
     if (f <= 5) {
         pose.hop = std::sin(f * kPiOver5);
         pose.elbowPitch = 105 - 90 * std::sin(f * kPiOver10);
@@ -139,8 +131,7 @@ void pokeAngry(double f, LampPose& pose)
     }
 }
 
-void pokeDepressed(double f, LampPose& pose)
-{
+void pokeDepressed(double f, LampPose& pose) {
     if (f <= 15) {
         pose.elbowPitch = 70 - 25 * std::sin(f * kPiOver30);
         pose.lampRotation = 75 * std::sin(f * kPiOver30);
@@ -153,31 +144,27 @@ void pokeDepressed(double f, LampPose& pose)
     }
 }
 
-void yellHappy(double f, LampPose& pose)
-{
+void yellHappy(double f, LampPose& pose) {
     pose.basePitch = 25 * std::cos(f * kPiOver120);
     pose.elbowPitch = 45 + 25 * std::sin(f * kPiOver120);
     pose.lampPitch = 45 * (1 + std::sin(f * kPiOver120));
     pose.lampRotation = 90 * std::cos(f * kPiOver120);
 }
 
-void yellAngry(double f, LampPose& pose)
-{
+void yellAngry(double f, LampPose& pose) {
     pose.hop = 2 - 2 * std::cos(f * kPiOver6);
     pose.lampRotation = 135 * std::sin(f * kPiOver10) - 90;
     pose.basePitch = 45 - 35 * std::sin(f * kPiOver6);
     pose.elbowPitch = 105 - 75 * std::sin(f * kPiOver6);
 }
 
-void yellDepressed(double f, LampPose& pose)
-{
+void yellDepressed(double f, LampPose& pose) {
     pose.lean = 85 * std::sin(f * kPiOver120);
     pose.elbowPitch = 70 - 70 * std::sin(f * kPiOver120);
     pose.lampPitch = 95 + 85 * std::sin(f * kPiOver120);
 }
 
-void confuseHappy(double f, LampPose& pose)
-{
+void confuseHappy(double f, LampPose& pose) {
     if (f <= 15) {
         pose.lampRotation = -90 * std::sin(f * kPiOver30);
     } else if (f <= 45) {
@@ -189,8 +176,7 @@ void confuseHappy(double f, LampPose& pose)
     }
 }
 
-void confuseAngry(double f, LampPose& pose)
-{
+void confuseAngry(double f, LampPose& pose) {
     const double s = 180 * std::sin(f * kPiOver15);
     pose.baseRotation = s;
     pose.lampPitch = 180 - s;
@@ -199,16 +185,14 @@ void confuseAngry(double f, LampPose& pose)
     pose.lampRotation = 180 * std::sin(f * kSevenPiOver60) - 90;
 }
 
-void confuseDepressed(double f, LampPose& pose)
-{
+void confuseDepressed(double f, LampPose& pose) {
     pose.elbowPitch = 70 + 65 * std::sin(f * kTwoPiOver15Confuse);
 }
 
 using Overlay = void (*)(double, LampPose&);
 
 // The overlay of an action in a mood, or none (mood Normal, action Nothing, other values).
-Overlay overlayFor(int32_t action, int32_t mood)
-{
+Overlay overlayFor(int32_t action, int32_t mood) {
     static const Overlay overlays[3][3] = {
         {pokeHappy, pokeAngry, pokeDepressed},
         {yellHappy, yellAngry, yellDepressed},
@@ -220,16 +204,14 @@ Overlay overlayFor(int32_t action, int32_t mood)
     return overlays[action - 1][mood - 1];
 }
 
-} // namespace
+}  // namespace
 
-LampAnimationState& lampAnimationState()
-{
+LampAnimationState& lampAnimationState() {
     static LampAnimationState state;
     return state;
 }
 
-LampPose poseFromControls(const double* controls, LampAnimationState& state)
-{
+LampPose poseFromControls(const double* controls, LampAnimationState& state) {
     // Mood: a change restarts the clock at 1, otherwise it advances up to the last frame.
     const int32_t mood = truncateControl(controls[Mood]);
     if (mood != state.lastMood) {

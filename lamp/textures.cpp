@@ -15,13 +15,13 @@ namespace {
 struct TextureEntry {
     const char* fileName;
     int32_t initialSide;
-    int32_t uploadSide; // 0: the side of the loaded file
+    int32_t uploadSide;  // 0: the side of the loaded file
 };
 
 // The texture table in loading order. Only the rug takes its upload size from its file.
 constexpr TextureEntry textureTable[TextureCount] = {
-    {"wood.bmp", 256, 256},    {"monster.bmp", 512, 0}, {"old_man.bmp", 256, 256},
-    {"nemo.bmp", 512, 512},    {"front.bmp", 512, 512}, {"steel.bmp", 512, 512},
+    {"wood.bmp", 256, 256}, {"monster.bmp", 512, 0}, {"old_man.bmp", 256, 256},
+    {"nemo.bmp", 512, 512}, {"front.bmp", 512, 512}, {"steel.bmp", 512, 512},
 };
 
 TextureSlot* slots() {
@@ -31,9 +31,7 @@ TextureSlot* slots() {
 
 // OpenGL 1.1 needs a power of two, and rows of side * 3 bytes must meet the
 // default unpack alignment of 4.
-bool isUploadableSide(int32_t side) {
-    return side >= 4 && (side & (side - 1)) == 0;
-}
+bool isUploadableSide(int32_t side) { return side >= 4 && (side & (side - 1)) == 0; }
 
 std::string sizeText(int32_t width, int32_t height) {
     return std::to_string(width) + " x " + std::to_string(height);
@@ -68,7 +66,8 @@ std::string loadSlot(const TextureEntry& entry, TextureSlot* slot) {
         problem = "it is " + sizeText(width, height) + " pixels, smaller than " +
                   sizeText(slot->uploadSide, slot->uploadSide);
     else if (!isUploadableSide(slot->uploadSide))
-        problem = "it is " + sizeText(width, height) + " pixels, and its side must be a power of two of at least 4";
+        problem = "it is " + sizeText(width, height) +
+                  " pixels, and its side must be a power of two of at least 4";
     if (!problem.empty()) {
         delete[] pixels;
         return problem;
@@ -78,18 +77,20 @@ std::string loadSlot(const TextureEntry& entry, TextureSlot* slot) {
     return {};
 }
 
-} // namespace
+}  // namespace
 
 void loadTextures() {
     for (int id = 0; id < TextureCount; ++id) {
         const TextureEntry& entry = textureTable[id];
         TextureSlot& slot = slots()[id];
         delete[] slot.pixels;
-        slot = TextureSlot{entry.fileName, nullptr, entry.initialSide, entry.uploadSide, false, slot.glName};
+        slot = TextureSlot{entry.fileName,   nullptr, entry.initialSide,
+                           entry.uploadSide, false,   slot.glName};
         std::string problem = loadSlot(entry, &slot);
         if (!problem.empty())
-            std::fprintf(stderr, "Texture \"%s\" not used: %s; its surfaces are drawn untextured.\n", entry.fileName,
-                         problem.c_str());
+            std::fprintf(stderr,
+                         "Texture \"%s\" not used: %s; its surfaces are drawn untextured.\n",
+                         entry.fileName, problem.c_str());
     }
 }
 
@@ -104,16 +105,15 @@ bool useTexture(TextureId id) {
     if (slot.glName == 0)
         glGenTextures(1, &slot.glName);
     glBindTexture(GL_TEXTURE_2D, slot.glName);
-    glTexImage2D(GL_TEXTURE_2D, 0, 3, slot.uploadSide, slot.uploadSide, 0, GL_RGB, GL_UNSIGNED_BYTE, slot.pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, 3, slot.uploadSide, slot.uploadSide, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                 slot.pixels);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glEnable(GL_TEXTURE_2D);
     return true;
 }
 
-void endTexture() {
-    glDisable(GL_TEXTURE_2D);
-}
+void endTexture() { glDisable(GL_TEXTURE_2D); }
 
 const TextureSlot& textureSlot(TextureId id) {
     static const TextureSlot none = {"", nullptr, 0, 0, false, 0};

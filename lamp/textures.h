@@ -5,15 +5,23 @@
 #include <cstdint>
 
 // Slots in loading order.
-enum TextureId { WoodTexture, MonsterTexture, OldManTexture, NemoTexture, FrontTexture, SteelTexture, TextureCount };
+enum TextureId {
+    WoodTexture,
+    MonsterTexture,
+    OldManTexture,
+    NemoTexture,
+    FrontTexture,
+    SteelTexture,
+    TextureCount
+};
 
 struct TextureSlot {
-    const char* fileName;         // read from the working directory
-    unsigned char* pixels;        // RGB rows as loadBmp24 returns them; null when unusable
-    int32_t side;                 // pixels per side: the loaded height once read
-    int32_t uploadSide;           // pixels per side handed to OpenGL
-    bool usable;                  // false: the texture's surfaces are drawn untextured
-    unsigned int glName;          // texture object, generated on first use; 0 before
+    const char* fileName;   // read from the working directory
+    unsigned char* pixels;  // RGB rows as loadBmp24 returns them; null when unusable
+    int32_t side;           // pixels per side: the loaded height once read
+    int32_t uploadSide;     // pixels per side handed to OpenGL
+    bool usable;            // false: the texture's surfaces are drawn untextured
+    unsigned int glName;    // texture object, generated on first use; 0 before
 };
 
 // Reads the six files with loadBmp24 and checks that each is square and at least

@@ -23,7 +23,7 @@ constexpr int woodPlanks = 8;
 Color woodAt(Vec p, double pixel) {
     const double plankCoord = (p.y + 1) / 2 * woodPlanks;
     const int plank = static_cast<int>(std::floor(plankCoord));
-    const double across = plankCoord - plank; // 0 to 1 over the plank's width
+    const double across = plankCoord - plank;  // 0 to 1 over the plank's width
     Random plankRandom(1000 + plank);
     const double joint = plankRandom.range(-0.8, 0.8);
     const int board = plank * 2 + (p.x > joint ? 1 : 0);
@@ -34,7 +34,8 @@ Color woodAt(Vec p, double pixel) {
 
     // Growth rings cut lengthwise: stripes along the plank, bent by noise and knots.
     double along = p.x * 2.2 + board * 7.3;
-    double rings = across * boardRandom.range(3.5, 6.0) + 2.2 * fbm(along * 0.9, across * 1.3 + board, 11) +
+    double rings = across * boardRandom.range(3.5, 6.0) +
+                   2.2 * fbm(along * 0.9, across * 1.3 + board, 11) +
                    0.6 * std::sin(along * 0.8 + board);
     double knotShade = 0;
     if (boardRandom.uniform() < 0.55) {
@@ -74,7 +75,8 @@ Color rugAt(Vec p, double pixel) {
     double angle = std::atan2(p.y, p.x);
     Color field = mix(hex(0xFFD75E), hex(0xFFB347), smoothstep(0.1, 0.85, r));
     double weave = valueNoise(p.x * 160, p.y * 160, 42);
-    field = field * (0.96 + 0.03 * std::sin(r * 140) + 0.05 * (weave - 0.5) + 0.05 * (fbm(p.x * 6, p.y * 6, 41) - 0.5));
+    field = field * (0.96 + 0.03 * std::sin(r * 140) + 0.05 * (weave - 0.5) +
+                     0.05 * (fbm(p.x * 6, p.y * 6, 41) - 0.5));
     Paint paint(field, pixel);
     // Confetti stars scattered on the field.
     Random random(77);
@@ -131,7 +133,8 @@ Color monsterAt(Vec p, double pixel) {
 
     // Body with a dome of light, fur texture and a lighter belly with a button.
     double fur = fbm(p.x * 30, p.y * 30, 61, 2);
-    Color bodyColour = monsterFur * (0.55 + 0.6 * domeLight(p, body, bodyRadius, bodyRadius)) * (0.9 + 0.2 * fur);
+    Color bodyColour =
+        monsterFur * (0.55 + 0.6 * domeLight(p, body, bodyRadius, bodyRadius)) * (0.9 + 0.2 * fur);
     paint.fill(bodyDist, bodyColour);
     paint.stroke(bodyDist, 0.008, hex(0x3E1F6B));
     paint.fill(ellipse(p, {0, -0.08}, 0.3, 0.24), hex(0xD3B7F5) * (0.92 + 0.12 * fur), 0.9);
@@ -182,12 +185,15 @@ Color oldManAt(Vec p, double pixel) {
     // Tweed jacket, shirt, bow tie and neck.
     double jacket = ellipse(p, {0, -1.25}, 0.92, 0.82);
     double tweed = fbm(p.x * 40, p.y * 40, 91, 2);
-    paint.fill(jacket, hex(0x6B4F3A) * (0.85 + 0.3 * tweed) * (0.8 + 0.25 * domeLight(p, {0, -1.1}, 0.95, 0.8)));
+    paint.fill(jacket, hex(0x6B4F3A) * (0.85 + 0.3 * tweed) *
+                           (0.8 + 0.25 * domeLight(p, {0, -1.1}, 0.95, 0.8)));
     paint.fill(segment(p, {0, -0.38}, {0, -0.55}, 0.13), skin * 0.82);
     double shirt = intersect(ellipse(p, {0, -0.75}, 0.2, 0.32), -(p.y + 0.95));
     paint.fill(shirt, hex(0xF5F5F0));
-    paint.fill(intersect(taperedSegment(p, {0, -0.56}, {-0.13, -0.5}, 0.005, 0.05), jacket), hex(0xB3222B));
-    paint.fill(intersect(taperedSegment(p, {0, -0.56}, {0.13, -0.5}, 0.005, 0.05), jacket), hex(0xB3222B));
+    paint.fill(intersect(taperedSegment(p, {0, -0.56}, {-0.13, -0.5}, 0.005, 0.05), jacket),
+               hex(0xB3222B));
+    paint.fill(intersect(taperedSegment(p, {0, -0.56}, {0.13, -0.5}, 0.005, 0.05), jacket),
+               hex(0xB3222B));
     paint.fill(circle(p, {0, -0.56}, 0.025), hex(0x8E1820));
     for (int side = -1; side <= 1; side += 2) {
         double lapel = taperedSegment(p, {side * 0.16, -0.52}, {side * 0.05, -0.95}, 0.06, 0.01);
@@ -202,17 +208,21 @@ Color oldManAt(Vec p, double pixel) {
     }
     double headDist = ellipse(p, head, 0.33, 0.43);
     paint.fill(headDist, skin * (0.7 + 0.4 * domeLight(p, head, 0.33, 0.43)));
-    paint.fill(ellipse(p, {-0.1, 0.38}, 0.09, 0.05), hex(0xFFFFFF), 0.35); // shine on the bald crown
+    paint.fill(ellipse(p, {-0.1, 0.38}, 0.09, 0.05), hex(0xFFFFFF),
+               0.35);  // shine on the bald crown
 
     // Forehead wrinkles and white hair at the sides.
     for (int i = 0; i < 3; ++i) {
         double y0 = 0.27 + 0.055 * i;
-        double wrinkle = intersect(std::abs(p.y - (y0 + 0.6 * p.x * p.x)) - 0.006, std::abs(p.x) - 0.17 + 0.03 * i);
+        double wrinkle = intersect(std::abs(p.y - (y0 + 0.6 * p.x * p.x)) - 0.006,
+                                   std::abs(p.x) - 0.17 + 0.03 * i);
         paint.fill(wrinkle, skin * 0.7, 0.7);
     }
     for (int side = -1; side <= 1; side += 2) {
-        double tuft = unite(ellipse(p, {side * 0.31, 0.16}, 0.11, 0.17), ellipse(p, {side * 0.25, 0.27}, 0.09, 0.07));
-        paint.fill(fluffy(tuft, p, 101 + side), whiteHair * (0.85 + 0.15 * fbm(p.x * 50, p.y * 20, 7, 2)));
+        double tuft = unite(ellipse(p, {side * 0.31, 0.16}, 0.11, 0.17),
+                            ellipse(p, {side * 0.25, 0.27}, 0.09, 0.07));
+        paint.fill(fluffy(tuft, p, 101 + side),
+                   whiteHair * (0.85 + 0.15 * fbm(p.x * 50, p.y * 20, 7, 2)));
     }
 
     // Bushy eyebrows, eyes and round glasses.
@@ -244,8 +254,10 @@ Color oldManAt(Vec p, double pixel) {
     paint.fill(fluffy(beard, p, 140), strands);
     paint.fill(ellipse(p, {0, -0.2}, 0.07, 0.03), hex(0xC0666A));
     for (int side = -1; side <= 1; side += 2) {
-        double mustache = ellipse(rotated(p, {side * 0.085, -0.14}, side * 0.35), {side * 0.085, -0.14}, 0.11, 0.045);
-        paint.fill(fluffy(mustache, p, 150 + side), whiteHair * (0.9 + 0.1 * fbm(p.x * 40, p.y * 40, 9, 2)));
+        double mustache = ellipse(rotated(p, {side * 0.085, -0.14}, side * 0.35),
+                                  {side * 0.085, -0.14}, 0.11, 0.045);
+        paint.fill(fluffy(mustache, p, 150 + side),
+                   whiteHair * (0.9 + 0.1 * fbm(p.x * 40, p.y * 40, 9, 2)));
     }
     return paint.colour;
 }
@@ -301,9 +313,10 @@ Color seaAt(Vec p, double pixel) {
         Vec c{random.range(-0.85, 0.85), random.range(-0.3, 0.9)};
         double radius = random.range(0.012, 0.04);
         if (std::abs(c.x) < 0.6 && std::abs(c.y) < 0.45)
-            continue; // keep the fish clear
+            continue;  // keep the fish clear
         paint.stroke(circle(p, c, radius), 0.004, hex(0xE0F7FF), 0.9);
-        paint.fill(circle(p, {c.x - radius * 0.35, c.y + radius * 0.35}, radius * 0.25), hex(0xFFFFFF), 0.9);
+        paint.fill(circle(p, {c.x - radius * 0.35, c.y + radius * 0.35}, radius * 0.25),
+                   hex(0xFFFFFF), 0.9);
     }
     return paint.colour;
 }
@@ -314,22 +327,27 @@ Color nemoAt(Vec p, double pixel) {
 
     // Fins behind the body: tail, dorsal, lower fin.
     fishFin(paint, p, ellipse(p, {-0.7, 0.02}, 0.19, 0.29), {-0.5, 0.02});
-    double dorsal = unite(ellipse(p, {0.1, 0.34}, 0.15, 0.11), ellipse(p, {-0.2, 0.31}, 0.24, 0.14));
+    double dorsal =
+        unite(ellipse(p, {0.1, 0.34}, 0.15, 0.11), ellipse(p, {-0.2, 0.31}, 0.24, 0.14));
     fishFin(paint, p, dorsal, {0, 0.1});
-    fishFin(paint, p, ellipse(rotated(p, {-0.14, -0.32}, -0.3), {-0.14, -0.32}, 0.18, 0.1), {-0.05, -0.2});
-    fishFin(paint, p, ellipse(rotated(p, {0.2, -0.32}, 0.5), {0.2, -0.32}, 0.09, 0.065), {0.2, -0.2});
+    fishFin(paint, p, ellipse(rotated(p, {-0.14, -0.32}, -0.3), {-0.14, -0.32}, 0.18, 0.1),
+            {-0.05, -0.2});
+    fishFin(paint, p, ellipse(rotated(p, {0.2, -0.32}, 0.5), {0.2, -0.32}, 0.09, 0.065),
+            {0.2, -0.2});
 
     // Body with a black outline, light from above, and three white bands.
     double scales = fbm(p.x * 28, p.y * 28, 191, 2);
     double light = domeLight(p, {0.02, 0.02}, 0.56, 0.33);
     paint.fill(body - 0.012, hex(0x111111));
-    paint.fill(body, mix(fishOrange, hex(0xFFB060), 0.4 * light) * (0.72 + 0.4 * light) * (0.95 + 0.1 * scales));
+    paint.fill(body, mix(fishOrange, hex(0xFFB060), 0.4 * light) * (0.72 + 0.4 * light) *
+                         (0.95 + 0.1 * scales));
     fishBand(paint, p, body, 0.28, 0.04, 0.045);
     fishBand(paint, p, body, -0.1, 0.07, 0.055);
     fishBand(paint, p, body, -0.47, 0.0, 0.035);
 
     // Pectoral fin on the body, eye and smile.
-    fishFin(paint, p, ellipse(rotated(p, {0.12, -0.08}, 0.6), {0.12, -0.08}, 0.11, 0.055), {0.2, -0.02});
+    fishFin(paint, p, ellipse(rotated(p, {0.12, -0.08}, 0.6), {0.12, -0.08}, 0.11, 0.055),
+            {0.2, -0.02});
     const Vec eye{0.38, 0.07};
     paint.fill(circle(p, eye, 0.085), hex(0x111111));
     paint.fill(circle(p, eye, 0.072), hex(0xFFFFFF));
@@ -343,19 +361,24 @@ Color nemoAt(Vec p, double pixel) {
 // ---- Front: a landscape of sky, sun, mountains, a lake and a meadow ----
 
 double mountainRidge(double x) {
-    return 0.12 + 0.28 * (1 - std::abs(2 * valueNoise(x * 1.6 + 3, 0.5, 211) - 1)) + 0.06 * fbm(x * 6, 1.5, 212);
+    return 0.12 + 0.28 * (1 - std::abs(2 * valueNoise(x * 1.6 + 3, 0.5, 211) - 1)) +
+           0.06 * fbm(x * 6, 1.5, 212);
 }
 
-double hillLine(double x) { return -0.02 + 0.1 * fbm(x * 2.2 + 7, 0.3, 221) + 0.04 * std::sin(x * 2.5); }
+double hillLine(double x) {
+    return -0.02 + 0.1 * fbm(x * 2.2 + 7, 0.3, 221) + 0.04 * std::sin(x * 2.5);
+}
 
 constexpr double horizon = -0.08;
 
 Color skyAt(Vec p) {
     double t = smoothstep(horizon, 1.0, p.y);
-    Color sky = t < 0.35 ? mix(hex(0xFFE8C2), hex(0x9AD3F0), t / 0.35) : mix(hex(0x9AD3F0), hex(0x2F6FC0), (t - 0.35) / 0.65);
+    Color sky = t < 0.35 ? mix(hex(0xFFE8C2), hex(0x9AD3F0), t / 0.35)
+                         : mix(hex(0x9AD3F0), hex(0x2F6FC0), (t - 0.35) / 0.65);
     double sunDistance = length(p - Vec{0.42, 0.5});
     sky = sky + hex(0xFFF1B0) * (0.55 * std::exp(-sunDistance * 7));
-    double cloud = smoothstep(0.52, 0.72, fbm(p.x * 2.4 + 1, p.y * 5.5, 231, 5)) * smoothstep(0.15, 0.4, p.y);
+    double cloud =
+        smoothstep(0.52, 0.72, fbm(p.x * 2.4 + 1, p.y * 5.5, 231, 5)) * smoothstep(0.15, 0.4, p.y);
     return mix(sky, hex(0xFFFFFF) * (0.9 + 0.1 * p.y), cloud);
 }
 
@@ -365,8 +388,8 @@ Color landAt(Vec p, double pixel, Color behind) {
     double ridge = mountainRidge(p.x);
     Color rock = mix(hex(0x6F83A8), hex(0x9FB0CC), fbm(p.x * 8, p.y * 8, 241, 3));
     paint.fill(p.y - ridge, rock);
-    paint.fill(intersect(p.y - ridge, ridge - 0.06 - p.y - 0.03 * valueNoise(p.x * 30, 0, 242)), hex(0xF4F8FF),
-               smoothstep(0.22, 0.3, ridge));
+    paint.fill(intersect(p.y - ridge, ridge - 0.06 - p.y - 0.03 * valueNoise(p.x * 30, 0, 242)),
+               hex(0xF4F8FF), smoothstep(0.22, 0.3, ridge));
     double hills = hillLine(p.x);
     paint.fill(p.y - hills, mix(hex(0x3F7A36), hex(0x5E9E45), fbm(p.x * 10, p.y * 10, 251, 3)));
     Random random(260);
@@ -393,14 +416,17 @@ Color frontAt(Vec p, double pixel) {
         double ripple = 0.01 * std::sin(p.y * 160 + 6 * valueNoise(p.x * 6, p.y * 40, 271));
         Vec mirrored{p.x + ripple, 2 * horizon - p.y};
         Color reflection = landAt(mirrored, pixel, skyAt(mirrored));
-        Color water = mix(reflection * hex(0x7FA8C8), hex(0x2A5D8A), smoothstep(horizon, -0.5, p.y) * 0.6);
-        double sparkle = std::exp(-std::pow((p.x - 0.42) * 9, 2)) * smoothstep(0.4, 0.8, valueNoise(p.x * 20, p.y * 90, 272));
+        Color water =
+            mix(reflection * hex(0x7FA8C8), hex(0x2A5D8A), smoothstep(horizon, -0.5, p.y) * 0.6);
+        double sparkle = std::exp(-std::pow((p.x - 0.42) * 9, 2)) *
+                         smoothstep(0.4, 0.8, valueNoise(p.x * 20, p.y * 90, 272));
         paint.colour = water + hex(0xFFF6D0) * (0.5 * sparkle);
     }
 
     // Meadow in front, with flowers.
     double grass = fbm(p.x * 30, p.y * 60, 281, 3);
-    paint.fill(p.y - shore, mix(hex(0x5DAE3E), hex(0x86C95A), grass) * (0.8 + 0.3 * smoothstep(-1, shore, p.y)));
+    paint.fill(p.y - shore,
+               mix(hex(0x5DAE3E), hex(0x86C95A), grass) * (0.8 + 0.3 * smoothstep(-1, shore, p.y)));
     paint.stroke(p.y - shore, 0.01, hex(0xD9C98A), 0.8);
     Random random(290);
     const Color petals[] = {hex(0xFFFFFF), hex(0xFFD23F), hex(0xFF5C8A), hex(0xB58CFF)};
@@ -418,7 +444,8 @@ Color frontAt(Vec p, double pixel) {
 // ---- Steel: brushed metal, fine streaks along one direction ----
 
 Color steelAt(Vec p, double) {
-    double streaks = 0.5 * valueNoise(p.x * 3, p.y * 256, 311) + 0.3 * valueNoise(p.x * 9, p.y * 128, 312) +
+    double streaks = 0.5 * valueNoise(p.x * 3, p.y * 256, 311) +
+                     0.3 * valueNoise(p.x * 9, p.y * 128, 312) +
                      0.2 * valueNoise(p.x * 1.5, p.y * 40, 313);
     double broad = fbm(p.x * 1.3, p.y * 1.3, 314, 3);
     double scratch = std::pow(valueNoise(p.x * 0.8, p.y * 512, 315), 12);
@@ -433,11 +460,12 @@ struct TextureFile {
 };
 
 const TextureFile textureFiles[] = {
-    {"wood.bmp", 256, woodAt},     {"monster.bmp", 512, monsterOnFloorAt}, {"old_man.bmp", 256, oldManAt},
-    {"nemo.bmp", 512, nemoAt},     {"front.bmp", 512, frontAt},            {"steel.bmp", 512, steelAt},
+    {"wood.bmp", 256, woodAt},      {"monster.bmp", 512, monsterOnFloorAt},
+    {"old_man.bmp", 256, oldManAt}, {"nemo.bmp", 512, nemoAt},
+    {"front.bmp", 512, frontAt},    {"steel.bmp", 512, steelAt},
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -449,7 +477,8 @@ int main(int argc, char** argv) {
         std::vector<unsigned char> pixels = render(texture.side, texture.shader);
         std::string error;
         if (!saveBmp24(path.c_str(), texture.side, texture.side, pixels.data(), &error)) {
-            std::fprintf(stderr, "make_textures: cannot write %s: %s\n", path.c_str(), error.c_str());
+            std::fprintf(stderr, "make_textures: cannot write %s: %s\n", path.c_str(),
+                         error.c_str());
             return 1;
         }
         std::printf("%s: %d x %d\n", path.c_str(), texture.side, texture.side);

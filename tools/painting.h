@@ -40,7 +40,8 @@ inline double fract(double v) { return v - std::floor(v); }
 // ---- Deterministic noise ----
 
 inline uint32_t hash(int32_t x, int32_t y, uint32_t seed) {
-    uint32_t h = seed * 0x9E3779B9u ^ static_cast<uint32_t>(x) * 0x85EBCA6Bu ^ static_cast<uint32_t>(y) * 0xC2B2AE35u;
+    uint32_t h = seed * 0x9E3779B9u ^ static_cast<uint32_t>(x) * 0x85EBCA6Bu ^
+                 static_cast<uint32_t>(y) * 0xC2B2AE35u;
     h ^= h >> 16;
     h *= 0x7FEB352Du;
     h ^= h >> 15;
@@ -49,16 +50,19 @@ inline uint32_t hash(int32_t x, int32_t y, uint32_t seed) {
     return h;
 }
 
-inline double latticeValue(int32_t x, int32_t y, uint32_t seed) { return hash(x, y, seed) / 4294967295.0; }
+inline double latticeValue(int32_t x, int32_t y, uint32_t seed) {
+    return hash(x, y, seed) / 4294967295.0;
+}
 
 // Smoothly interpolated lattice noise in [0, 1].
 inline double valueNoise(double x, double y, uint32_t seed) {
     double fx = std::floor(x), fy = std::floor(y);
     int32_t ix = static_cast<int32_t>(fx), iy = static_cast<int32_t>(fy);
     double u = smoothstep(0, 1, x - fx), v = smoothstep(0, 1, y - fy);
-    double top = latticeValue(ix, iy, seed) + (latticeValue(ix + 1, iy, seed) - latticeValue(ix, iy, seed)) * u;
-    double bottom =
-        latticeValue(ix, iy + 1, seed) + (latticeValue(ix + 1, iy + 1, seed) - latticeValue(ix, iy + 1, seed)) * u;
+    double top = latticeValue(ix, iy, seed) +
+                 (latticeValue(ix + 1, iy, seed) - latticeValue(ix, iy, seed)) * u;
+    double bottom = latticeValue(ix, iy + 1, seed) +
+                    (latticeValue(ix + 1, iy + 1, seed) - latticeValue(ix, iy + 1, seed)) * u;
     return top + (bottom - top) * v;
 }
 
@@ -126,7 +130,9 @@ inline double taperedSegment(Vec p, Vec a, Vec b, double ra, double rb) {
     return length(p - closest) - (ra + (rb - ra) * t);
 }
 
-inline double segment(Vec p, Vec a, Vec b, double radius) { return taperedSegment(p, a, b, radius, radius); }
+inline double segment(Vec p, Vec a, Vec b, double radius) {
+    return taperedSegment(p, a, b, radius, radius);
+}
 
 inline double box(Vec p, Vec centre, double halfWidth, double halfHeight) {
     double dx = std::abs(p.x - centre.x) - halfWidth, dy = std::abs(p.y - centre.y) - halfHeight;
@@ -150,7 +156,9 @@ public:
     Paint(Color background, double pixelSize) : colour(background), pixel(pixelSize) {}
 
     double coverage(double distance) const { return clamp01(0.5 - distance / pixel); }
-    void fill(double distance, Color c, double opacity = 1) { colour = mix(colour, c, opacity * coverage(distance)); }
+    void fill(double distance, Color c, double opacity = 1) {
+        colour = mix(colour, c, opacity * coverage(distance));
+    }
     void stroke(double distance, double halfWidth, Color c, double opacity = 1) {
         fill(std::abs(distance) - halfWidth, c, opacity);
     }
@@ -177,4 +185,4 @@ inline std::vector<unsigned char> render(int side, Shader shader) {
     return pixels;
 }
 
-} // namespace painting
+}  // namespace painting

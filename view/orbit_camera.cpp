@@ -13,7 +13,9 @@ struct Vec3 {
 Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+Vec3 cross(Vec3 a, Vec3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 
 // A zero vector stays zero instead of turning into NaNs.
 Vec3 normalised(Vec3 v) {
@@ -30,7 +32,7 @@ void store(float v[3], Vec3 a) {
     v[2] = a.z;
 }
 
-} // namespace
+}  // namespace
 
 OrbitCamera::OrbitCamera() { updateEye(); }
 

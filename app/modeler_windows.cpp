@@ -37,6 +37,13 @@ Fl_Menu_Item ModelerWindows::menuTable[20] = {
     {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0},
 };
 
+namespace {
+// Screen position of the controls window when first shown, and the gap to the model window.
+constexpr int kFirstLeft = 40;
+constexpr int kFirstTop = 60;
+constexpr int kWindowGap = 20;
+} // namespace
+
 Fl_Menu_Item* const ModelerWindows::enableItem = &ModelerWindows::menuTable[17];
 
 ModelerWindows::ModelerWindows() {
@@ -72,6 +79,11 @@ ModelerWindows::~ModelerWindows() {
 }
 
 void ModelerWindows::Show() {
+    // Side by side on first showing, so the view never hides the controls.
+    if (!controlsWindow->shown() && !modelWindow->shown()) {
+        controlsWindow->position(kFirstLeft, kFirstTop);
+        modelWindow->position(kFirstLeft + controlsWindow->w() + kWindowGap, kFirstTop);
+    }
     controlsWindow->show();
     modelWindow->show();
     view->show();

@@ -192,13 +192,15 @@ TEST(FileFailures, SavingWhereNoFileCanBeMadeShowsAnAlertAndTheProgramGoesOn) {
         SCOPED_TRACE(c.title);
         ModelerSession session;
         ASSERT_TRUE(session.start()) << session.failure();
-        std::ofstream(session.workPath("nofile")) << "a plain file\n";
         session.pickMenu(Menu::File, c.item);
         XWindowId dialog = session.waitForDialog(c.title);
         ASSERT_NE(dialog, 0u);
+        // Made only now, so the dialog's list cannot offer it while the name is typed.
+        std::ofstream(session.workPath("nofile")) << "a plain file\n";
         ASSERT_TRUE(session.chooseFileName(dialog, c.name));
         XWindowId alert = session.waitForAlert();
-        ASSERT_NE(alert, 0u) << "no alert; stderr: " << session.errorOutput();
+        ASSERT_NE(alert, 0u) << "no alert; stderr: " << session.errorOutput() << "; nofile holds "
+                             << fs::file_size(session.workPath("nofile")) << " bytes";
         EXPECT_TRUE(session.dismissAlert(alert));
         EXPECT_TRUE(session.running());
         EXPECT_TRUE(session.bothWindowsOpen());

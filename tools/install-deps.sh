@@ -5,8 +5,8 @@
 #   tools/install-deps.sh test   - that plus the test tools
 set -euo pipefail
 
-run_packages=(cmake g++ make libfltk1.3-dev fluid libgl-dev libglu1-mesa-dev libx11-dev xvfb xauth x11-utils)
-test_packages=(googletest libgtest-dev x11-apps xdotool imagemagick clang libclang-rt-14-dev)
+run_packages=(cmake g++ make libfltk1.3-dev fluid libgl-dev libglu1-mesa-dev xvfb x11-utils)
+test_packages=(googletest libgtest-dev libx11-dev xdotool imagemagick clang libclang-rt-14-dev)
 
 packages=("${run_packages[@]}")
 if [ "${1:-run}" = test ]; then

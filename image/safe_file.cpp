@@ -38,6 +38,11 @@ SafeFileWriter::SafeFileWriter(const char* path) {
         return;
     }
     targetPath = resolvedTarget(path);
+    // Renaming over a file would replace it even where writing into it is not allowed.
+    if (access(targetPath.c_str(), F_OK) == 0 && access(targetPath.c_str(), W_OK) != 0) {
+        failure = std::strerror(errno);
+        return;
+    }
     std::string pattern = targetPath + ".XXXXXX";
     int fd = mkstemp(pattern.data());
     if (fd < 0) {
@@ -65,9 +70,10 @@ bool SafeFileWriter::commit() {
             failure = "file not open";
         return false;
     }
+    errno = 0;
     bool ok = fflush(file) == 0 && !ferror(file);
     if (!ok)
-        failure = std::strerror(errno ? errno : EIO);
+        failure = errno ? std::strerror(errno) : "the file could not be written";
     if (fclose(file) != 0 && ok) {
         failure = std::strerror(errno);
         ok = false;

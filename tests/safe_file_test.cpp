@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -61,6 +62,47 @@ TEST(SafeFileWriter, ReplacingKeepsTheTargetsPermissionsAndLinks) {
     ASSERT_EQ(stat(real.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
     EXPECT_EQ(dir.names(), (std::set<std::string>{"real.pos", "link.pos"}));
+}
+
+// Runs body as an unprivileged user when the tests run as root, for whom
+// permissions would not count; root is taken back afterwards.
+template <typename Body> void asUnprivilegedUser(Body body) {
+    if (geteuid() != 0) {
+        body();
+        return;
+    }
+    const uid_t nobody = 65534;
+    ASSERT_EQ(setresgid(nobody, nobody, 0), 0);
+    ASSERT_EQ(setresuid(nobody, nobody, 0), 0);
+    body();
+    ASSERT_EQ(setresuid(0, 0, 0), 0);
+    ASSERT_EQ(setresgid(0, 0, 0), 0);
+}
+
+TEST(SafeFileWriter, ReadOnlyTargetIsNotReplaced) {
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.dir().c_str(), 0777), 0);
+    const std::string locked = dir.path("locked.pos");
+    const std::string open = dir.path("open.pos");
+    writeFile(locked, "keep me\n");
+    writeFile(open, "replace me\n");
+    ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(open.c_str(), 0666), 0);
+
+    asUnprivilegedUser([&] {
+        SafeFileWriter refused(locked.c_str());
+        EXPECT_EQ(refused.stream(), nullptr);
+        EXPECT_EQ(refused.error(), "Permission denied");
+        EXPECT_FALSE(refused.commit());
+
+        SafeFileWriter allowed(open.c_str());
+        ASSERT_NE(allowed.stream(), nullptr) << allowed.error();
+        std::fputs("new\n", allowed.stream());
+        EXPECT_TRUE(allowed.commit()) << allowed.error();
+    });
+    EXPECT_EQ(readFile(locked), "keep me\n");
+    EXPECT_EQ(readFile(open), "new\n");
+    EXPECT_EQ(dir.names(), (std::set<std::string>{"locked.pos", "open.pos"}));
 }
 
 TEST(SafeFileWriter, UncommittedWritesNeverReachTheTarget) {

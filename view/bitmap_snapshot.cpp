@@ -7,12 +7,12 @@
 #include <FL/Fl_Window.H>
 #include <GL/gl.h>
 
-std::vector<unsigned char> captureViewFrame(ModelerView& view, int& width, int& height) {
-    width = view.w();
-    height = view.h();
+namespace {
+
+// Draws the view into its back buffer and reads width x height pixels back.
+std::vector<unsigned char> drawAndReadBack(ModelerView& view, int width, int height) {
     view.make_current();
     view.draw();
-
     if (width <= 0 || height <= 0)
         return {};
     std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 3);
@@ -24,11 +24,21 @@ std::vector<unsigned char> captureViewFrame(ModelerView& view, int& width, int& 
     return pixels;
 }
 
+} // namespace
+
+std::vector<unsigned char> captureViewFrame(ModelerView& view, int& width, int& height) {
+    width = view.w();
+    height = view.h();
+    return drawAndReadBack(view, width, height);
+}
+
 bool saveViewSnapshot(Fl_Window& modelWindow, ModelerView& view, const char* path,
                       std::string* error) {
+    // The size of the view as the user sees it, taken before the window is raised.
+    const int width = view.w();
+    const int height = view.h();
     modelWindow.show();
-    int width = 0, height = 0;
-    std::vector<unsigned char> pixels = captureViewFrame(view, width, height);
+    std::vector<unsigned char> pixels = drawAndReadBack(view, width, height);
     if (pixels.empty()) {
         if (error)
             *error = "the view has no pixels";

@@ -13,6 +13,7 @@
 #include "lamp/textures.h"
 #include "support/draw_recorder.h"
 #include "support/gl_window.h"
+#include "support/test_files.h"
 
 #include <FL/Fl_Window.H>
 #include <GL/gl.h>
@@ -134,9 +135,8 @@ ControlSpec controlTable[LampControlCount];
 class LampSceneEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "lamp_scene_test.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        textureDir = pattern;
+        textures = new TempDir();
+        textureDir = textures->dir();
         emptyDir = textureDir / "empty";
         fs::create_directory(emptyDir);
         for (const SolidTexture& t : kSolidTextures) {
@@ -157,8 +157,7 @@ public:
     }
     void TearDown() override {
         ModelerApplication::Destroy();
-        std::error_code ignored;
-        fs::remove_all(textureDir, ignored);
+        delete textures;
     }
 
     static bool loadSolidTextures() { return loadTexturesFrom(textureDir); }
@@ -167,20 +166,23 @@ public:
 
 private:
     static bool loadTexturesFrom(const fs::path& dir) {
-        fs::path previous = fs::current_path();
-        fs::current_path(dir);
-        ::testing::internal::CaptureStderr();
-        loadTextures();
-        ::testing::internal::GetCapturedStderr();
-        fs::current_path(previous);
+        {
+            WorkingDirectory inDir(dir);
+            ::testing::internal::CaptureStderr();
+            loadTextures();
+            ::testing::internal::GetCapturedStderr();
+        }
         for (int id = 0; id < TextureCount; ++id)
             if (!textureSlot(static_cast<TextureId>(id)).usable)
                 return false;
         return true;
     }
+    static TempDir* textures;
     static fs::path textureDir;
     static fs::path emptyDir;
 };
+
+TempDir* LampSceneEnvironment::textures = nullptr;
 
 fs::path LampSceneEnvironment::textureDir;
 fs::path LampSceneEnvironment::emptyDir;

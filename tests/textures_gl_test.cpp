@@ -7,6 +7,7 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include "support/test_files.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -48,23 +49,11 @@ Bytes boundTexels(int side) {
 
 class TexturesGlTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "textures_gl_test.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        workDir = pattern;
-        previousDir = fs::current_path();
-        fs::current_path(workDir);
-    }
-    void TearDown() override {
-        fs::current_path(previousDir);
-        std::error_code ignored;
-        fs::remove_all(workDir, ignored);
-    }
     void writeTexture(const char* name, int32_t side) {
         ASSERT_TRUE(saveBmp24(name, side, side, patternImage(side).data()));
     }
-    fs::path workDir;
-    fs::path previousDir;
+    TempDir workDir;
+    WorkingDirectory inWorkDir{workDir.dir()};
 };
 
 TEST_F(TexturesGlTest, UploadsEachUsableSlotAtItsUploadSide) {

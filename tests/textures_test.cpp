@@ -4,6 +4,7 @@
 #include "lamp/textures.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include "support/test_files.h"
 
 #include <cstdlib>
@@ -39,29 +40,14 @@ Bytes patternImage(int32_t width, int32_t height, int seed) {
 // Runs the test in a fresh working directory holding six good texture files.
 class TexturesTest : public ::testing::Test {
 public:
-    void SetUp() override {
-        previousDir = fs::current_path();
-        startInFreshDirectory();
-    }
-    void TearDown() override { leaveDirectory(); }
+    void SetUp() override { startInFreshDirectory(); }
 
     void startInFreshDirectory() {
-        leaveDirectory();
-        std::string pattern = (fs::temp_directory_path() / "textures_test.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        workDir = pattern;
-        fs::current_path(workDir);
+        inWorkDir.reset();
+        workDir.emplace();
+        inWorkDir.emplace(workDir->dir());
         for (int id = 0; id < TextureCount; ++id)
             writeTexture(table[id].fileName, table[id].side, table[id].side);
-    }
-
-    void leaveDirectory() {
-        if (workDir.empty())
-            return;
-        fs::current_path(previousDir);
-        std::error_code ignored;
-        fs::remove_all(workDir, ignored);
-        workDir.clear();
     }
 
     void writeTexture(const char* name, int32_t width, int32_t height) {
@@ -75,8 +61,9 @@ public:
         return ::testing::internal::GetCapturedStderr();
     }
 
-    fs::path workDir;
-    fs::path previousDir;
+    // Declared in this order so the working directory is left before it is removed.
+    std::optional<TempDir> workDir;
+    std::optional<WorkingDirectory> inWorkDir;
 };
 
 TEST_F(TexturesTest, GoodFilesLoadSilentlyInTableOrder) {

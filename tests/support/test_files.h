@@ -1,5 +1,5 @@
-// Test support: a private temporary directory per test, whole-file reads and
-// writes, and a cap on file sizes that makes writes fail as on a full disk.
+// Test support: a private temporary directory per test, a scoped working
+// directory, whole-file reads and writes, and a cap on file sizes that makes writes fail as on a full disk.
 #pragma once
 
 #include <csignal>
@@ -43,6 +43,24 @@ public:
 
 private:
     std::filesystem::path root;
+};
+
+// Makes a directory the working directory while it lives, then goes back.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const std::filesystem::path& dir)
+        : previous(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir);
+    }
+    ~WorkingDirectory() {
+        std::error_code ignored;
+        std::filesystem::current_path(previous, ignored);
+    }
+    WorkingDirectory(const WorkingDirectory&) = delete;
+    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+private:
+    std::filesystem::path previous;
 };
 
 inline std::string readFile(const std::string& path) {

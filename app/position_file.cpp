@@ -1,7 +1,7 @@
 // Position file writing and reading.
 #include "app/position_file.h"
 
-#include "image/safe_file.h"
+#include "common/safe_file_writer.h"
 #include "view/orbit_camera.h"
 
 #include <fstream>

@@ -50,12 +50,12 @@ bool ProgramProcess::start(const std::vector<std::string>& argv, const std::stri
         environment.emplace_back(*entry);
     for (const std::string& extra : extraEnvironment) {
         size_t equals = extra.find('=');
-        if (equals == std::string::npos)
-            continue;
-        std::string name = extra.substr(0, equals + 1);  // "NAME=" replaces an inherited entry
+        // "NAME=value" replaces an inherited entry, a bare "NAME" removes it.
+        std::string name = extra.substr(0, equals) + "=";
         for (auto it = environment.begin(); it != environment.end();)
             it = it->compare(0, name.size(), name) == 0 ? environment.erase(it) : it + 1;
-        environment.push_back(extra);
+        if (equals != std::string::npos)
+            environment.push_back(extra);
     }
     std::vector<char*> environmentPointers = pointers(environment);
 

@@ -18,7 +18,8 @@ public:
     ProgramProcess& operator=(const ProgramProcess&) = delete;
 
     // Starts argv[0] in workDir with the extra environment entries ("NAME=value")
-    // added, stdout and stderr written to the given files. The child dies with the test.
+    // added and those named alone ("NAME") removed, stdout and stderr written to
+    // the given files. The child dies with the test.
     bool start(const std::vector<std::string>& argv, const std::string& workDir,
                const std::vector<std::string>& extraEnvironment, const std::string& stdoutPath,
                const std::string& stderrPath);

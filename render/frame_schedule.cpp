@@ -1,0 +1,30 @@
+// Sweep values and the controls of a frame.
+#include "render/frame_schedule.h"
+
+double sweepValue(const ControlSweep& sweep, int frameCount, int frame) {
+    if (frameCount <= 1 || frame <= 0)
+        return sweep.from;
+    // The last frame is given exactly: from + (to - from) may miss to by a rounding.
+    if (frame >= frameCount - 1)
+        return sweep.to;
+    return sweep.from + (sweep.to - sweep.from) * frame / (frameCount - 1);
+}
+
+LampControlValues controlsAtFrame(const LampControlValues& base,
+                                  const std::vector<ControlSweep>& sweeps, int frameCount,
+                                  int frame) {
+    LampControlValues values = base;
+    for (const ControlSweep& sweep : sweeps)
+        if (sweep.index >= 0 && sweep.index < LampControlCount)
+            values[sweep.index] = sweepValue(sweep, frameCount, frame);
+    return values;
+}
+
+LampControlValues initialControlValues() {
+    ControlSpec table[LampControlCount];
+    fillControlTable(table);
+    LampControlValues values{};
+    for (int i = 0; i < LampControlCount; ++i)
+        values[i] = table[i].value;
+    return values;
+}

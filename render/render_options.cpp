@@ -1,0 +1,398 @@
+// Command-line parsing: one handler per option, then the checks that need the
+// whole command line (outputs, frames, range, names).
+#include "render/render_options.h"
+
+#include "render/frame_names.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+namespace {
+
+struct Parser {
+    RenderOptions options;
+    std::string error;
+    std::set<std::string> given;  // options that may appear once
+    bool rangeGiven = false;
+};
+
+bool refuse(Parser& parser, const std::string& message) {
+    parser.error = message;
+    return false;
+}
+
+std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
+
+// strtol and strtod skip leading blanks; an argument that starts with one is no number.
+bool startsLikeNumber(const std::string& text) {
+    return !text.empty() && !std::isspace(static_cast<unsigned char>(text[0]));
+}
+
+// A whole decimal integer within int.
+bool readInteger(const std::string& text, int& value) {
+    if (!startsLikeNumber(text))
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long number = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || errno == ERANGE || number < INT_MIN || number > INT_MAX)
+        return false;
+    value = static_cast<int>(number);
+    return true;
+}
+
+// A whole finite number.
+bool readNumber(const std::string& text, double& value) {
+    if (!startsLikeNumber(text))
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const double number = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(number) || (errno == ERANGE && std::fabs(number) > 1))
+        return false;
+    value = number;
+    return true;
+}
+
+// A whole finite number read as a float, as the position file reader reads its values.
+bool readFloatNumber(const std::string& text, double& value) {
+    if (!startsLikeNumber(text))
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const float number = std::strtof(text.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(number) || (errno == ERANGE && std::fabs(number) > 1))
+        return false;
+    value = static_cast<double>(number);
+    return true;
+}
+
+// Splits "left<separator>right" at the first separator; false when there is none.
+bool splitAt(const std::string& text, char separator, std::string& left, std::string& right) {
+    const size_t at = text.find(separator);
+    if (at == std::string::npos)
+        return false;
+    left = text.substr(0, at);
+    right = text.substr(at + 1);
+    return true;
+}
+
+bool readControlIndex(Parser& parser, const std::string& option, const std::string& argument,
+                      const std::string& text, int& index) {
+    if (!readInteger(text, index))
+        return refuse(parser, option + " " + argument + ": " + inQuotes(text) +
+                                  " is not a control index (a whole number)");
+    if (index < 0 || index >= LampControlCount)
+        return refuse(parser, option + " " + argument + ": control index " + text +
+                                  " is outside 0.." + std::to_string(LampControlCount - 1));
+    return true;
+}
+
+bool takeFileName(Parser& parser, const std::string& option, const std::string& value,
+                  std::string& path) {
+    if (value.empty())
+        return refuse(parser, option + " needs a file name");
+    path = value;
+    return true;
+}
+
+bool takeRay(Parser& parser, const std::string& value) {
+    return takeFileName(parser, "--ray", value, parser.options.rayPath);
+}
+
+bool takeBmp(Parser& parser, const std::string& value) {
+    return takeFileName(parser, "--bmp", value, parser.options.bmpPath);
+}
+
+bool takeSize(Parser& parser, const std::string& value) {
+    std::string width, height;
+    int w = 0, h = 0;
+    if (!splitAt(value, 'x', width, height) || !readInteger(width, w) || !readInteger(height, h))
+        return refuse(parser, "--size " + inQuotes(value) + " is not WIDTHxHEIGHT in pixels");
+    if (w < 1 || h < 1)
+        return refuse(parser, "--size " + value + ": width and height must be at least 1");
+    parser.options.width = w;
+    parser.options.height = h;
+    return true;
+}
+
+bool takeQuality(Parser& parser, const std::string& value) {
+    const struct {
+        const char* name;
+        RenderQuality quality;
+    } levels[] = {{"high", RenderQuality::High},
+                  {"medium", RenderQuality::Medium},
+                  {"low", RenderQuality::Low},
+                  {"poor", RenderQuality::Poor}};
+    for (const auto& level : levels)
+        if (value == level.name) {
+            parser.options.quality = level.quality;
+            return true;
+        }
+    return refuse(parser, "--quality " + inQuotes(value) + " is not high, medium, low or poor");
+}
+
+bool takeMode(Parser& parser, const std::string& value) {
+    const struct {
+        const char* name;
+        DrawMode mode;
+    } modes[] = {{"normal", DrawMode::Normal},
+                 {"flat", DrawMode::FlatShaded},
+                 {"wireframe", DrawMode::Wireframe}};
+    for (const auto& mode : modes)
+        if (value == mode.name) {
+            parser.options.mode = mode.mode;
+            return true;
+        }
+    return refuse(parser, "--mode " + inQuotes(value) + " is not normal, flat or wireframe");
+}
+
+bool takeSet(Parser& parser, const std::string& value) {
+    std::string index, number;
+    if (!splitAt(value, '=', index, number))
+        return refuse(parser, "--set " + inQuotes(value) + " is not INDEX=VALUE");
+    ControlSetting setting{};
+    if (!readControlIndex(parser, "--set", value, index, setting.index))
+        return false;
+    if (!readFloatNumber(number, setting.value))
+        return refuse(parser, "--set " + value + ": " + inQuotes(number) +
+                                  " is not a number a control can hold");
+    parser.options.settings.push_back(setting);
+    return true;
+}
+
+bool takeFrames(Parser& parser, const std::string& value) {
+    int count = 0;
+    if (!readInteger(value, count))
+        return refuse(parser, "--frames " + inQuotes(value) + " is not a whole number");
+    if (count < 1)
+        return refuse(parser, "--frames " + value + ": a sequence has at least 1 frame");
+    parser.options.sequence = true;
+    parser.options.frameCount = count;
+    return true;
+}
+
+bool takeRange(Parser& parser, const std::string& value) {
+    std::string first, last;
+    int f = 0, l = 0;
+    if (!splitAt(value, ':', first, last) || !readInteger(first, f) || !readInteger(last, l))
+        return refuse(parser, "--range " + inQuotes(value) + " is not FIRST:LAST (frame numbers)");
+    parser.options.firstFrame = f;
+    parser.options.lastFrame = l;
+    parser.rangeGiven = true;
+    return true;
+}
+
+bool takeSweep(Parser& parser, const std::string& value) {
+    std::string index, span, from, to;
+    if (!splitAt(value, '=', index, span) || !splitAt(span, ':', from, to))
+        return refuse(parser, "--sweep " + inQuotes(value) + " is not INDEX=FROM:TO");
+    ControlSweep sweep{};
+    if (!readControlIndex(parser, "--sweep", value, index, sweep.index))
+        return false;
+    if (!readNumber(from, sweep.from) || !readNumber(to, sweep.to))
+        return refuse(parser, "--sweep " + value + ": FROM and TO must be finite numbers");
+    for (const ControlSweep& earlier : parser.options.sweeps)
+        if (earlier.index == sweep.index)
+            return refuse(parser, "--sweep " + value + ": control " + index +
+                                      " is swept twice");
+    parser.options.sweeps.push_back(sweep);
+    return true;
+}
+
+bool takeQuiet(Parser& parser, const std::string&) {
+    parser.options.quiet = true;
+    return true;
+}
+
+using Handler = bool (*)(Parser&, const std::string&);
+
+struct OptionEntry {
+    const char* name;
+    bool takesValue;
+    bool repeatable;
+    Handler handler;  // null for --help and --version
+};
+
+const OptionEntry kOptions[] = {
+    {"--ray", true, false, takeRay},         {"--bmp", true, false, takeBmp},
+    {"--size", true, false, takeSize},       {"--quality", true, false, takeQuality},
+    {"--mode", true, false, takeMode},       {"--set", true, true, takeSet},
+    {"--frames", true, false, takeFrames},   {"--range", true, false, takeRange},
+    {"--sweep", true, true, takeSweep},      {"--quiet", false, false, takeQuiet},
+    {"--help", false, false, nullptr},       {"--version", false, false, nullptr},
+};
+
+const OptionEntry* findOption(const std::string& name) {
+    const std::string longName = name == "-h" ? "--help" : name == "-q" ? "--quiet" : name;
+    for (const OptionEntry& entry : kOptions)
+        if (longName == entry.name)
+            return &entry;
+    return nullptr;
+}
+
+bool samePath(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
+}
+
+// The checks that need the whole command line.
+bool checkWhole(Parser& parser) {
+    RenderOptions& o = parser.options;
+    if (o.rayPath.empty() && o.bmpPath.empty())
+        return refuse(parser, "nothing to write: give --ray FILE, --bmp FILE or both");
+    if (!o.sequence && (parser.rangeGiven || !o.sweeps.empty()))
+        return refuse(parser, std::string(parser.rangeGiven ? "--range" : "--sweep") +
+                                  " needs --frames N");
+    if (o.sequence && !parser.rangeGiven) {
+        o.firstFrame = 0;
+        o.lastFrame = o.frameCount - 1;
+    }
+    if (o.sequence && (o.firstFrame < 0 || o.firstFrame > o.lastFrame ||
+                       o.lastFrame >= o.frameCount))
+        return refuse(parser, "--range " + std::to_string(o.firstFrame) + ":" +
+                                  std::to_string(o.lastFrame) + " is not within frames 0.." +
+                                  std::to_string(o.frameCount - 1) + " with FIRST <= LAST");
+    for (const auto& [option, path] : {std::pair{"--ray", &o.rayPath}, {"--bmp", &o.bmpPath}})
+        if (o.sequence && o.frameCount > 1 && !path->empty() && !hasFrameNumberField(*path))
+            return refuse(parser, std::string(option) + " " + *path + ": a sequence of " +
+                                      std::to_string(o.frameCount) +
+                                      " frames needs a run of # in the file name for the "
+                                      "frame number");
+    if (!o.rayPath.empty() && !o.bmpPath.empty() &&
+        (samePath(o.rayPath, o.bmpPath) ||
+         outputFileName(o, o.rayPath, o.firstFrame) == outputFileName(o, o.bmpPath, o.firstFrame) ||
+         outputFileName(o, o.rayPath, o.lastFrame) == outputFileName(o, o.bmpPath, o.lastFrame)))
+        return refuse(parser, "--ray and --bmp name the same file");
+    return true;
+}
+
+// One argument that starts with "--" or is a short option; next is the argument after it.
+bool takeOption(Parser& parser, const std::string& argument, const std::string* next,
+                bool& usedNext, CommandLineAction& action) {
+    std::string name = argument, value;
+    const bool inlineValue = argument.rfind("--", 0) == 0 && splitAt(argument, '=', name, value);
+    const OptionEntry* entry = findOption(name);
+    if (!entry)
+        return refuse(parser, "unknown option " + name);
+    if (!entry->takesValue && inlineValue)
+        return refuse(parser, name + " takes no value");
+    if (entry->takesValue && !inlineValue) {
+        if (!next)
+            return refuse(parser, name + " needs a value");
+        value = *next;
+        usedNext = true;
+    }
+    if (!entry->repeatable && !parser.given.insert(entry->name).second)
+        return refuse(parser, std::string(entry->name) + " is given twice");
+    if (!entry->handler) {
+        action = std::string(entry->name) == "--help" ? CommandLineAction::ShowHelp
+                                                      : CommandLineAction::ShowVersion;
+        return true;
+    }
+    return entry->handler(parser, value);
+}
+
+} // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& args) {
+    Parser parser;
+    CommandLine result;
+    bool optionsEnded = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& argument = args[i];
+        const bool isOption = !optionsEnded && argument.size() > 1 && argument[0] == '-';
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (!isOption) {
+            if (!parser.options.positionFile.empty()) {
+                result.error = "more than one position file: " + parser.options.positionFile +
+                               " and " + argument;
+                return result;
+            }
+            if (argument.empty()) {
+                result.error = "an empty position file name";
+                return result;
+            }
+            parser.options.positionFile = argument;
+            continue;
+        }
+        bool usedNext = false;
+        CommandLineAction action = CommandLineAction::Render;
+        const std::string* next = i + 1 < args.size() ? &args[i + 1] : nullptr;
+        if (!takeOption(parser, argument, next, usedNext, action)) {
+            result.error = parser.error;
+            return result;
+        }
+        if (action != CommandLineAction::Render) {
+            result.action = action;
+            return result;
+        }
+        if (usedNext)
+            ++i;
+    }
+    if (!checkWhole(parser)) {
+        result.error = parser.error;
+        return result;
+    }
+    result.action = CommandLineAction::Render;
+    result.options = parser.options;
+    return result;
+}
+
+std::string outputFileName(const RenderOptions& options, const std::string& path, int frame) {
+    return options.sequence ? frameFileName(path, frame) : path;
+}
+
+std::string usageText() {
+    std::string text =
+        "Usage: modeler-render [OPTIONS] [POSITION_FILE]\n"
+        "Renders the lamp scene without a display: the ray scene file and the BMP\n"
+        "picture that the modeler's File menu saves, for one pose or a sequence.\n"
+        "\n"
+        "The camera and controls come from POSITION_FILE (a .pos file), else they are\n"
+        "those the modeler starts with. Without --frames the pose is rendered once it\n"
+        "has settled: an action that plays has reached its held pose.\n"
+        "\n"
+        "Outputs (at least one):\n"
+        "  --ray FILE             write the ray scene file\n"
+        "  --bmp FILE             write the picture as a 24-bit BMP file\n"
+        "Picture:\n"
+        "  --size WxH             width and height in pixels (default 340x296)\n"
+        "  --quality LEVEL        high, medium, low or poor (default high)\n"
+        "  --mode MODE            normal, flat or wireframe (default normal)\n"
+        "Pose:\n"
+        "  --set INDEX=VALUE      set a control after the position file (repeatable)\n"
+        "Sequences:\n"
+        "  --frames N             frames 0 to N-1; frame k is the view's (k+1)-th draw\n"
+        "                         with Animate on, so actions play over the frames\n"
+        "  --sweep INDEX=FROM:TO  move a control from FROM at frame 0 to TO at the\n"
+        "                         last frame (repeatable, one sweep per control)\n"
+        "  --range FIRST:LAST     write only frames FIRST to LAST, with the same bytes\n"
+        "                         as a whole run: a sequence splits over processes\n"
+        "  In a sequence the last run of # in each file name becomes the zero-padded\n"
+        "  frame number: hop-###.bmp gives hop-000.bmp, hop-001.bmp, ...\n"
+        "Other:\n"
+        "  -q, --quiet            no progress report on standard error\n"
+        "  -h, --help             show this text\n"
+        "  --version              show the version\n"
+        "Options take their value as --opt VALUE or --opt=VALUE.\n"
+        "\n"
+        "Controls (INDEX):\n";
+    ControlSpec table[LampControlCount];
+    fillControlTable(table);
+    for (int i = 0; i < LampControlCount; ++i)
+        text += "  " + std::string(i < 10 ? " " : "") + std::to_string(i) + "  " +
+                table[i].name + "\n";
+    text += "\n"
+            "Exit status: 0 done, 1 a file could not be read or written, 2 a wrong\n"
+            "command line (nothing is written then).\n";
+    return text;
+}

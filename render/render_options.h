@@ -1,0 +1,51 @@
+// The command line of modeler-render, checked as a whole before any file is
+// touched: the pose, the picture's size, quality and mode, the frames and the
+// output names. Pure: it reads no file.
+#pragma once
+
+#include "draw/draw_settings.h"
+#include "render/frame_schedule.h"
+
+#include <string>
+#include <vector>
+
+// A control set to a value after the position file, as a later pair of the file would.
+struct ControlSetting {
+    int index;     // 0..LampControlCount-1
+    double value;  // passed through float, as the position file's values are
+};
+
+struct RenderOptions {
+    std::string positionFile;  // empty: the start-up camera and controls
+    std::string rayPath;       // empty: no ray scene file
+    std::string bmpPath;       // empty: no picture
+    int width = 340;           // pixels; the view's default size
+    int height = 296;          // pixels
+    RenderQuality quality = RenderQuality::High;
+    DrawMode mode = DrawMode::Normal;
+    bool sequence = false;  // --frames given: the names' '#' runs take the frame number
+    int frameCount = kSettledFrameCount;  // frames of the sequence, from 0
+    int firstFrame = kSettledFrame;       // first frame written
+    int lastFrame = kSettledFrame;        // last frame written
+    std::vector<ControlSetting> settings;  // in command-line order
+    std::vector<ControlSweep> sweeps;      // at most one per control
+    bool quiet = false;                    // no progress report
+};
+
+enum class CommandLineAction { Render, ShowHelp, ShowVersion, Refuse };
+
+struct CommandLine {
+    CommandLineAction action = CommandLineAction::Refuse;
+    RenderOptions options;  // complete and checked for Render
+    std::string error;      // for Refuse: what is wrong, naming the argument
+};
+
+// Parses the arguments that follow the program name.
+CommandLine parseCommandLine(const std::vector<std::string>& args);
+
+// The name an output of frame gets: the path as given outside a sequence, with
+// the frame number in its '#' run inside one.
+std::string outputFileName(const RenderOptions& options, const std::string& path, int frame);
+
+// The --help text.
+std::string usageText();

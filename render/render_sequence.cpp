@@ -1,0 +1,198 @@
+// The frame loop: priming draws that bring the OpenGL state and the action clock
+// to where the view stands before the first frame written, then frame by frame
+// the picture draw and the export draw.
+#include "render/render_sequence.h"
+
+#include "app/position_file.h"
+#include "draw/draw_settings.h"
+#include "draw/ray_export.h"
+#include "image/bmp.h"
+#include "lamp/lamp_pose.h"
+#include "lamp/textures.h"
+#include "render/frame_renderer.h"
+#include "render/offscreen_context.h"
+#include "render/progress.h"
+#include "view/frame_pixels.h"
+
+#include <GL/gl.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <vector>
+
+namespace {
+
+void report(const std::string& message) {
+    std::fprintf(stderr, "modeler-render: %s\n", message.c_str());
+}
+
+std::string sizeText(int width, int height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+// The start-up camera and controls, then the position file read as Open Position
+// File reads it, then the --set values as later pairs of that file.
+bool loadPose(const RenderOptions& options, OrbitCamera& camera, LampControlValues& base,
+              std::string* error) {
+    base = initialControlValues();
+    const std::string& path = options.positionFile;
+    if (!path.empty()) {
+        std::error_code ignored;
+        if (std::filesystem::is_directory(path, ignored)) {
+            *error = "the position file " + path + " is a folder";
+            return false;
+        }
+        errno = 0;
+        const PositionReadResult result =
+            readPositionFile(path.c_str(), camera, LampControlCount,
+                             [&base](int index, double value) { base[index] = value; });
+        if (result == PositionReadResult::CannotOpen) {
+            *error = "cannot read the position file " + path +
+                     (errno ? std::string(": ") + std::strerror(errno) : std::string());
+            return false;
+        }
+        if (result == PositionReadResult::BadCamera) {
+            *error = "the position file " + path +
+                     " is refused: its first line does not hold the camera's seven numbers";
+            return false;
+        }
+    }
+    for (const ControlSetting& setting : options.settings)
+        base[setting.index] = setting.value;
+    return true;
+}
+
+// Brings the OpenGL state that carries from draw to draw (light 2, the polygon
+// mode and shade model the floor and walls take, the material of the last Normal
+// draw) and the action clock to where the view stands before frame first.
+void primeBefore(FrameRenderer& renderer, const RenderOptions& options,
+                 const LampControlValues& base) {
+    auto controlsOf = [&](int frame) {
+        return controlsAtFrame(base, options.sweeps, options.frameCount, frame);
+    };
+    const int first = options.firstFrame;
+    DrawSettings& settings = DrawSettings::instance();
+    if (options.mode != DrawMode::Normal) {
+        // The view starts in Normal mode; Flat and Wireframe keep the material it set last.
+        settings.setDrawMode(DrawMode::Normal);
+        renderer.drawKeepingClock(controlsOf(first));
+        settings.setDrawMode(options.mode);
+    }
+    if (first == 0) {
+        renderer.drawKeepingClock(controlsOf(0));
+        return;
+    }
+    // The frames before are pose steps only, but for the last, which lights the first.
+    for (int frame = 0; frame + 1 < first; ++frame)
+        poseFromControls(controlsOf(frame).data(), lampAnimationState());
+    renderer.draw(controlsOf(first - 1));
+}
+
+// The pixels just drawn; false when memory for them, or for the frame, ran out.
+bool readPicture(int width, int height, std::vector<unsigned char>& pixels, std::string* error) {
+    try {
+        pixels = readFramePixels(width, height);
+    } catch (const std::bad_alloc&) {
+        *error = "not enough memory for a " + sizeText(width, height) + " picture";
+        return false;
+    }
+    for (int i = 0; i < 16; ++i) {
+        const GLenum code = glGetError();
+        if (code == GL_NO_ERROR)
+            break;
+        if (code == GL_OUT_OF_MEMORY) {
+            *error = "OpenGL ran out of memory drawing a " + sizeText(width, height) + " picture";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writePicture(FrameRenderer& renderer, const std::string& path, bool exportFollows,
+                  const LampControlValues& controls, std::string* error) {
+    // The export draws this frame again, so the picture's draw leaves the clock alone.
+    if (exportFollows)
+        renderer.drawKeepingClock(controls);
+    else
+        renderer.draw(controls);
+    std::vector<unsigned char> pixels;
+    if (!readPicture(renderer.width(), renderer.height(), pixels, error))
+        return false;
+    std::string reason;
+    if (!saveBmp24(path.c_str(), renderer.width(), renderer.height(), pixels.data(), &reason)) {
+        *error = "cannot write " + path + ": " + reason;
+        return false;
+    }
+    return true;
+}
+
+bool writeRayScene(FrameRenderer& renderer, const std::string& path,
+                   const LampControlValues& controls, std::string* error) {
+    if (!openRayExport(path.c_str())) {
+        *error = "cannot write " + path + ": " + rayExportError();
+        return false;
+    }
+    renderer.draw(controls);
+    if (!endRayExport()) {
+        *error = "cannot write " + path + ": " + rayExportError();
+        return false;
+    }
+    return true;
+}
+
+bool writeFrame(FrameRenderer& renderer, const RenderOptions& options, int frame,
+                const LampControlValues& controls, std::string* error) {
+    const bool ray = !options.rayPath.empty();
+    if (!options.bmpPath.empty() &&
+        !writePicture(renderer, outputFileName(options, options.bmpPath, frame), ray, controls,
+                      error))
+        return false;
+    return !ray ||
+           writeRayScene(renderer, outputFileName(options, options.rayPath, frame), controls, error);
+}
+
+} // namespace
+
+int renderSequence(const RenderOptions& options) {
+    OrbitCamera camera;
+    LampControlValues base{};
+    std::string error;
+    if (!loadPose(options, camera, base, &error)) {
+        report(error);
+        return 1;
+    }
+
+    // A ray scene file alone needs no pixels: the frame is drawn at its size all
+    // the same (the export does not depend on it) into the smallest pbuffer.
+    const bool picture = !options.bmpPath.empty();
+    OffscreenContext context;
+    if (!context.open(picture ? options.width : 1, picture ? options.height : 1, &error)) {
+        report("cannot render: " + error);
+        return 1;
+    }
+    loadTextures();
+    DrawSettings::instance().setQuality(options.quality);
+    DrawSettings::instance().setDrawMode(options.mode);
+    if (!options.rayPath.empty())
+        std::fputs("Ray file format output is buggy (kelm)\n", stderr);
+
+    FrameRenderer renderer(camera, options.width, options.height);
+    primeBefore(renderer, options, base);
+    Progress progress(options.lastFrame - options.firstFrame + 1,
+                      options.sequence && !options.quiet);
+    for (int frame = options.firstFrame; frame <= options.lastFrame; ++frame) {
+        const LampControlValues controls =
+            controlsAtFrame(base, options.sweeps, options.frameCount, frame);
+        if (!writeFrame(renderer, options, frame, controls, &error)) {
+            progress.finish();
+            report(options.sequence ? "frame " + std::to_string(frame) + ": " + error : error);
+            return 1;
+        }
+        progress.frameWritten(frame);
+    }
+    progress.finish();
+    return 0;
+}

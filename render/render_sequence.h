@@ -1,0 +1,12 @@
+// The run of a checked command line: the pose from the position file and the
+// --set values, the offscreen context, the frames drawn in the view's order and
+// their files written as the modeler saves them.
+#pragma once
+
+#include "render/render_options.h"
+
+// Renders and writes every frame asked for. Returns the exit status: 0, or 1
+// when a file could not be read or written or no offscreen context could be
+// had (the reason is on standard error). Stops at the first frame that fails;
+// the frames written before it stay, and the failed one's file is left as it was.
+int renderSequence(const RenderOptions& options);

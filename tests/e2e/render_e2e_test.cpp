@@ -1,0 +1,224 @@
+// modeler-render end to end, with no X display: a short sequence's files, a
+// sequence split over several runs with --range giving the bytes of one run,
+// help and version, textures that are missing, and the exit statuses of wrong
+// command lines (nothing written) and of files that cannot be read or written
+// (nothing lost).
+#include "image/bmp.h"
+#include "support/render_tool.h"
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kWarning = "Ray file format output is buggy (kelm)\n";
+const std::string kRayPreamble =
+    "KVQ-raytracer 1.0\n\n"
+    "camera { fov=30; position=(0,0.8,5); direction=(0,-0.8,-5); }\n\n"
+    "directional_light { direction=(-1,-2,-1); color=(0.7,0.7,0.7); }\n\n";
+
+std::string dataDir() {
+    const char* source = std::getenv("MODELER_SOURCE_DIR");
+    return source ? (fs::path(source) / "data").string() : std::string();
+}
+
+uint32_t littleEndian(const Bytes& bytes, size_t at, size_t count) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < count; ++i)
+        value |= static_cast<uint32_t>(bytes.at(at + i)) << (8 * i);
+    return value;
+}
+
+// The header fields a 24-bit BMP of width x height must have, and its size.
+void expectBmp(const std::string& path, uint32_t width, uint32_t height) {
+    SCOPED_TRACE(path);
+    const Bytes bytes = readBytes(path);
+    const uint32_t stride = (width * 3 + 3) / 4 * 4;
+    ASSERT_EQ(bytes.size(), 54 + stride * height);
+    EXPECT_EQ(bytes[0], 'B');
+    EXPECT_EQ(bytes[1], 'M');
+    EXPECT_EQ(littleEndian(bytes, 2, 4), bytes.size());
+    EXPECT_EQ(littleEndian(bytes, 18, 4), width);
+    EXPECT_EQ(littleEndian(bytes, 22, 4), height);
+    EXPECT_EQ(littleEndian(bytes, 28, 2), 24u);
+}
+
+class RenderTool : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(dataDir().empty()) << "MODELER_SOURCE_DIR is not set"; }
+
+    RenderRun render(std::vector<std::string> args) { return runRenderTool(args, dataDir()); }
+
+    TempDir dir;
+};
+
+TEST_F(RenderTool, SequenceWritesEveryFrameUnderItsNumber) {
+    const RenderRun run = render({"--frames", "4", "--sweep", "11=0:100", "--size", "65x31",
+                                  "--bmp", dir.path("hop-##.bmp"), "--ray=" + dir.path("hop-##.ray"),
+                                  "--quality", "poor"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(dir.names(), (std::set<std::string>{"hop-00.bmp", "hop-01.bmp", "hop-02.bmp",
+                                                  "hop-03.bmp", "hop-00.ray", "hop-01.ray",
+                                                  "hop-02.ray", "hop-03.ray"}));
+    // Warned once per run; progress as plain lines, standard error being a file.
+    EXPECT_EQ(run.errors, kWarning + "frame 0 written (1 of 4)\nframe 1 written (2 of 4)\n"
+                                     "frame 2 written (3 of 4)\nframe 3 written (4 of 4)\n");
+    std::set<std::string> scenes;
+    for (const char* frame : {"00", "01", "02", "03"}) {
+        expectBmp(dir.path(std::string("hop-") + frame + ".bmp"), 65, 31);
+        const std::string scene = readFile(dir.path(std::string("hop-") + frame + ".ray"));
+        EXPECT_EQ(scene.compare(0, kRayPreamble.size(), kRayPreamble), 0);
+        scenes.insert(scene);
+    }
+    EXPECT_EQ(scenes.size(), 4u) << "the sweep moves the lamp from frame to frame";
+}
+
+TEST_F(RenderTool, RangesOfASequenceGiveTheBytesOfOneRun) {
+    // Wireframe, an action in progress and a sweep: everything a frame carries over.
+    const std::vector<std::string> sequence = {"--frames", "7",      "--set",  "12=2",
+                                               "--set",    "13=3",   "--sweep", "5=0:90",
+                                               "--mode",   "wireframe", "--size", "96x80", "-q"};
+    auto run = [&](const std::string& folder, std::vector<std::string> extra) {
+        std::vector<std::string> args = sequence;
+        args.insert(args.end(), {"--bmp", dir.path(folder + "/f-#.bmp"), "--ray",
+                                 dir.path(folder + "/f-#.ray")});
+        args.insert(args.end(), extra.begin(), extra.end());
+        const RenderRun result = render(args);
+        EXPECT_EQ(result.status, 0) << result.errors;
+        EXPECT_EQ(result.errors, kWarning);
+    };
+    fs::create_directory(dir.path("whole"));
+    fs::create_directory(dir.path("split"));
+    run("whole", {});
+    for (const char* range : {"0:0", "1:3", "4:6"})
+        run("split", {"--range", range});
+    for (int frame = 0; frame < 7; ++frame)
+        for (const char* type : {".bmp", ".ray"}) {
+            const std::string name = "/f-" + std::to_string(frame) + type;
+            SCOPED_TRACE(name);
+            const Bytes whole = readBytes(dir.path("whole" + name));
+            EXPECT_FALSE(whole.empty());
+            EXPECT_TRUE(whole == readBytes(dir.path("split" + name)));
+        }
+}
+
+TEST_F(RenderTool, HelpVersionAndTheSettledDefault) {
+    RenderRun run = render({"--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output.rfind("Usage: modeler-render [OPTIONS] [POSITION_FILE]\n", 0), 0u);
+    run = render({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, std::string("modeler-render ") + MODELER_VERSION + "\n");
+
+    run = render({"--bmp", dir.path("lamp.bmp")});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "") << "no warning, and no progress outside a sequence";
+    expectBmp(dir.path("lamp.bmp"), 340, 296);
+}
+
+TEST_F(RenderTool, MissingTexturesAreNamedAndTheSceneIsDrawnWithoutThem) {
+    const RenderRun run =
+        runRenderTool({"--bmp", dir.path("plain.bmp")}, dir.dir().string());
+    EXPECT_EQ(run.status, 0) << run.errors;
+    for (const char* name :
+         {"wood.bmp", "monster.bmp", "old_man.bmp", "nemo.bmp", "front.bmp", "steel.bmp"})
+        EXPECT_NE(run.errors.find(name), std::string::npos) << name << " in: " << run.errors;
+    expectBmp(dir.path("plain.bmp"), 340, 296);
+}
+
+TEST_F(RenderTool, WrongCommandLinesExitWithTwoAndWriteNothing) {
+    const std::string bmp = dir.path("a.bmp"), ray = dir.path("a.ray"), seq = dir.path("s-#.bmp");
+    const std::vector<std::vector<std::string>> lines = {
+        {},
+        {"--bmp", bmp, "--bogus"},
+        {"--bmp", bmp, "--size", "0x296"},
+        {"--bmp", bmp, "--size", "340by296"},
+        {"--bmp", bmp, "--quality", "ultra"},
+        {"--bmp", bmp, "--mode", "solid"},
+        {"--ray", ray, "--set", "17=1"},
+        {"--ray", ray, "--set", "3=tall"},
+        {"--ray", ray, "--bmp", bmp, "--frames", "3"},
+        {"--bmp", seq, "--frames", "0"},
+        {"--bmp", seq, "--frames", "3", "--range", "1:3"},
+        {"--bmp", seq, "--frames", "3", "--sweep", "11=0"},
+        {"--bmp", bmp, "--range", "0:0"},
+        {"--bmp", bmp, "--ray", bmp},
+    };
+    for (const auto& line : lines) {
+        SCOPED_TRACE(testing::PrintToString(line));
+        const RenderRun run = render(line);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.errors.rfind("modeler-render: ", 0), 0u) << run.errors;
+        EXPECT_NE(run.errors.find("Try 'modeler-render --help'."), std::string::npos);
+        EXPECT_TRUE(dir.names().empty());
+    }
+}
+
+TEST_F(RenderTool, FilesThatCannotBeReadOrWrittenExitWithOneAndLoseNothing) {
+    writeFile(dir.path("short.pos"), "0.2 3.14 -20\n0 1\n");
+    writeFile(dir.path("keep.ray"), "earlier\n");
+    writeFile(dir.path("keep.bmp"), "earlier\n");
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {"missing position file",
+         {dir.path("missing.pos"), "--ray", dir.path("keep.ray")},
+         "cannot read the position file"},
+        {"position file without the camera",
+         {dir.path("short.pos"), "--ray", dir.path("keep.ray")},
+         "first line does not hold the camera's seven numbers"},
+        {"missing output folder: the picture fails, the ray file is not touched",
+         {"--bmp", dir.path("no/such/folder/a.bmp"), "--ray", dir.path("keep.ray")},
+         "cannot write"},
+        {"a picture larger than the renderer allows",
+         {"--size", "100000x100000", "--bmp", dir.path("keep.bmp")},
+         "larger than"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RenderRun run = render(c.args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+        EXPECT_EQ(readFile(dir.path("keep.ray")), "earlier\n");
+        EXPECT_EQ(readFile(dir.path("keep.bmp")), "earlier\n");
+    }
+}
+
+TEST_F(RenderTool, AFrameThatFailsEndsTheRunAndKeepsTheFramesBefore) {
+    fs::create_directory(dir.path("seq-1.ray"));  // frame 1 cannot replace a folder
+    const RenderRun run =
+        render({"--frames", "3", "--ray", dir.path("seq-#.ray"), "--sweep", "5=0:90"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("frame 1: cannot write " + dir.path("seq-1.ray")),
+              std::string::npos)
+        << run.errors;
+    EXPECT_EQ(readFile(dir.path("seq-0.ray")).compare(0, kRayPreamble.size(), kRayPreamble), 0);
+    EXPECT_EQ(dir.names(), (std::set<std::string>{"seq-0.ray", "seq-1.ray"}));
+}
+
+TEST_F(RenderTool, AFullDiskKeepsThePictureThatWasThere) {
+    writeFile(dir.path("keep.bmp"), "earlier\n");
+    RenderRun run;
+    {
+        FileSizeLimit limit(100000);  // the child inherits it: a 300 kB picture cannot be written
+        run = render({"--bmp", dir.path("keep.bmp")});
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("cannot write " + dir.path("keep.bmp")), std::string::npos)
+        << run.errors;
+    EXPECT_EQ(readFile(dir.path("keep.bmp")), "earlier\n");
+    EXPECT_EQ(dir.names(), std::set<std::string>{"keep.bmp"});
+}
+
+} // namespace

@@ -1,0 +1,225 @@
+// modeler-render's command line without a display: good command lines and the
+// options they give, bad ones and the problem they name, the frame numbers in
+// output names and the control values of a sweep.
+#include "render/frame_names.h"
+#include "render/frame_schedule.h"
+#include "render/render_options.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every field, so that a wrong one shows in the failure message.
+std::string describe(const RenderOptions& o) {
+    std::ostringstream out;
+    out << "pos=" << o.positionFile << " ray=" << o.rayPath << " bmp=" << o.bmpPath << " size="
+        << o.width << "x" << o.height << " quality=" << static_cast<int>(o.quality)
+        << " mode=" << static_cast<int>(o.mode) << " sequence=" << o.sequence
+        << " frames=" << o.frameCount << " range=" << o.firstFrame << ":" << o.lastFrame
+        << " quiet=" << o.quiet << " set=";
+    out.precision(17);
+    for (const ControlSetting& s : o.settings)
+        out << s.index << "=" << s.value << ",";
+    out << " sweep=";
+    for (const ControlSweep& s : o.sweeps)
+        out << s.index << "=" << s.from << ":" << s.to << ",";
+    return out.str();
+}
+
+struct GoodLine {
+    std::vector<std::string> args;
+    std::function<void(RenderOptions&)> expect;  // applied to the defaults
+};
+
+TEST(RenderCommandLine, GoodLinesGiveTheirOptions) {
+    const GoodLine lines[] = {
+        {{"--ray", "a.ray"}, [](RenderOptions& o) { o.rayPath = "a.ray"; }},
+        {{"--bmp=a.bmp", "--ray=b.ray", "pose.pos"},
+         [](RenderOptions& o) {
+             o.bmpPath = "a.bmp";
+             o.rayPath = "b.ray";
+             o.positionFile = "pose.pos";
+         }},
+        {{"pose.pos", "--bmp", "a.bmp", "--size", "1920x1080", "--quality", "poor", "--mode",
+          "wireframe", "-q"},
+         [](RenderOptions& o) {
+             o.positionFile = "pose.pos";
+             o.bmpPath = "a.bmp";
+             o.width = 1920;
+             o.height = 1080;
+             o.quality = RenderQuality::Poor;
+             o.mode = DrawMode::Wireframe;
+             o.quiet = true;
+         }},
+        {{"--bmp", "a.bmp", "--quality=medium", "--mode=flat", "--size=1x1"},
+         [](RenderOptions& o) {
+             o.bmpPath = "a.bmp";
+             o.quality = RenderQuality::Medium;
+             o.mode = DrawMode::FlatShaded;
+             o.width = o.height = 1;
+         }},
+        // --set values pass through float, as a position file's values do; later ones win.
+        {{"--ray", "a.ray", "--set", "11=0.1", "--set=16=-2.5e1", "--set", "11=30"},
+         [](RenderOptions& o) {
+             o.rayPath = "a.ray";
+             o.settings = {{11, static_cast<double>(0.1f)}, {16, -25.0}, {11, 30.0}};
+         }},
+        {{"--frames", "61", "--ray", "poke-##.ray"},
+         [](RenderOptions& o) {
+             o.rayPath = "poke-##.ray";
+             o.sequence = true;
+             o.frameCount = 61;
+             o.firstFrame = 0;
+             o.lastFrame = 60;
+         }},
+        {{"--frames=101", "--sweep", "11=0:100", "--sweep=9=0:-90", "--range", "25:75", "--bmp",
+          "out/hop-####.bmp"},
+         [](RenderOptions& o) {
+             o.bmpPath = "out/hop-####.bmp";
+             o.sequence = true;
+             o.frameCount = 101;
+             o.firstFrame = 25;
+             o.lastFrame = 75;
+             o.sweeps = {{11, 0, 100}, {9, 0, -90}};
+         }},
+        // One frame needs no '#', and a sweep of one frame stays at FROM.
+        {{"--frames", "1", "--bmp", "one.bmp", "--sweep", "0=-5:5"},
+         [](RenderOptions& o) {
+             o.bmpPath = "one.bmp";
+             o.sequence = true;
+             o.frameCount = 1;
+             o.firstFrame = o.lastFrame = 0;
+             o.sweeps = {{0, -5, 5}};
+         }},
+        {{"--bmp", "a.bmp", "--", "--odd.pos"},
+         [](RenderOptions& o) {
+             o.bmpPath = "a.bmp";
+             o.positionFile = "--odd.pos";
+         }},
+    };
+    for (const GoodLine& line : lines) {
+        SCOPED_TRACE(testing::PrintToString(line.args));
+        const CommandLine parsed = parseCommandLine(line.args);
+        ASSERT_EQ(parsed.action, CommandLineAction::Render) << parsed.error;
+        RenderOptions expected;
+        line.expect(expected);
+        EXPECT_EQ(describe(parsed.options), describe(expected));
+    }
+}
+
+TEST(RenderCommandLine, HelpAndVersionStopTheParse) {
+    EXPECT_EQ(parseCommandLine({"--help"}).action, CommandLineAction::ShowHelp);
+    EXPECT_EQ(parseCommandLine({"--bmp", "a.bmp", "-h", "--bogus"}).action,
+              CommandLineAction::ShowHelp);
+    EXPECT_EQ(parseCommandLine({"--version"}).action, CommandLineAction::ShowVersion);
+    EXPECT_NE(usageText().find("16  Light Blue value"), std::string::npos);
+}
+
+struct BadLine {
+    std::vector<std::string> args;
+    const char* problem;  // part of the message
+};
+
+TEST(RenderCommandLine, BadLinesAreRefusedNamingTheProblem) {
+    const BadLine lines[] = {
+        {{}, "nothing to write"},
+        {{"pose.pos"}, "nothing to write"},
+        {{"--ray", "a.ray", "--bogus"}, "unknown option --bogus"},
+        {{"--ray", "a.ray", "-x"}, "unknown option -x"},
+        {{"--ray"}, "--ray needs a value"},
+        {{"--ray="}, "--ray needs a file name"},
+        {{"--ray", "a.ray", "--quiet=yes"}, "--quiet takes no value"},
+        {{"--ray", "a.ray", "--ray", "b.ray"}, "--ray is given twice"},
+        {{"a.pos", "b.pos", "--ray", "a.ray"}, "more than one position file: a.pos and b.pos"},
+        {{"--bmp", "a.bmp", "--size", "0x5"}, "at least 1"},
+        {{"--bmp", "a.bmp", "--size", "340"}, "--size \"340\" is not WIDTHxHEIGHT"},
+        {{"--bmp", "a.bmp", "--size", "34ox296"}, "is not WIDTHxHEIGHT"},
+        {{"--bmp", "a.bmp", "--size", " 3x4"}, "is not WIDTHxHEIGHT"},
+        {{"--bmp", "a.bmp", "--size", "99999999999x4"}, "is not WIDTHxHEIGHT"},
+        {{"--bmp", "a.bmp", "--size", "-3x4"}, "at least 1"},
+        {{"--bmp", "a.bmp", "--quality", "best"}, "--quality \"best\" is not high, medium"},
+        {{"--bmp", "a.bmp", "--mode", "Flat"}, "--mode \"Flat\" is not normal, flat or wireframe"},
+        {{"--ray", "a.ray", "--set", "17=1"}, "control index 17 is outside 0..16"},
+        {{"--ray", "a.ray", "--set", "-1=1"}, "control index -1 is outside 0..16"},
+        {{"--ray", "a.ray", "--set", "x=1"}, "\"x\" is not a control index"},
+        {{"--ray", "a.ray", "--set", "3"}, "--set \"3\" is not INDEX=VALUE"},
+        {{"--ray", "a.ray", "--set", "3=1.5.2"}, "\"1.5.2\" is not a number"},
+        {{"--ray", "a.ray", "--set", "3="}, "\"\" is not a number"},
+        {{"--ray", "a.ray", "--set", "3=nan"}, "\"nan\" is not a number"},
+        {{"--ray", "a.ray", "--set", "3=1e39"}, "\"1e39\" is not a number"},
+        {{"--ray", "a.ray", "--frames", "0"}, "at least 1 frame"},
+        {{"--ray", "a#.ray", "--frames", "many"}, "--frames \"many\" is not a whole number"},
+        {{"--ray", "a.ray", "--frames", "5"}, "needs a run of # in the file name"},
+        {{"--ray", "a#.ray", "--bmp", "b.bmp", "--frames", "5"}, "--bmp b.bmp: a sequence"},
+        {{"--ray", "out#/a.ray", "--frames", "5"}, "needs a run of # in the file name"},
+        {{"--ray", "a.ray", "--range", "0:0"}, "--range needs --frames N"},
+        {{"--ray", "a.ray", "--sweep", "11=0:100"}, "--sweep needs --frames N"},
+        {{"--ray", "a#.ray", "--frames", "5", "--range", "3:5"}, "not within frames 0..4"},
+        {{"--ray", "a#.ray", "--frames", "5", "--range", "3:2"}, "not within frames 0..4"},
+        {{"--ray", "a#.ray", "--frames", "5", "--range", "-1:2"}, "not within frames 0..4"},
+        {{"--ray", "a#.ray", "--frames", "5", "--range", "2"}, "is not FIRST:LAST"},
+        {{"--ray", "a#.ray", "--frames", "5", "--sweep", "11=0"}, "is not INDEX=FROM:TO"},
+        {{"--ray", "a#.ray", "--frames", "5", "--sweep", "11=0:inf"}, "finite numbers"},
+        {{"--ray", "a#.ray", "--frames", "5", "--sweep", "20=0:1"}, "outside 0..16"},
+        {{"--ray", "a#.ray", "--frames", "5", "--sweep", "11=0:1", "--sweep", "11=1:2"},
+         "control 11 is swept twice"},
+        {{"--ray", "same", "--bmp", "./same"}, "--ray and --bmp name the same file"},
+        {{"--ray", "f-#.x", "--bmp", "f-##.x", "--frames", "20"}, "name the same file"},
+    };
+    for (const BadLine& line : lines) {
+        SCOPED_TRACE(testing::PrintToString(line.args));
+        const CommandLine parsed = parseCommandLine(line.args);
+        EXPECT_EQ(parsed.action, CommandLineAction::Refuse);
+        EXPECT_NE(parsed.error.find(line.problem), std::string::npos) << parsed.error;
+    }
+}
+
+TEST(FrameNames, TheLastRunOfHashesInTheFileNameTakesTheNumber) {
+    const struct {
+        const char* path;
+        int frame;
+        const char* name;
+        bool hasField;
+    } cases[] = {
+        {"hop-####.ray", 0, "hop-0000.ray", true},
+        {"hop-####.ray", 42, "hop-0042.ray", true},
+        {"hop-#.ray", 123, "hop-123.ray", true},        // wider numbers are written in full
+        {"a##b###.bmp", 7, "a##b007.bmp", true},        // the last run only
+        {"out#/f-##.bmp", 3, "out#/f-03.bmp", true},    // not in a folder name
+        {"out#/frame.bmp", 3, "out#/frame.bmp", false}, // no field: unchanged
+        {"#", 5, "5", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(frameFileName(c.path, c.frame), c.name);
+        EXPECT_EQ(hasFrameNumberField(c.path), c.hasField);
+    }
+}
+
+TEST(FrameSchedule, SweepsRunFromFromToToAndOverrideTheBase) {
+    const ControlSweep hop{Animation, 0, 100};
+    const ControlSweep fine{LightRed, -7.313, 6.949};
+    EXPECT_EQ(sweepValue(hop, 101, 0), 0);
+    EXPECT_EQ(sweepValue(hop, 101, 37), 37);
+    EXPECT_EQ(sweepValue(hop, 101, 100), 100);
+    EXPECT_EQ(sweepValue(hop, 1, 0), 0);
+    EXPECT_EQ(sweepValue(fine, 3, 2), 6.949);  // exactly TO, which FROM + (TO - FROM) misses
+    EXPECT_NEAR(sweepValue(fine, 3, 1), -0.182, 1e-12);
+
+    LampControlValues base = initialControlValues();
+    EXPECT_EQ(base[Height], 1);
+    EXPECT_EQ(base[LampPitchControl], 45);
+    EXPECT_EQ(base[LightBlue], 5);
+    base[Animation] = 60;
+    const LampControlValues at = controlsAtFrame(base, {hop, fine}, 5, 1);
+    EXPECT_EQ(at[Animation], 25);
+    EXPECT_DOUBLE_EQ(at[LightRed], -7.313 + 14.262 / 4);
+    EXPECT_EQ(at[LampPitchControl], 45);
+}
+
+} // namespace

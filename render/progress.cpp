@@ -12,8 +12,8 @@ std::string progressBar(int done, int total, int frame) {
                                  : kBarWidth;
     return "[" + std::string(static_cast<size_t>(filled), '#') +
            std::string(static_cast<size_t>(kBarWidth - filled), '.') + "] " +
-           std::to_string(done) + "/" + std::to_string(total) + " frames, last " +
-           std::to_string(frame);
+           std::to_string(done) + "/" + std::to_string(total) + " frames (frame " +
+           std::to_string(frame) + ")";
 }
 
 Progress::Progress(int totalFrames, bool isEnabled, FILE* output)

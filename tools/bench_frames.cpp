@@ -1,17 +1,20 @@
 // Frame benchmark: draws the full lamp scene (room, lamp, real textures) at each
 // quality and at two view sizes, and prints milliseconds per frame with where
 // the time goes: frame set-up, room, lamp, and the six texture uploads every
-// frame makes. Run it from the folder holding the six texture images, on an X
+// frame makes; and what a saved picture adds to a frame, the read-back and the
+// BMP file. Run it from the folder holding the six texture images, on an X
 // display (tools/benchmark.sh starts a private Xvfb).
 //   bench_frames [MIN_SECONDS]   - time spent per measurement, 1.5 by default
 #include "app/control_table.h"
 #include "app/modeler_application.h"
 #include "app/modeler_windows.h"
 #include "draw/draw_settings.h"
+#include "image/bmp.h"
 #include "lamp/lamp_geometry.h"
 #include "lamp/lamp_view.h"
 #include "lamp/room.h"
 #include "lamp/textures.h"
+#include "view/frame_pixels.h"
 #include "view/modeler_view.h"
 
 #include <FL/Fl.H>
@@ -21,6 +24,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -100,6 +106,18 @@ void uploadAllTextures() {
     glFinish();
 }
 
+// Reading the drawn frame back and writing it as a BMP file, as a saved picture does.
+double pictureMilliseconds(ViewSize size, double minSeconds) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "bench_frames_picture.bmp").string();
+    const double milliseconds = meanMilliseconds(minSeconds, [&] {
+        std::vector<unsigned char> pixels = readFramePixels(size.width, size.height);
+        saveBmp24(path.c_str(), size.width, size.height, pixels.data());
+    });
+    std::filesystem::remove(path);
+    return milliseconds;
+}
+
 bool resizeView(ModelerWindows* windows, ViewSize size) {
     windows->modelWindow->resize(windows->modelWindow->x(), windows->modelWindow->y(), size.width,
                                  size.height);
@@ -161,6 +179,7 @@ int main(int argc, char** argv) {
                 "room", "lamp", "uploads", "share");
 
     int status = 0;
+    std::string pictureCosts;
     for (ViewSize size : kSizes) {
         if (!resizeView(app->windows, size)) {
             std::fprintf(stderr, "bench_frames: the view did not reach %d x %d\n", size.width,
@@ -179,7 +198,13 @@ int main(int argc, char** argv) {
             const double uploads = meanMilliseconds(minSeconds, uploadAllTextures);
             printRow(size, level.name, frame, parts, uploads);
         }
+        char cost[64];
+        std::snprintf(cost, sizeof cost, "  %d x %d: %.2f ms", size.width, size.height,
+                      pictureMilliseconds(size, minSeconds));
+        pictureCosts += cost;
     }
+    std::printf("A saved picture adds to its frame the read-back and the BMP file:%s\n",
+                pictureCosts.c_str());
     ModelerApplication::Destroy();
     return status;
 }

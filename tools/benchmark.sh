@@ -1,16 +1,83 @@
 #!/usr/bin/env bash
-# Builds the program's Release configuration and runs the frame benchmark from
-# data/ on a private Xvfb (Mesa's software renderer) whose screen holds a
-# 1920 x 1080 view. Arguments go to bench_frames (seconds per measurement).
+# Builds the Release configuration and measures both programs on Mesa's
+# software renderer (llvmpipe):
+#  - the modeler's frames, with bench_frames, from data/ on a private Xvfb
+#    whose screen holds a 1920 x 1080 view (arguments go to bench_frames:
+#    seconds per measurement);
+#  - modeler-render with no display at all, with hyperfine: start-up, a ray
+#    scene sequence, the cost of a picture in a sequence, and a picture sequence
+#    split over 1, 2 and 4 processes with --range.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh run
+tools/install-deps.sh bench
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DMODELER_TESTS=OFF >/dev/null
-cmake --build build/release --target bench_frames -j"$(nproc)" >/dev/null
-
-. tools/xvfb.sh
-start_private_xvfb 2048x1200x24
+cmake --build build/release --target bench_frames modeler-render -j"$(nproc)" >/dev/null
 
 echo "CPU: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) threads"
+render=$PWD/build/release/bin/modeler-render
+out=$PWD/build/release/render-bench
+rm -rf "$out"
+mkdir -p "$out"
+
+(
+  . tools/xvfb.sh
+  start_private_xvfb 2048x1200x24
+  cd data
+  ../build/release/tools/bench_frames "$@"
+)
+
+# Runs hyperfine on name/command pairs and prints each mean in milliseconds;
+# keeps the means in the associative array mean_ms for the figures derived below.
+# A first argument --no-shell runs the commands without a shell around them.
+declare -A mean_ms
+measure() {
+  local csv=$out/times.csv args=() name
+  if [ "$1" = --no-shell ]; then
+    args+=(--shell=none)
+    shift
+  fi
+  while [ $# -gt 0 ]; do
+    args+=(-n "$1" "$2")
+    shift 2
+  done
+  hyperfine --style none --warmup 1 --min-runs 5 --export-csv "$csv" "${args[@]}" >/dev/null
+  while IFS=, read -r name mean stddev _; do
+    mean_ms[$name]=$(awk -v s="$mean" 'BEGIN { printf "%.1f", s * 1000 }')
+    printf '  %-44s %9s ms  (+- %s)\n' "$name" "${mean_ms[$name]}" \
+      "$(awk -v s="$stddev" 'BEGIN { printf "%.1f", s * 1000 }')"
+  done < <(tail -n +2 "$csv")
+}
+
+# Milliseconds per frame from two runs that differ only in their frame count.
+per_frame() {
+  awk -v a="${mean_ms[$1]}" -v b="${mean_ms[$2]}" -v n="$3" 'BEGIN { printf "%.1f", (b - a) / n }'
+}
+
 cd data
-../build/release/tools/bench_frames "$@"
+unset DISPLAY WAYLAND_DISPLAY
+echo
+echo "modeler-render with no display (EGL pbuffer); mean wall time of whole runs:"
+measure --no-shell \
+  "process start (--version)" "$render --version" \
+  "start-up and one ray file" "$render -q --frames 1 --ray $out/one.ray" \
+  "61 ray files (happy poke)" "$render -q --frames 61 --set 12=1 --set 13=1 --ray $out/poke-##.ray" \
+  "1 picture 340x296 High" "$render -q --frames 1 --bmp $out/small-###.bmp" \
+  "61 pictures 340x296 High" "$render -q --frames 61 --bmp $out/small-###.bmp" \
+  "1 picture 340x296 Poor" "$render -q --frames 1 --quality poor --bmp $out/poor-###.bmp" \
+  "61 pictures 340x296 Poor" "$render -q --frames 61 --quality poor --bmp $out/poor-###.bmp" \
+  "1 picture 1920x1080 High" "$render -q --frames 1 --size 1920x1080 --bmp $out/hd-##.bmp" \
+  "21 pictures 1920x1080 High" "$render -q --frames 21 --size 1920x1080 --bmp $out/hd-##.bmp"
+echo "  per picture in a sequence (frame, read-back and BMP file):"
+echo "    340 x 296 High   $(per_frame "1 picture 340x296 High" "61 pictures 340x296 High" 60) ms"
+echo "    340 x 296 Poor   $(per_frame "1 picture 340x296 Poor" "61 pictures 340x296 Poor" 60) ms"
+echo "    1920 x 1080 High $(per_frame "1 picture 1920x1080 High" "21 pictures 1920x1080 High" 20) ms"
+
+# The hop as 120 pictures, its frames split evenly over the processes.
+echo
+echo "120 pictures of the hop (340 x 296 High) split with --range over processes:"
+hop="$render -q --frames 120 --sweep 11=0:100 --bmp $out/hop-###.bmp"
+measure \
+  "1 process" "printf '%s\n' 0:119 | xargs -P 1 -I{} $hop --range {}" \
+  "2 processes" "printf '%s\n' 0:59 60:119 | xargs -P 2 -I{} $hop --range {}" \
+  "4 processes" "printf '%s\n' 0:29 30:59 60:89 90:119 | xargs -P 4 -I{} $hop --range {}"
+rm -rf "$out"

@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the program and its tests need, only when some
 # are missing; through sudo when not root. Quiet when everything is present.
-#   tools/install-deps.sh run    - what building and running the program needs
-#   tools/install-deps.sh test   - that plus the test tools
+#   tools/install-deps.sh run      - what building and running the programs needs
+#   tools/install-deps.sh test     - that plus the test tools
+#   tools/install-deps.sh bench    - that plus the benchmark's timer
+#   tools/install-deps.sh gallery  - that plus the picture tools of the gallery
 set -euo pipefail
 
-run_packages=(cmake g++ make libfltk1.3-dev fluid libgl-dev libglu1-mesa-dev xvfb x11-utils)
+run_packages=(cmake g++ make libfltk1.3-dev fluid libgl-dev libglu1-mesa-dev libegl-dev
+              libegl1-mesa-dev xvfb x11-utils)
 test_packages=(googletest libgtest-dev libx11-dev xdotool imagemagick clang libclang-rt-14-dev)
+bench_packages=(hyperfine)
+gallery_packages=(imagemagick)
 
 packages=("${run_packages[@]}")
-if [ "${1:-run}" = test ]; then
-  packages+=("${test_packages[@]}")
-fi
+case "${1:-run}" in
+  test) packages+=("${test_packages[@]}") ;;
+  bench) packages+=("${bench_packages[@]}") ;;
+  gallery) packages+=("${gallery_packages[@]}") ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

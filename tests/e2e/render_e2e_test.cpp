@@ -62,9 +62,14 @@ protected:
 };
 
 TEST_F(RenderTool, SequenceWritesEveryFrameUnderItsNumber) {
-    const RenderRun run = render({"--frames", "4", "--sweep", "11=0:100", "--size", "65x31",
-                                  "--bmp", dir.path("hop-##.bmp"), "--ray=" + dir.path("hop-##.ray"),
-                                  "--quality", "poor"});
+    const std::vector<std::string> hop = {"--frames", "4",     "--sweep",   "11=0:100",
+                                          "--size",   "65x31", "--quality", "poor"};
+    auto withOutputs = [&hop](std::vector<std::string> outputs) {
+        outputs.insert(outputs.begin(), hop.begin(), hop.end());
+        return outputs;
+    };
+    const RenderRun run = render(
+        withOutputs({"--bmp", dir.path("hop-##.bmp"), "--ray=" + dir.path("hop-##.ray")}));
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(dir.names(), (std::set<std::string>{"hop-00.bmp", "hop-01.bmp", "hop-02.bmp",
                                                   "hop-03.bmp", "hop-00.ray", "hop-01.ray",
@@ -80,6 +85,17 @@ TEST_F(RenderTool, SequenceWritesEveryFrameUnderItsNumber) {
         scenes.insert(scene);
     }
     EXPECT_EQ(scenes.size(), 4u) << "the sweep moves the lamp from frame to frame";
+
+    // Each output alone gives the same files as both together.
+    TempDir alone;
+    ASSERT_EQ(render(withOutputs({"-q", "--ray", alone.path("#.ray")})).status, 0);
+    ASSERT_EQ(render(withOutputs({"-q", "--bmp", alone.path("#.bmp")})).status, 0);
+    for (const char* frame : {"0", "1", "2", "3"})
+        for (const char* type : {".bmp", ".ray"}) {
+            SCOPED_TRACE(std::string(frame) + type);
+            EXPECT_TRUE(readBytes(alone.path(frame + std::string(type))) ==
+                        readBytes(dir.path("hop-0" + (frame + std::string(type)))));
+        }
 }
 
 TEST_F(RenderTool, RangesOfASequenceGiveTheBytesOfOneRun) {

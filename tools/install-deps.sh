@@ -11,7 +11,7 @@ run_packages=(cmake g++ make libfltk1.3-dev fluid libgl-dev libglu1-mesa-dev lib
               libegl1-mesa-dev xvfb x11-utils)
 test_packages=(googletest libgtest-dev libx11-dev xdotool imagemagick clang libclang-rt-14-dev)
 bench_packages=(hyperfine)
-gallery_packages=(imagemagick)
+gallery_packages=(imagemagick fonts-dejavu-core)
 
 packages=("${run_packages[@]}")
 case "${1:-run}" in

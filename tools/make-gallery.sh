@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Draws the README's gallery again with modeler-render and ImageMagick:
+#   docs/moods-actions.png - the four moods times the four actions, each at
+#                            frame 20 of its animation, labelled;
+#   docs/hop.gif           - the hop (Animation 0 to 100) as an animated picture.
+# The same files every time: no date is written into them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh gallery
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DMODELER_TESTS=OFF >/dev/null
+cmake --build build/release --target modeler-render -j"$(nproc)" >/dev/null
+
+# Debian names ImageMagick 6's tools with a suffix as well.
+pick() { for name in "$@"; do command -v "$name" && return; done; echo "no $1" >&2; exit 1; }
+convert=$(pick convert-im6.q16 convert)
+montage=$(pick montage-im6.q16 montage)
+
+render=$PWD/build/release/bin/modeler-render
+docs=$PWD/docs
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd data  # the texture images
+
+# Cameras (elevation, azimuth, dolly, twist, look-at point): a little from the
+# side, close for the moods, further back and higher for the hop.
+echo "0.150000 2.550000 -19.000000 0 0 2.000000 0" >"$work/close.pos"
+echo "0.200000 2.600000 -31.000000 0 0 4.500000 0" >"$work/wide.pos"
+
+moods=(normal happy angry depressed)
+actions=(nothing poke yell confuse)
+tiles=()
+for m in 0 1 2 3; do
+  for a in 0 1 2 3; do
+    name="$work/mood$m-action$a-##.bmp"
+    "$render" -q "$work/close.pos" --set 12=$m --set 13=$a --frames 21 --range 20:20 \
+      --size 256x223 --bmp "$name"
+    tiles+=(-label "${moods[m]} / ${actions[a]}" "${name/\#\#/20}")
+  done
+done
+"$montage" -font DejaVu-Sans -pointsize 13 -fill '#e0e0e0' -background '#1c1c1c' \
+  "${tiles[@]}" -tile 4x4 -geometry +3+3 -define png:exclude-chunks=date,time \
+  "$docs/moods-actions.png"
+
+# Every second frame of a 101-frame hop, about three seconds a loop.
+"$render" -q "$work/wide.pos" --frames 101 --sweep 11=0:100 --size 240x209 \
+  --bmp "$work/hop-###.bmp"
+"$convert" -delay 6 -loop 0 $(printf "$work/hop-%03d.bmp " $(seq 0 2 100)) \
+  +dither -colors 96 -layers Optimize "$docs/hop.gif"
+
+ls -l "$docs/moods-actions.png" "$docs/hop.gif"

@@ -121,35 +121,39 @@ bool takeSize(Parser& parser, const std::string& value) {
     return true;
 }
 
-bool takeQuality(Parser& parser, const std::string& value) {
-    const struct {
-        const char* name;
-        RenderQuality quality;
-    } levels[] = {{"high", RenderQuality::High},
-                  {"medium", RenderQuality::Medium},
-                  {"low", RenderQuality::Low},
-                  {"poor", RenderQuality::Poor}};
-    for (const auto& level : levels)
-        if (value == level.name) {
-            parser.options.quality = level.quality;
+template <typename Value> struct NamedValue {
+    const char* name;
+    Value value;
+};
+
+// The value named text in the table; false when the table has no such name.
+template <typename Value, size_t Count>
+bool pickNamed(const NamedValue<Value> (&table)[Count], const std::string& text, Value& value) {
+    for (const NamedValue<Value>& entry : table)
+        if (text == entry.name) {
+            value = entry.value;
             return true;
         }
-    return refuse(parser, "--quality " + inQuotes(value) + " is not high, medium, low or poor");
+    return false;
+}
+
+const NamedValue<RenderQuality> kQualities[] = {{"high", RenderQuality::High},
+                                                {"medium", RenderQuality::Medium},
+                                                {"low", RenderQuality::Low},
+                                                {"poor", RenderQuality::Poor}};
+
+const NamedValue<DrawMode> kModes[] = {{"normal", DrawMode::Normal},
+                                       {"flat", DrawMode::FlatShaded},
+                                       {"wireframe", DrawMode::Wireframe}};
+
+bool takeQuality(Parser& parser, const std::string& value) {
+    return pickNamed(kQualities, value, parser.options.quality) ||
+           refuse(parser, "--quality " + inQuotes(value) + " is not high, medium, low or poor");
 }
 
 bool takeMode(Parser& parser, const std::string& value) {
-    const struct {
-        const char* name;
-        DrawMode mode;
-    } modes[] = {{"normal", DrawMode::Normal},
-                 {"flat", DrawMode::FlatShaded},
-                 {"wireframe", DrawMode::Wireframe}};
-    for (const auto& mode : modes)
-        if (value == mode.name) {
-            parser.options.mode = mode.mode;
-            return true;
-        }
-    return refuse(parser, "--mode " + inQuotes(value) + " is not normal, flat or wireframe");
+    return pickNamed(kModes, value, parser.options.mode) ||
+           refuse(parser, "--mode " + inQuotes(value) + " is not normal, flat or wireframe");
 }
 
 bool takeSet(Parser& parser, const std::string& value) {

@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the program and its tests need, only when some
 # are missing; through sudo when not root. Quiet when everything is present.
-#   tools/install-deps.sh run    - what building and running the program needs
-#   tools/install-deps.sh test   - that plus the test tools
+#   tools/install-deps.sh run       - what building and running the program needs
+#   tools/install-deps.sh package   - that plus what making the Debian package needs
+#   tools/install-deps.sh test      - that plus the test tools
 set -euo pipefail
 
 run_packages=(cmake g++ make libfltk1.3-dev fluid libgl-dev libglu1-mesa-dev xvfb x11-utils)
-test_packages=(googletest libgtest-dev libx11-dev xdotool imagemagick clang libclang-rt-14-dev)
+package_packages=(dpkg-dev)
+test_packages=(googletest libgtest-dev libx11-dev xdotool imagemagick clang libclang-rt-14-dev
+               desktop-file-utils)
 
 packages=("${run_packages[@]}")
-if [ "${1:-run}" = test ]; then
-  packages+=("${test_packages[@]}")
-fi
+case "${1:-run}" in
+  package) packages+=("${package_packages[@]}") ;;
+  test) packages+=("${package_packages[@]}" "${test_packages[@]}") ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

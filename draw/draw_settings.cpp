@@ -3,6 +3,18 @@
 
 #include <GL/gl.h>
 
+namespace {
+
+// Colours are kept as RGBA with alpha 1, ready for glMaterialfv.
+void storeColour(float colour[4], float r, float g, float b) {
+    colour[0] = r;
+    colour[1] = g;
+    colour[2] = b;
+    colour[3] = 1.0f;
+}
+
+} // namespace
+
 DrawSettings& DrawSettings::instance() {
     // Deliberately never destroyed: primitives may draw until the process ends.
     static DrawSettings* settings = new DrawSettings();
@@ -10,19 +22,13 @@ DrawSettings& DrawSettings::instance() {
 }
 
 void DrawSettings::setAmbient(float r, float g, float b) {
-    ambientColour[0] = r;
-    ambientColour[1] = g;
-    ambientColour[2] = b;
-    ambientColour[3] = 1.0f;
+    storeColour(ambientColour, r, g, b);
     if (drawMode == DrawMode::Normal)
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambientColour);
 }
 
 void DrawSettings::setDiffuse(float r, float g, float b) {
-    diffuseColour[0] = r;
-    diffuseColour[1] = g;
-    diffuseColour[2] = b;
-    diffuseColour[3] = 1.0f;
+    storeColour(diffuseColour, r, g, b);
     if (drawMode == DrawMode::Normal)
         glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuseColour);
     else

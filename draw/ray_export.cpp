@@ -1,8 +1,8 @@
 // Ray scene file writing.
 #include "draw/ray_export.h"
 
+#include "common/safe_file_writer.h"
 #include "draw/draw_settings.h"
-#include "image/safe_file.h"
 
 #include <GL/gl.h>
 #include <cstdio>
@@ -27,6 +27,10 @@ FILE* requireStream() {
 
 bool beginRayExport(const char* path) {
     std::fputs("Ray file format output is buggy (kelm)\n", stderr);
+    return openRayExport(path);
+}
+
+bool openRayExport(const char* path) {
     if (!path) {
         lastError = "no file name given";
         return false;

@@ -8,6 +8,10 @@
 // beside it) and writes the header, camera and light. False when it cannot be opened.
 bool beginRayExport(const char* path);
 
+// beginRayExport without the warning, for a caller that writes many files in
+// one run and warns once.
+bool openRayExport(const char* path);
+
 // Closes the export and puts the file in place. False when anything could not be
 // written; the target is then left as it was and rayExportError() says why.
 bool endRayExport();

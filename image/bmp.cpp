@@ -2,7 +2,7 @@
 // is checked against the file's real length before anything is allocated.
 #include "image/bmp.h"
 
-#include "image/safe_file.h"
+#include "common/safe_file_writer.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -3,7 +3,6 @@
 #include "lamp/lamp_geometry.h"
 
 #include "app/control_table.h"
-#include "app/modeler_application.h"
 #include "draw/draw_settings.h"
 #include "draw/primitives.h"
 #include "lamp/textures.h"
@@ -25,16 +24,14 @@ constexpr float kLeftAmbientGrey = 0.5f;  // the ambient colour the glowing part
 // The animation's dimming: the colour lasts frames 0 to 59, then drops at frame 60.
 constexpr int32_t kDimFrame = 60;
 
-double control(LampControl index) { return ModelerApplication::Instance()->GetControlValue(index); }
-
 // The spot light's diffuse colour: the slider colour, dimmed by 4 (alpha 3 before,
 // 1 after) once an action has run its 60 frames in the moods that sadden the lamp.
-void lightColour(GLfloat colour[4]) {
+void lightColour(const double* controls, GLfloat colour[4]) {
     const LampAnimationState& state = lampAnimationState();
     const bool saddened = state.lastMood == static_cast<int32_t>(LampMood::Depressed) ||
                           (state.lastMood == static_cast<int32_t>(LampMood::Happy) &&
                            state.lastAction == static_cast<int32_t>(LampAction::Yell));
-    const double red = control(LightRed), green = control(LightGreen), blue = control(LightBlue);
+    const double red = controls[LightRed], green = controls[LightGreen], blue = controls[LightBlue];
     if (!saddened) {
         colour[0] = static_cast<GLfloat>(red);
         colour[1] = static_cast<GLfloat>(green);
@@ -50,9 +47,9 @@ void lightColour(GLfloat colour[4]) {
 }
 
 // The glowing parts take the light's slider colour as their ambient colour.
-void setGlowAmbient() {
-    setAmbient(static_cast<float>(control(LightRed)), static_cast<float>(control(LightGreen)),
-               static_cast<float>(control(LightBlue)));
+void setGlowAmbient(const double* controls) {
+    setAmbient(static_cast<float>(controls[LightRed]), static_cast<float>(controls[LightGreen]),
+               static_cast<float>(controls[LightBlue]));
 }
 
 // A thin pin from (x, y, z) running down to y - length.
@@ -82,9 +79,9 @@ void drawSideBar(double startY, double middleTilt, double topShiftY) {
 
 // From the room frame to the lamp frame: position, height, rocking, flip, and
 // +z turned up. The lamp frame's origin is the centre of the base's underside.
-void enterLampFrame(const LampPose& pose) {
-    glTranslated(control(XPosition), control(YPosition) + pose.hop, control(ZPosition));
-    glScaled(1, control(Height), 1);
+void enterLampFrame(const LampPose& pose, const double* controls) {
+    glTranslated(controls[XPosition], controls[YPosition] + pose.hop, controls[ZPosition]);
+    glScaled(1, controls[Height], 1);
     glTranslated(0, -1, 0);
 
     // Reel tips toward -x about the base plate's rim at x = -2.1, lean toward +x about x = +2.1.
@@ -187,16 +184,16 @@ void drawHead(const LampPose& pose) {
 }
 
 // Socket and bulb in the shade frame, glowing in the light's colour.
-void drawSocketAndBulb() {
+void drawSocketAndBulb(const double* controls) {
     glPushMatrix();  // socket frame
         glTranslated(0, 0, 0.5);
-        setGlowAmbient();
+        setGlowAmbient(controls);
         primCylinder(0.51, 0.15, 0.2);
         setAmbient(kLeftAmbientGrey, kLeftAmbientGrey, kLeftAmbientGrey);
     glPopMatrix();
     glPushMatrix();  // bulb frame
         glTranslated(0, 0, 1.38);
-        setGlowAmbient();
+        setGlowAmbient(controls);
         primSphere(0.4);
         setAmbient(kLeftAmbientGrey, kLeftAmbientGrey, kLeftAmbientGrey);
     glPopMatrix();
@@ -204,9 +201,9 @@ void drawSocketAndBulb() {
 
 // Light 2 at the bulb, along the beam. OpenGL keeps it in eye space, so it
 // lights the next frame's room and lamp.
-void placeSpotLight() {
+void placeSpotLight(const double* controls) {
     GLfloat diffuse[4];
-    lightColour(diffuse);
+    lightColour(controls, diffuse);
     glEnable(GL_LIGHT2);
     glLightfv(GL_LIGHT2, GL_POSITION, kSpotPosition);
     glLightfv(GL_LIGHT2, GL_SPOT_DIRECTION, kSpotDirection);
@@ -218,22 +215,22 @@ void placeSpotLight() {
 
 } // namespace
 
-void drawLamp(const LampPose& pose) {
+void drawLamp(const LampPose& pose, const double* controls) {
     // The body and the shade wear steel; an unusable texture leaves them plain.
     useTexture(SteelTexture);
     setAmbient(kSteelGrey, kSteelGrey, kSteelGrey);
     setDiffuse(kSteelGrey, kSteelGrey, kSteelGrey);
 
     glPushMatrix();  // lamp frame: placed, rocked and flipped in the room
-        enterLampFrame(pose);
+        enterLampFrame(pose, controls);
         drawBase(pose);
         drawLowerArm();
         glPushMatrix();  // upper-arm frame: bent at the elbow
             glRotated(pose.elbowPitch, 0, 1, 0);
             drawUpperArm();
             drawHead(pose);
-            drawSocketAndBulb();
-            placeSpotLight();
+            drawSocketAndBulb(controls);
+            placeSpotLight(controls);
         glPopMatrix();
     glPopMatrix();
 }

@@ -1,10 +1,8 @@
-// The lamp scene's frame.
+// The lamp scene's view: its frame reads the controls from the application.
 #include "lamp/lamp_view.h"
 
-#include "app/control_table.h"
 #include "app/modeler_application.h"
-#include "lamp/lamp_geometry.h"
-#include "lamp/room.h"
+#include "lamp/lamp_scene.h"
 
 #include <new>
 
@@ -14,19 +12,21 @@ LampView::~LampView() = default;
 
 void LampView::draw() {
     ModelerView::draw();
-    drawRoom();
-    LampPose pose = computeLampPose();
-    drawLamp(pose);
+    drawLampScene(readLampControls().data());
 }
 
 ModelerView* createLampView(int x, int y, int w, int h, const char* label) {
     return new (std::nothrow) LampView(x, y, w, h, label);
 }
 
-LampPose computeLampPose() {
+std::array<double, LampControlCount> readLampControls() {
     ModelerApplication* app = ModelerApplication::Instance();
-    double controls[LampControlCount];
-    for (int i = 0; i < LampControlCount; ++i)
-        controls[i] = i < app->GetControlCount() ? app->GetControlValue(i) : 0.0;
-    return poseFromControls(controls, lampAnimationState());
+    std::array<double, LampControlCount> controls{};
+    for (int i = 0; i < LampControlCount && i < app->GetControlCount(); ++i)
+        controls[i] = app->GetControlValue(i);
+    return controls;
+}
+
+LampPose computeLampPose() {
+    return poseFromControls(readLampControls().data(), lampAnimationState());
 }

@@ -1,9 +1,12 @@
 // The lamp scene's view: the common frame setup, then the room, the pose step
-// and the lamp with its spot light.
+// and the lamp with its spot light, with the control values of the sliders.
 #pragma once
 
+#include "app/control_table.h"
 #include "lamp/lamp_pose.h"
 #include "view/modeler_view.h"
+
+#include <array>
 
 class LampView : public ModelerView {
 public:
@@ -15,6 +18,10 @@ public:
 
 // The lamp scene's view factory, handed to the application at start-up.
 ModelerView* createLampView(int x, int y, int w, int h, const char* label);
+
+// The current value of every lamp control, read from the application's sliders;
+// a control the application does not have reads as 0.
+std::array<double, LampControlCount> readLampControls();
 
 // The pose step of one draw: reads the controls and advances the action clock.
 LampPose computeLampPose();

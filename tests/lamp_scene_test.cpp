@@ -5,6 +5,7 @@
 #include "app/control_table.h"
 #include "app/modeler_application.h"
 #include "app/modeler_windows.h"
+#include "common/vec3.h"
 #include "draw/draw_settings.h"
 #include "image/bmp.h"
 #include "lamp/lamp_geometry.h"
@@ -34,9 +35,7 @@ namespace {
 
 // ---- Small geometry helpers ----
 
-struct Vec3 {
-    double x, y, z;
-};
+using Vec3 = Vec3d;
 
 Vec3 transformPoint(const Matrix& m, Vec3 p) {
     return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
@@ -47,11 +46,6 @@ Vec3 transformPoint(const Matrix& m, Vec3 p) {
 Vec3 transformDirection(const Matrix& m, Vec3 d) {
     return {m[0] * d.x + m[4] * d.y + m[8] * d.z, m[1] * d.x + m[5] * d.y + m[9] * d.z,
             m[2] * d.x + m[6] * d.y + m[10] * d.z};
-}
-
-Vec3 normalised(Vec3 v) {
-    double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    return {v.x / length, v.y / length, v.z / length};
 }
 
 void expectNear(Vec3 actual, Vec3 expected, double tolerance = 1e-6) {
@@ -215,7 +209,7 @@ protected:
     DrawRecord recordLampInWorld(const LampPose& pose) {
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        return record([&] { drawLamp(pose); });
+        return record([&] { drawLamp(pose, readLampControls().data()); });
     }
 
     void lookAt(Vec3 target, float azimuth, float elevation, float dolly) {
@@ -246,7 +240,7 @@ TEST_F(LampSceneTest, LampRestoresTheStackAndNestsAtMostThreeLevels) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     const GLint entryDepth = modelViewDepth();
-    DrawRecord drawn = record([] { drawLamp(computeLampPose()); });
+    DrawRecord drawn = record([] { drawLamp(computeLampPose(), readLampControls().data()); });
     EXPECT_EQ(modelViewDepth(), entryDepth);
     EXPECT_EQ(drawn.pushes, 18);
     EXPECT_EQ(drawn.pops, 18);
@@ -339,7 +333,7 @@ TEST_F(LampSceneTest, LeavesMatrixTextureLightAndMaterialAsPromised) {
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_LIGHT2);
 
-    drawLamp(computeLampPose());
+    drawLamp(computeLampPose(), readLampControls().data());
 
     EXPECT_EQ(currentModelView(), entry);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
@@ -362,7 +356,7 @@ TEST_F(LampSceneTest, SpotLightSitsAtTheBulbAndShinesAlongTheShade) {
     app->SetControlValue(LampPitchControl, 100);
     app->SetControlValue(LampRotationControl, 30);
     view->ModelerView::draw(); // eye coordinates of the default camera
-    DrawRecord drawn = record([] { drawLamp(computeLampPose()); });
+    DrawRecord drawn = record([] { drawLamp(computeLampPose(), readLampControls().data()); });
     ASSERT_FALSE(drawn.shapes.empty());
     const ShapeCall& bulb = drawn.shapes.back();
     ASSERT_EQ(bulb.shape, Shape::Sphere);
@@ -374,7 +368,7 @@ TEST_F(LampSceneTest, SpotLightSitsAtTheBulbAndShinesAlongTheShade) {
     expectNear({position[0], position[1], position[2]},
                transformPoint(bulb.modelView, {0, -0.2, 0}), 1e-4);
     EXPECT_FLOAT_EQ(position[3], 1.0f);
-    expectNear(normalised({direction[0], direction[1], direction[2]}),
+    expectNear(normalised(Vec3{direction[0], direction[1], direction[2]}),
                normalised(transformDirection(bulb.modelView, {0, 0, 1})), 1e-5);
 
     GLfloat cutoff = 0, exponent = 0, specular[4];
@@ -416,7 +410,7 @@ TEST_F(LampSceneTest, LightColourDimsAtFrameSixtyWhenTheLampIsSad) {
         app->SetControlValue(LightBlue, c.light[2]);
         lampAnimationState() = {c.frame, static_cast<int32_t>(c.mood),
                                 static_cast<int32_t>(c.action)};
-        drawLamp(LampPose());
+        drawLamp(LampPose(), readLampControls().data());
         std::array<float, 4> diffuse;
         glGetLightfv(GL_LIGHT2, GL_DIFFUSE, diffuse.data());
         EXPECT_EQ(diffuse, c.diffuse);

@@ -1,5 +1,6 @@
 // The camera's viewing transform and the frame setup of the model view, read
 // back from a real OpenGL context. Needs an X display.
+#include "view/frame_setup.h"
 #include "view/modeler_view.h"
 #include "view/orbit_camera.h"
 

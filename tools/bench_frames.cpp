@@ -81,7 +81,7 @@ FrameParts timeFrameParts(ModelerView* view, double minSeconds) {
         glFinish();
         total.room += millisecondsSince(start);
         start = Clock::now();
-        drawLamp(computeLampPose());
+        drawLamp(computeLampPose(), readLampControls().data());
         glFinish();
         total.lamp += millisecondsSince(start);
         ++count;

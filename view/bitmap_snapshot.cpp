@@ -2,10 +2,10 @@
 #include "view/bitmap_snapshot.h"
 
 #include "image/bmp.h"
+#include "view/frame_pixels.h"
 #include "view/modeler_view.h"
 
 #include <FL/Fl_Window.H>
-#include <GL/gl.h>
 
 namespace {
 
@@ -13,15 +13,7 @@ namespace {
 std::vector<unsigned char> drawAndReadBack(ModelerView& view, int width, int height) {
     view.make_current();
     view.draw();
-    if (width <= 0 || height <= 0)
-        return {};
-    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 3);
-    glReadBuffer(GL_BACK);
-    // Left as set afterwards: nothing else reads pixels back.
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ROW_LENGTH, width);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
+    return readFramePixels(width, height);
 }
 
 } // namespace

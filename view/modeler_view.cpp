@@ -1,17 +1,11 @@
-// Mouse handling and frame setup of the model view.
+// Mouse handling of the model view; its frame setup is view/frame_setup.cpp.
 #include "view/modeler_view.h"
 
+#include "view/frame_setup.h"
+
 #include <FL/Fl.H>
-#include <GL/gl.h>
-#include <GL/glu.h>
 
 namespace {
-
-// Directional lights (w = 0), fixed in world space because they are given after the view.
-const GLfloat kLight0Position[4] = {4, 2, -4, 0};
-const GLfloat kLight0Diffuse[4] = {1, 1, 1, 1};
-const GLfloat kLight1Position[4] = {-2, 1, 5, 0};
-const GLfloat kLight1Diffuse[4] = {1, 1, 1, 1};
 
 DragMode dragModeForButton(int button) {
     switch (button) {
@@ -27,10 +21,6 @@ DragMode dragModeForButton(int button) {
 }
 
 } // namespace
-
-double viewAspectRatio(int width, int height) {
-    return height == 0 ? 1.0 : static_cast<double>(width) / static_cast<double>(height);
-}
 
 ModelerView::ModelerView(int x, int y, int w, int h, const char* label)
     : Fl_Gl_Window(x, y, w, h, label), camera(new OrbitCamera()) {}
@@ -61,28 +51,5 @@ int ModelerView::handle(int event) {
     }
 }
 
-void ModelerView::draw() {
-    if (!valid()) {
-        glShadeModel(GL_SMOOTH);
-        glEnable(GL_DEPTH_TEST);
-        glEnable(GL_LIGHTING);
-        glEnable(GL_LIGHT0);
-        glEnable(GL_LIGHT1);
-        glEnable(GL_NORMALIZE);
-    }
-    glViewport(0, 0, w(), h());
-
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(30.0, viewAspectRatio(w(), h()), 1.0, 100.0);
-
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-    camera->applyView();
-    glLightfv(GL_LIGHT0, GL_POSITION, kLight0Position);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, kLight0Diffuse);
-    glLightfv(GL_LIGHT1, GL_POSITION, kLight1Position);
-    glLightfv(GL_LIGHT1, GL_DIFFUSE, kLight1Diffuse);
-}
+// FLTK clears valid() for a new context or a new size, and sets it after its own draw.
+void ModelerView::draw() { setUpFrame(*camera, w(), h(), !valid()); }

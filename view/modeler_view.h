@@ -19,6 +19,3 @@ public:
 
     OrbitCamera* camera;  // owned, never null
 };
-
-// Aspect ratio of a view, 1 for a view of no height.
-double viewAspectRatio(int width, int height);

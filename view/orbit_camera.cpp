@@ -1,29 +1,13 @@
-// Orbit camera arithmetic and its viewing transform.
+// Orbit camera arithmetic: drags, the derived eye and the viewing rotation.
 #include "view/orbit_camera.h"
 
-#include <GL/gl.h>
+#include "common/vec3.h"
+
 #include <cmath>
 
 namespace {
 
-struct Vec3 {
-    float x, y, z;
-};
-
-Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-Vec3 cross(Vec3 a, Vec3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-// A zero vector stays zero instead of turning into NaNs.
-Vec3 normalised(Vec3 v) {
-    float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    if (!(length > 0.0f) || !std::isfinite(length))
-        return {0.0f, 0.0f, 0.0f};
-    return v * (1.0f / length);
-}
+using Vec3 = Vec3f;
 
 Vec3 load(const float v[3]) { return {v[0], v[1], v[2]}; }
 void store(float v[3], Vec3 a) {
@@ -95,10 +79,10 @@ void OrbitCamera::viewRotation(float rotation[16]) {
     if (dirty)
         updateEye();
     Vec3 forward = normalised(load(lookAt) - load(eye));
-    if (forward.x == 0.0f && forward.y == 0.0f && forward.z == 0.0f) {
+    if (isZero(forward)) {
         // Eye on the look-at point: keep looking the way a camera just behind it would.
         float cosElevation = std::cos(elevation);
-        forward = normalised({std::sin(azimuth) * cosElevation, -std::sin(elevation),
+        forward = normalised(Vec3{std::sin(azimuth) * cosElevation, -std::sin(elevation),
                               std::cos(azimuth) * cosElevation});
     }
     Vec3 side = cross(forward, normalised(load(up)));
@@ -110,11 +94,4 @@ void OrbitCamera::viewRotation(float rotation[16]) {
                               side.z, trueUp.z, -forward.z, 0, 0,      0,        0,          1};
     for (int i = 0; i < 16; ++i)
         rotation[i] = values[i];
-}
-
-void OrbitCamera::applyView() {
-    float rotation[16];
-    viewRotation(rotation);
-    glMultMatrixf(rotation);
-    glTranslatef(-eye[0], -eye[1], -eye[2]);
 }

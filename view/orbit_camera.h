@@ -1,6 +1,8 @@
 // The viewer's position as a few parameters around a look-at point, changed by
-// mouse drags and turned into the OpenGL viewing transform. Only applyView()
-// touches OpenGL; everything else is plain arithmetic on pixel positions.
+// mouse drags and turned into the OpenGL viewing transform. Everything here is
+// plain arithmetic on pixel positions; applyView(), the one OpenGL step, is
+// compiled with the view's frame setup (view/frame_setup.cpp), so this class
+// links no OpenGL.
 #pragma once
 
 enum class DragMode : int { None = 0, Pan = 1, Rotate = 2, Dolly = 3 };
@@ -35,7 +37,8 @@ public:
     // Derives eye and up from the parameters and clears dirty.
     void updateEye();
 
-    // Multiplies the viewing transform (as gluLookAt would build it) onto the current matrix.
+    // Multiplies the viewing transform (as gluLookAt would build it) onto the current
+    // OpenGL matrix. Defined in view/frame_setup.cpp.
     void applyView();
 
     // The rotation part of the viewing transform, column-major, as applyView() hands it to

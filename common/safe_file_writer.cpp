@@ -1,5 +1,5 @@
-// Temporary-and-rename file saving.
-#include "image/safe_file.h"
+// Temporary-and-rename file saving, shared by every file the program writes.
+#include "common/safe_file_writer.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Saving through a temporary: the target changes only on a successful commit,
 // and no temporary is ever left behind.
-#include "image/safe_file.h"
+#include "common/safe_file_writer.h"
 
 #include <gtest/gtest.h>
 #include "support/test_files.h"

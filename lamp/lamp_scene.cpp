@@ -1,0 +1,12 @@
+// The lamp scene's frame: room first, then the pose of this draw and the lamp.
+#include "lamp/lamp_scene.h"
+
+#include "lamp/lamp_geometry.h"
+#include "lamp/lamp_pose.h"
+#include "lamp/room.h"
+
+void drawLampScene(const double* controls) {
+    drawRoom();
+    LampPose pose = poseFromControls(controls, lampAnimationState());
+    drawLamp(pose, controls);
+}

@@ -1,0 +1,8 @@
+// The lamp scene's share of a frame, apart from any window: the room, the pose
+// step and the lamp with its spot light. The view and the offscreen renderer
+// both draw their frames through it.
+#pragma once
+
+// Draws into a frame that setUpFrame has prepared. controls: the
+// LampControlCount control values by index. Advances the action clock by one draw.
+void drawLampScene(const double* controls);

@@ -1,4 +1,5 @@
-// The File menu's actions: thin dialogs around the file functions.
+// The File menu's actions: thin dialogs around the file functions, and the one
+// way their failures are told.
 #include "app/file_actions.h"
 
 #include "app/modeler_application.h"
@@ -11,15 +12,43 @@
 #include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
-#include <cstdio>
+#include <functional>
 #include <iostream>
+#include <optional>
 
 namespace {
 
-// Tells the user in an alert and on stderr that a file could not be written.
-void reportSaveFailure(const char* what, const char* path, const std::string& reason) {
-    std::fprintf(stderr, "Error: couldn't save %s %s: %s\n", what, path, reason.c_str());
-    fl_alert("Could not save the %s\n%s\n\n%s", what, path, reason.c_str());
+// What went wrong in a file action.
+struct FileFailure {
+    std::string failure;              // what could not be done: "couldn't save bitmap file"
+    std::string reason;               // why, as the system or the reader says it; may be empty
+    const char* alertText = nullptr;  // the alert's own text, where it has one
+};
+
+// A failure is told on standard error, naming the file (the reason on the next
+// line), and in an alert that says the same.
+void report(const FileFailure& what, const std::string& path) {
+    std::cerr << "Error: " << what.failure << " " << path << std::endl;
+    if (!what.reason.empty())
+        std::cerr << "    " << what.reason << std::endl;
+    if (what.alertText)
+        fl_alert("%s", what.alertText);
+    else
+        fl_alert("Error: %s\n%s\n\n%s", what.failure.c_str(), path.c_str(), what.reason.c_str());
+}
+
+// Does the action on a path and says what failed, or nothing.
+using FileAction = std::function<std::optional<FileFailure>(const char* path)>;
+
+// Asks for a path with the file chooser of the File menu and runs the action on
+// it; a cancelled chooser does nothing.
+void chooseAndRun(const char* title, const char* pattern, const FileAction& action) {
+    const char* chosen = fl_file_chooser(title, pattern, nullptr, 0);
+    if (!chosen)
+        return;
+    const std::string path = chosen;  // the chooser's buffer is reused by later dialogs
+    if (std::optional<FileFailure> failure = action(path.c_str()))
+        report(*failure, path);
 }
 
 }  // namespace
@@ -51,33 +80,28 @@ bool savePositionTo(ModelerWindows& windows, const char* path, std::string* erro
     return writePositionFile(path, *windows.view->camera, values, error);
 }
 
-PositionReadResult openPositionFrom(ModelerWindows& windows, const char* path) {
+PositionReadResult openPositionFrom(ModelerWindows& windows, const char* path,
+                                    std::string* error) {
     ModelerApplication* app = ModelerApplication::Instance();
-    PositionReadResult result =
-        readPositionFile(path, *windows.view->camera, app->GetControlCount(),
-                         [app](int index, double value) { app->SetControlValue(index, value); });
+    PositionReadResult result = readPositionFile(
+        path, *windows.view->camera, app->GetControlCount(),
+        [app](int index, double value) { app->SetControlValue(index, value); }, error);
     if (result == PositionReadResult::Applied)
         windows.view->redraw();
     return result;
 }
 
 void ModelerWindows::saveRaytracerFile(Fl_Widget* widget, void*) {
-    ModelerWindows* windows = fromWidget(widget);
-    const char* path = fl_file_chooser("Save RAY File", "*.ray", nullptr, 0);
-    if (!path)
-        return;
-    std::string chosen = path;  // the chooser's buffer is reused by later dialogs
-    bool opened = false;
-    std::string reason;
-    if (exportRayScene(*windows->view, chosen.c_str(), &opened, &reason))
-        return;
-    if (!opened) {
-        std::fprintf(stderr, "Error: couldn't open ray file %s: %s\n", chosen.c_str(),
-                     reason.c_str());
-        fl_alert("Error opening file.");
-    } else {
-        reportSaveFailure("ray file", chosen.c_str(), reason);
-    }
+    ModelerView& view = *fromWidget(widget)->view;
+    chooseAndRun("Save RAY File", "*.ray", [&view](const char* path) -> std::optional<FileFailure> {
+        bool opened = false;
+        std::string reason;
+        if (exportRayScene(view, path, &opened, &reason))
+            return std::nullopt;
+        if (!opened)
+            return FileFailure{"couldn't open ray file", reason, "Error opening file."};
+        return FileFailure{"couldn't save ray file", reason};
+    });
 }
 
 void ModelerWindows::saveBitmapFile(Fl_Widget* widget, void*) {
@@ -91,11 +115,10 @@ void ModelerWindows::saveBitmapFile(Fl_Widget* widget, void*) {
         windows->fileChooser->preview(0);
         Fl::wait();
     }
-    const char* path = windows->fileChooser->value(1);
-    if (path) {
+    if (const char* path = windows->fileChooser->value(1)) {
         std::string reason;
         if (!saveViewSnapshot(*windows->modelWindow, *windows->view, path, &reason))
-            reportSaveFailure("bitmap file", path, reason);
+            report({"couldn't save bitmap file", reason}, path);
     }
     // Released only now: the path lives in the chooser.
     delete windows->fileChooser;
@@ -103,24 +126,23 @@ void ModelerWindows::saveBitmapFile(Fl_Widget* widget, void*) {
 }
 
 void ModelerWindows::savePositionFile(Fl_Widget* widget, void*) {
-    ModelerWindows* windows = fromWidget(widget);
-    const char* path = fl_file_chooser("Save .pos File", "*.pos", nullptr, 0);
-    if (!path)
-        return;
-    std::string chosen = path;
-    std::string reason;
-    if (!savePositionTo(*windows, chosen.c_str(), &reason))
-        reportSaveFailure("position file", chosen.c_str(), reason);
+    ModelerWindows& windows = *fromWidget(widget);
+    chooseAndRun("Save .pos File", "*.pos",
+                 [&windows](const char* path) -> std::optional<FileFailure> {
+                     std::string reason;
+                     if (savePositionTo(windows, path, &reason))
+                         return std::nullopt;
+                     return FileFailure{"couldn't save position file", reason};
+                 });
 }
 
 void ModelerWindows::openPositionFile(Fl_Widget* widget, void*) {
-    ModelerWindows* windows = fromWidget(widget);
-    const char* path = fl_file_chooser("Open .pos File", "*.pos", nullptr, 0);
-    if (!path)
-        return;
-    std::string chosen = path;
-    if (openPositionFrom(*windows, chosen.c_str()) != PositionReadResult::Applied) {
-        std::cerr << "Error: couldn't read position file " << chosen << std::endl;
-        fl_alert("Error: couldn't read position file %s", chosen.c_str());
-    }
+    ModelerWindows& windows = *fromWidget(widget);
+    chooseAndRun("Open .pos File", "*.pos",
+                 [&windows](const char* path) -> std::optional<FileFailure> {
+                     std::string reason;
+                     if (openPositionFrom(windows, path, &reason) == PositionReadResult::Applied)
+                         return std::nullopt;
+                     return FileFailure{"couldn't read position file", reason};
+                 });
 }

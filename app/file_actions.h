@@ -18,5 +18,6 @@ bool exportRayScene(ModelerView& view, const char* path, bool* opened, std::stri
 bool savePositionTo(ModelerWindows& windows, const char* path, std::string* error);
 
 // Reads a position file into the view's camera and the controls; redraws the view
-// when it was applied.
-PositionReadResult openPositionFrom(ModelerWindows& windows, const char* path);
+// when it was applied, and otherwise says why in error (when given).
+PositionReadResult openPositionFrom(ModelerWindows& windows, const char* path,
+                                    std::string* error = nullptr);

@@ -1,6 +1,7 @@
 // Application core: initialisation, the event loop and the animation timer.
 #include "app/modeler_application.h"
 
+#include "app/control_slider.h"
 #include "app/modeler_windows.h"
 #include "view/modeler_view.h"
 
@@ -53,7 +54,7 @@ void ModelerApplication::Init(ViewFactory factory, ControlSpec* controls, int co
         label->box(FL_FLAT_BOX);
         labelBoxes[i] = label;
 
-        Fl_Value_Slider* slider = new Fl_Value_Slider(0, 0, width, 20);
+        Fl_Value_Slider* slider = new ControlSlider(0, 0, width, 20);
         slider->type(FL_HOR_SLIDER);
         slider->minimum(controls[i].minimum);
         slider->maximum(controls[i].maximum);

@@ -12,6 +12,10 @@
 #include <FL/Fl_Scroll.H>
 #include <FL/Fl_Window.H>
 
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+
 // text, shortcut, callback, user data, flags, label type, font, size, colour
 Fl_Menu_Item ModelerWindows::menuTable[20] = {
     {"File", 0, nullptr, nullptr, FL_SUBMENU, FL_NORMAL_LABEL, 0, 14, 0},
@@ -44,7 +48,24 @@ constexpr int kFirstTop = 60;
 constexpr int kWindowGap = 20;
 } // namespace
 
-Fl_Menu_Item* const ModelerWindows::enableItem = &ModelerWindows::menuTable[17];
+namespace {
+
+// The table entry with this callback, found when the program starts, so that a
+// pointer into the table follows its entry through any edit of the table.
+Fl_Menu_Item* entryWithCallback(Fl_Menu_Item* table, size_t count, Fl_Callback* callback) {
+    for (size_t i = 0; i < count; ++i) {
+        if (table[i].callback() == callback)
+            return &table[i];
+    }
+    std::fputs("The menu table has no entry for a menu item the program needs.\n", stderr);
+    std::abort();
+}
+
+} // namespace
+
+Fl_Menu_Item* const ModelerWindows::enableItem =
+    entryWithCallback(ModelerWindows::menuTable, std::size(ModelerWindows::menuTable),
+                      ModelerWindows::OnAnimateEnable);
 
 ModelerWindows::ModelerWindows() {
     controlsWindow = new Fl_Window(395, 326, "Vandrel Modeler (QX07)");

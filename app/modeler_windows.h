@@ -38,7 +38,7 @@ public:
 
     // Used in place by the menu bar, so the check marks live in it.
     static Fl_Menu_Item menuTable[20];
-    static Fl_Menu_Item* const enableItem;  // Animate > Enable, entry 17
+    static Fl_Menu_Item* const enableItem;  // Animate > Enable: the entry whose callback is OnAnimateEnable
 
     static void OnWindowClose(Fl_Widget* widget, void* data);
     static void OnControlsBrowser(Fl_Widget* widget, void* data);

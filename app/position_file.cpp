@@ -4,6 +4,8 @@
 #include "common/safe_file_writer.h"
 #include "view/orbit_camera.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 bool writePositionFile(const char* path, const OrbitCamera& camera,
@@ -59,11 +61,21 @@ PositionReadResult readPositionStream(std::istream& in, OrbitCamera& camera, int
 }
 
 PositionReadResult readPositionFile(const char* path, OrbitCamera& camera, int controlCount,
-                                    const SetControlFunction& setControl) {
-    if (!path)
+                                    const SetControlFunction& setControl, std::string* error) {
+    if (!path) {
+        if (error)
+            *error = "no file name given";
         return PositionReadResult::CannotOpen;
+    }
+    errno = 0;
     std::ifstream in(path);
-    if (!in)
+    if (!in) {
+        if (error)
+            *error = errno ? std::strerror(errno) : "the file cannot be opened";
         return PositionReadResult::CannotOpen;
-    return readPositionStream(in, camera, controlCount, setControl);
+    }
+    PositionReadResult result = readPositionStream(in, camera, controlCount, setControl);
+    if (result == PositionReadResult::BadCamera && error)
+        *error = "its first line does not hold the seven camera numbers";
+    return result;
 }

@@ -28,6 +28,8 @@ using SetControlFunction = std::function<void(int index, double value)>;
 PositionReadResult readPositionStream(std::istream& in, OrbitCamera& camera, int controlCount,
                                       const SetControlFunction& setControl);
 
-// Opens path and reads it as above.
+// Opens path and reads it as above. When it is not applied, error (if given)
+// says why: the system's reason the file cannot be opened, or the bad line 1.
 PositionReadResult readPositionFile(const char* path, OrbitCamera& camera, int controlCount,
-                                    const SetControlFunction& setControl);
+                                    const SetControlFunction& setControl,
+                                    std::string* error = nullptr);

@@ -2,11 +2,13 @@
 #include "draw/primitives.h"
 
 #include "draw/draw_settings.h"
+#include "draw/primitive_observer.h"
 #include "draw/ray_export.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -25,6 +27,21 @@ const Tessellation& currentTessellation() {
     return kTessellation[level];
 }
 
+// One face of the unit cube: its normal and its corners, counter-clockwise seen from outside.
+struct CubeFace {
+    GLdouble normal[3];
+    GLdouble corners[4][3];
+};
+
+const CubeFace kUnitCube[] = {
+    {{0, 0, -1}, {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}},  // z = 0
+    {{0, -1, 0}, {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}},  // y = 0
+    {{-1, 0, 0}, {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}}},  // x = 0
+    {{0, 0, 1}, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}},   // z = 1
+    {{0, 1, 0}, {{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}}},   // y = 1
+    {{1, 0, 0}, {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}}},   // x = 1
+};
+
 // The quadrics are filled and textured; the draw mode's polygon mode turns them into lines.
 GLUquadric* newTexturedQuadric(GLenum orientation = GLU_OUTSIDE) {
     GLUquadric* quadric = gluNewQuadric();
@@ -35,6 +52,41 @@ GLUquadric* newTexturedQuadric(GLenum orientation = GLU_OUTSIDE) {
 }
 
 bool exporting() { return DrawSettings::instance().rayStream != nullptr; }
+
+// Tells the observer, if one is set, of a primitive call for as long as it lasts.
+class ObservedCall {
+public:
+    ObservedCall(PrimitiveShape shape, std::initializer_list<double> args)
+        : observer(primitiveObserver()), call{shape, {}, 0} {
+        for (double arg : args)
+            call.args[call.argCount++] = arg;
+        if (observer)
+            observer->primitiveBegins(call);
+    }
+    ~ObservedCall() {
+        if (observer)
+            observer->primitiveEnds(call);
+    }
+    ObservedCall(const ObservedCall&) = delete;
+    ObservedCall& operator=(const ObservedCall&) = delete;
+
+private:
+    PrimitiveObserver* observer;
+    PrimitiveCall call;
+};
+
+// Every shape starts alike: the draw mode, then the observer's notice; while a
+// ray export runs, the shape's entry is written instead of any drawing.
+template <typename WriteEntry, typename Draw>
+void drawOrExport(PrimitiveShape shape, std::initializer_list<double> args, WriteEntry writeEntry,
+                  Draw draw) {
+    applyDrawMode();
+    ObservedCall observed(shape, args);
+    if (exporting())
+        writeEntry();
+    else
+        draw();
+}
 
 // Runs body in the model-view matrix mode with a pushed matrix, restoring both after.
 template <typename Body> void inPushedModelView(Body body) {
@@ -47,55 +99,27 @@ template <typename Body> void inPushedModelView(Body body) {
     glMatrixMode(static_cast<GLenum>(savedMode));
 }
 
-} // namespace
-
-int quadricSlicesForQuality() { return currentTessellation().quadricSlices; }
-int coneDivisionsForQuality() { return currentTessellation().coneDivisions; }
-
-void primSphere(double radius) {
-    applyDrawMode();
-    if (exporting()) {
-        writeRaySphere(radius);
-        return;
-    }
+void drawSphere(double radius) {
     int n = quadricSlicesForQuality();
     GLUquadric* quadric = newTexturedQuadric();
     gluSphere(quadric, radius, n, n);
     gluDeleteQuadric(quadric);
 }
 
-void primBox(double x, double y, double z) {
-    applyDrawMode();
-    if (exporting()) {
-        writeRayBox(x, y, z);
-        return;
-    }
+void drawBox(double x, double y, double z) {
     inPushedModelView([&] {
         glScaled(x, y, z);
         glBegin(GL_QUADS);
-        // Each face counter-clockwise seen from outside.
-        glNormal3d(0, 0, -1);
-        glVertex3d(0, 0, 0); glVertex3d(0, 1, 0); glVertex3d(1, 1, 0); glVertex3d(1, 0, 0);
-        glNormal3d(0, -1, 0);
-        glVertex3d(0, 0, 0); glVertex3d(1, 0, 0); glVertex3d(1, 0, 1); glVertex3d(0, 0, 1);
-        glNormal3d(-1, 0, 0);
-        glVertex3d(0, 0, 0); glVertex3d(0, 0, 1); glVertex3d(0, 1, 1); glVertex3d(0, 1, 0);
-        glNormal3d(0, 0, 1);
-        glVertex3d(0, 0, 1); glVertex3d(1, 0, 1); glVertex3d(1, 1, 1); glVertex3d(0, 1, 1);
-        glNormal3d(0, 1, 0);
-        glVertex3d(0, 1, 0); glVertex3d(0, 1, 1); glVertex3d(1, 1, 1); glVertex3d(1, 1, 0);
-        glNormal3d(1, 0, 0);
-        glVertex3d(1, 0, 0); glVertex3d(1, 1, 0); glVertex3d(1, 1, 1); glVertex3d(1, 0, 1);
+        for (const CubeFace& face : kUnitCube) {
+            glNormal3dv(face.normal);
+            for (const GLdouble* corner : face.corners)
+                glVertex3dv(corner);
+        }
         glEnd();
     });
 }
 
-void primCylinder(double height, double bottomRadius, double topRadius) {
-    applyDrawMode();
-    if (exporting()) {
-        writeRayCylinder(height, bottomRadius, topRadius);
-        return;
-    }
+void drawCylinder(double height, double bottomRadius, double topRadius) {
     int n = quadricSlicesForQuality();
 
     GLUquadric* side = newTexturedQuadric();
@@ -117,13 +141,8 @@ void primCylinder(double height, double bottomRadius, double topRadius) {
     }
 }
 
-void primTriangle(double x1, double y1, double z1, double x2, double y2, double z2, double x3,
+void drawTriangle(double x1, double y1, double z1, double x2, double y2, double z2, double x3,
                   double y3, double z3) {
-    applyDrawMode();
-    if (exporting()) {
-        writeRayTriangle(x1, y1, z1, x2, y2, z2, x3, y3, z3);
-        return;
-    }
     glBegin(GL_TRIANGLES);
     glNormal3d((y2 - y1) * (z3 - z1) - (z2 - z1) * (y3 - y1),
                (z2 - z1) * (x3 - x1) - (x2 - x1) * (z3 - z1),
@@ -134,8 +153,38 @@ void primTriangle(double x1, double y1, double z1, double x2, double y2, double 
     glEnd();
 }
 
+} // namespace
+
+int quadricSlicesForQuality() { return currentTessellation().quadricSlices; }
+int coneDivisionsForQuality() { return currentTessellation().coneDivisions; }
+
+void primSphere(double radius) {
+    drawOrExport(PrimitiveShape::Sphere, {radius}, [&] { writeRaySphere(radius); },
+                 [&] { drawSphere(radius); });
+}
+
+void primBox(double x, double y, double z) {
+    drawOrExport(PrimitiveShape::Box, {x, y, z}, [&] { writeRayBox(x, y, z); },
+                 [&] { drawBox(x, y, z); });
+}
+
+void primCylinder(double height, double bottomRadius, double topRadius) {
+    drawOrExport(PrimitiveShape::Cylinder, {height, bottomRadius, topRadius},
+                 [&] { writeRayCylinder(height, bottomRadius, topRadius); },
+                 [&] { drawCylinder(height, bottomRadius, topRadius); });
+}
+
+void primTriangle(double x1, double y1, double z1, double x2, double y2, double z2, double x3,
+                  double y3, double z3) {
+    drawOrExport(PrimitiveShape::Triangle, {x1, y1, z1, x2, y2, z2, x3, y3, z3},
+                 [&] { writeRayTriangle(x1, y1, z1, x2, y2, z2, x3, y3, z3); },
+                 [&] { drawTriangle(x1, y1, z1, x2, y2, z2, x3, y3, z3); });
+}
+
 void primOpenCone(double height, double radius) {
+    // No ray scene form: the cone draws even while an export runs.
     applyDrawMode();
+    ObservedCall observed(PrimitiveShape::OpenCone, {height, radius});
     const double divisions = coneDivisionsForQuality();
     glBegin(GL_TRIANGLE_FAN);
     glVertex3d(0, 0, 0);  // the apex takes the current normal

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -27,7 +29,7 @@ struct HeaderField {
 
 // The fields the reader uses.
 struct BmpHeader {
-    uint32_t type = 0;
+    uint32_t fileSize = 0;     // bfSize: only tells a file cut short from wrong sizes
     uint32_t pixelOffset = 0;  // bfOffBits
     int32_t width = 0;
     int32_t height = 0;
@@ -54,37 +56,78 @@ int32_t toSigned(uint32_t value) {
     return value <= INT32_MAX ? static_cast<int32_t>(value) : -static_cast<int32_t>(~value) - 1;
 }
 
-bool readField(FILE* file, int bytes, uint32_t* value) {
-    unsigned char buffer[4];
-    if (std::fread(buffer, 1, bytes, file) != static_cast<size_t>(bytes))
-        return false;
-    *value = fromLittleEndian(buffer, bytes);
-    return true;
+// The headers from a buffer of the file's first bytes: the file header's fields
+// at their offsets (2, 4, 2, 2 and 4 bytes), then the info header.
+BmpHeader parseHeader(const unsigned char* bytes) {
+    BmpHeader header;
+    header.fileSize = fromLittleEndian(bytes + 2, 4);
+    header.pixelOffset = fromLittleEndian(bytes + 10, 4);
+    const unsigned char* info = bytes + fileHeaderSize;
+    header.width = toSigned(fromLittleEndian(info + 4, 4));
+    header.height = toSigned(fromLittleEndian(info + 8, 4));
+    header.bitCount = fromLittleEndian(info + 14, 2);
+    return header;
 }
 
-// The file header field by field, then the info header as one block.
-bool readHeader(FILE* file, BmpHeader* header) {
-    uint32_t ignored = 0;
-    bool fileHeaderRead = readField(file, 2, &header->type) && readField(file, 4, &ignored) &&
-                          readField(file, 2, &ignored) && readField(file, 2, &ignored) &&
-                          readField(file, 4, &header->pixelOffset);
-    unsigned char info[infoHeaderSize];
-    if (!fileHeaderRead || std::fread(info, 1, sizeof info, file) != sizeof info)
-        return false;
-    header->width = toSigned(fromLittleEndian(info + 4, 4));
-    header->height = toSigned(fromLittleEndian(info + 8, 4));
-    header->bitCount = fromLittleEndian(info + 14, 2);
-    return true;
+std::string systemReason(const char* what) {
+    return std::string(what) + " (" + std::strerror(errno) + ")";
 }
 
-// Length of an open file in bytes, or -1 when it has none (a pipe, a terminal).
-long fileLength(FILE* file) {
-    if (std::fseek(file, 0, SEEK_END) != 0)
-        return -1;
-    long length = std::ftell(file);
-    if (std::fseek(file, 0, SEEK_SET) != 0)
-        return -1;
-    return length;
+std::string sizeText(int32_t width, int32_t height) {
+    return std::to_string(width) + " x " + std::to_string(height) + " pixels";
+}
+
+// The file's length when it is a regular file, or why it cannot be read as one.
+std::string fileLength(FILE* file, uint64_t* length) {
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0)
+        return systemReason("cannot examine it");
+    if (S_ISDIR(info.st_mode))
+        return "it is a directory, not a file";
+    if (!S_ISREG(info.st_mode) || info.st_size < 0)
+        return "it is not a regular file";
+    *length = static_cast<uint64_t>(info.st_size);
+    return {};
+}
+
+// Reads and checks both headers; returns why the file is no 24-bit BMP, or nothing.
+std::string readHeader(FILE* file, uint64_t length, BmpHeader* header) {
+    if (length == 0)
+        return "the file is empty";
+    unsigned char bytes[headerSize];
+    const size_t got = std::fread(bytes, 1, sizeof bytes, file);
+    if (std::ferror(file))
+        return systemReason("cannot read it");
+    if (got < 2 || fromLittleEndian(bytes, 2) != bmpSignature)
+        return "it is not a BMP file (it does not start with \"BM\")";
+    if (got < headerSize)
+        return "it is truncated inside its header (" + std::to_string(got) + " of " +
+               std::to_string(headerSize) + " bytes)";
+    *header = parseHeader(bytes);
+    if (header->bitCount != 24)
+        return "it has " + std::to_string(header->bitCount) + " bits per pixel instead of 24";
+    if (header->width <= 0 || header->height <= 0)
+        return "its size of " + sizeText(header->width, header->height) +
+               " is not supported (width and height must be positive)";
+    return {};
+}
+
+// Whether the pixel rows lie within the file; why not, or nothing. A file shorter
+// than its header's bfSize was cut short; otherwise its size fields do not fit it.
+std::string checkPixelRange(const BmpHeader& header, uint64_t size, uint64_t length) {
+    if (header.pixelOffset > length)
+        return "its pixel data would start at byte " + std::to_string(header.pixelOffset) +
+               ", past the end of the file (" + std::to_string(length) + " bytes)";
+    const uint64_t available = length - header.pixelOffset;
+    if (size <= available)
+        return {};
+    const std::string need = " need " + std::to_string(size) + " bytes from byte " +
+                             std::to_string(header.pixelOffset) + " on, the file holds " +
+                             std::to_string(available) + ")";
+    const std::string pixels = sizeText(header.width, header.height);
+    if (header.fileSize > length)
+        return "its pixel data is truncated (" + pixels + need;
+    return "its size of " + pixels + " does not fit the file (its rows" + need;
 }
 
 // Turns the file's padded BGR rows into packed RGB rows in place. The write
@@ -107,38 +150,41 @@ void packRgbRows(unsigned char* pixels, int32_t width, int32_t height, uint64_t 
     }
 }
 
-unsigned char* readImage(FILE* file, int32_t* width, int32_t* height) {
-    const long length = fileLength(file);
+// Reads the whole image into *pixels; returns why it cannot, or nothing.
+std::string readImage(FILE* file, int32_t* width, int32_t* height, unsigned char** pixels) {
+    uint64_t length = 0;
     BmpHeader header;
-    if (length < 0 || !readHeader(file, &header))
-        return nullptr;
-    if (header.type != bmpSignature || header.bitCount != 24)
-        return nullptr;
-    if (header.width <= 0 || header.height <= 0)
-        return nullptr;
+    std::string problem = fileLength(file, &length);
+    if (problem.empty())
+        problem = readHeader(file, length, &header);
+    if (!problem.empty())
+        return problem;
 
     // Both factors are below 2^33, so the product cannot overflow 64 bits.
     const uint64_t stride = rowStride(header.width);
     const uint64_t size = stride * static_cast<uint64_t>(header.height);
-    const uint64_t available = static_cast<uint64_t>(length);
-    if (header.pixelOffset > available || size > available - header.pixelOffset)
-        return nullptr;
+    problem = checkPixelRange(header, size, length);
+    if (!problem.empty())
+        return problem;
     if (size > static_cast<uint64_t>(PTRDIFF_MAX))
-        return nullptr;
+        return "it is too large to load";
     if (std::fseek(file, static_cast<long>(header.pixelOffset), SEEK_SET) != 0)
-        return nullptr;
+        return systemReason("cannot read it");
 
-    unsigned char* pixels = new (std::nothrow) unsigned char[size];
-    if (!pixels)
-        return nullptr;
-    if (std::fread(pixels, 1, size, file) != size) {
-        delete[] pixels;
-        return nullptr;
+    unsigned char* buffer = new (std::nothrow) unsigned char[size];
+    if (!buffer)
+        return "it is too large to load (" + std::to_string(size) + " bytes of pixels)";
+    if (std::fread(buffer, 1, size, file) != size) {
+        problem = std::ferror(file) ? systemReason("cannot read it")
+                                    : "it was cut short while its pixel rows were read";
+        delete[] buffer;
+        return problem;
     }
-    packRgbRows(pixels, header.width, header.height, stride);
+    packRgbRows(buffer, header.width, header.height, stride);
     *width = header.width;
     *height = header.height;
-    return pixels;
+    *pixels = buffer;
+    return {};
 }
 
 bool fail(std::string* error, const std::string& reason) {
@@ -171,14 +217,21 @@ bool writeRows(FILE* file, int32_t width, int32_t height, uint64_t stride,
 
 }  // namespace
 
-unsigned char* loadBmp24(const char* path, int32_t* width, int32_t* height) {
-    if (!path || !width || !height)
+unsigned char* loadBmp24(const char* path, int32_t* width, int32_t* height, std::string* error) {
+    if (!path || !width || !height) {
+        fail(error, "no path or no size outputs given");
         return nullptr;
+    }
     FILE* file = std::fopen(path, "rb");
-    if (!file)
+    if (!file) {
+        fail(error, systemReason("cannot open it"));
         return nullptr;
-    unsigned char* pixels = readImage(file, width, height);
+    }
+    unsigned char* pixels = nullptr;
+    std::string problem = readImage(file, width, height, &pixels);
     std::fclose(file);
+    if (!problem.empty())
+        fail(error, problem);
     return pixels;
 }
 

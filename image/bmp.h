@@ -9,11 +9,14 @@
 // rounded up to a multiple of 4); the first height * width * 3 hold the image.
 // On success it stores the width and then the height through the two pointers
 // (so a caller may pass one variable for both and get the height).
-// On failure it returns null, prints nothing, frees what it allocated and leaves
-// both outputs untouched. It fails when the file cannot be opened, is not "BM",
+// On failure it returns null, prints nothing, frees what it allocated, leaves
+// both outputs untouched and, when error is given, puts there a short reason that
+// reads after "not used: " (such as "it has 8 bits per pixel instead of 24"). It
+// fails when the file cannot be opened, is empty or no regular file, is not "BM",
 // is not 24-bit, has a width or height of zero or less (top-down files included),
-// or holds fewer than height * stride bytes from bfOffBits on. bfSize,
-// biCompression and the rest of the info header are ignored.
+// or holds fewer than height * stride bytes from bfOffBits on. bfSize is only used
+// to tell a file cut short from size fields that do not fit it; biCompression and
+// the rest of the info header are ignored.
 //
 // saveBmp24 writes a 54-byte header and bottom-up rows padded with zeros, through
 // a temporary beside the target, so a failed save leaves an existing file as it
@@ -26,7 +29,8 @@
 #include <cstdint>
 #include <string>
 
-unsigned char* loadBmp24(const char* path, int32_t* width, int32_t* height);
+unsigned char* loadBmp24(const char* path, int32_t* width, int32_t* height,
+                         std::string* error = nullptr);
 
 bool saveBmp24(const char* path, int32_t width, int32_t height, const unsigned char* pixels,
                std::string* error = nullptr);

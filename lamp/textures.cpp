@@ -2,12 +2,11 @@
 #include "lamp/textures.h"
 
 #include "image/bmp.h"
+#include "lamp/texture_search.h"
 
 #include <GL/gl.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -37,37 +36,30 @@ std::string sizeText(int32_t width, int32_t height) {
     return std::to_string(width) + " x " + std::to_string(height);
 }
 
-// Why loadBmp24 gave nothing: the file is not there, cannot be opened, or is no
-// uncompressed 24-bit BMP file.
-std::string unreadableReason(const char* fileName) {
-    FILE* file = std::fopen(fileName, "rb");
-    if (!file) {
-        if (errno == ENOENT)
-            return "the file is missing from the working directory";
-        return std::string("cannot open it (") + std::strerror(errno) + ")";
-    }
-    std::fclose(file);
-    return "cannot read it as an uncompressed 24-bit BMP file";
+// Checks the loaded image against the slot's sizes; returns what makes it unusable, or nothing.
+std::string sizeProblem(int32_t width, int32_t height, int32_t uploadSide) {
+    if (width != height)
+        return "it is " + sizeText(width, height) + " pixels, not square";
+    if (height < uploadSide)
+        return "it is " + sizeText(width, height) + " pixels, smaller than " +
+               sizeText(uploadSide, uploadSide);
+    if (!isUploadableSide(uploadSide))
+        return "it is " + sizeText(width, height) +
+               " pixels, and its side must be a power of two of at least 4";
+    return {};
 }
 
-// Loads one slot; returns what makes the file unusable, or nothing.
-std::string loadSlot(const TextureEntry& entry, TextureSlot* slot) {
+// Loads one slot from the file at path; returns what makes the file unusable, or nothing.
+std::string loadSlot(const TextureEntry& entry, const std::string& path, TextureSlot* slot) {
     int32_t width = 0, height = 0;
-    unsigned char* pixels = loadBmp24(entry.fileName, &width, &height);
+    std::string problem;
+    unsigned char* pixels = loadBmp24(path.c_str(), &width, &height, &problem);
     if (!pixels)
-        return unreadableReason(entry.fileName);
+        return problem;
 
     slot->side = height;
     slot->uploadSide = entry.uploadSide ? entry.uploadSide : height;
-    std::string problem;
-    if (width != height)
-        problem = "it is " + sizeText(width, height) + " pixels, not square";
-    else if (height < slot->uploadSide)
-        problem = "it is " + sizeText(width, height) + " pixels, smaller than " +
-                  sizeText(slot->uploadSide, slot->uploadSide);
-    else if (!isUploadableSide(slot->uploadSide))
-        problem = "it is " + sizeText(width, height) +
-                  " pixels, and its side must be a power of two of at least 4";
+    problem = sizeProblem(width, height, slot->uploadSide);
     if (!problem.empty()) {
         delete[] pixels;
         return problem;
@@ -77,16 +69,32 @@ std::string loadSlot(const TextureEntry& entry, TextureSlot* slot) {
     return {};
 }
 
+// Finds the slot's file and loads it; returns what keeps the texture from use, or nothing.
+// A file from the data folder is named by its path, as the user did not put it there.
+std::string findAndLoadSlot(const TextureEntry& entry, const std::string& dataFolder,
+                            TextureSlot* slot) {
+    TextureSource source = findTextureFile(entry.fileName, dataFolder);
+    if (source.origin == TextureOrigin::Missing)
+        return "the file is missing from the working directory" +
+               (dataFolder.empty() ? std::string() : " and from " + dataFolder);
+    std::string problem = loadSlot(entry, source.path, slot);
+    if (!problem.empty() && source.origin == TextureOrigin::DataFolder)
+        return source.path + ": " + problem;
+    return problem;
+}
+
 }  // namespace
 
-void loadTextures() {
+void loadTextures() { loadTextures(programDataFolder()); }
+
+void loadTextures(const std::string& dataFolder) {
     for (int id = 0; id < TextureCount; ++id) {
         const TextureEntry& entry = textureTable[id];
         TextureSlot& slot = slots()[id];
         delete[] slot.pixels;
         slot = TextureSlot{entry.fileName,   nullptr, entry.initialSide,
                            entry.uploadSide, false,   slot.glName};
-        std::string problem = loadSlot(entry, &slot);
+        std::string problem = findAndLoadSlot(entry, dataFolder, &slot);
         if (!problem.empty())
             std::fprintf(stderr,
                          "Texture \"%s\" not used: %s; its surfaces are drawn untextured.\n",

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Slots in loading order.
 enum TextureId {
@@ -16,7 +17,7 @@ enum TextureId {
 };
 
 struct TextureSlot {
-    const char* fileName;   // read from the working directory
+    const char* fileName;   // read from the working directory, else from the data folder
     unsigned char* pixels;  // RGB rows as loadBmp24 returns them; null when unusable
     int32_t side;           // pixels per side: the loaded height once read
     int32_t uploadSide;     // pixels per side handed to OpenGL
@@ -26,10 +27,14 @@ struct TextureSlot {
 
 // Reads the six files with loadBmp24 and checks that each is square and at least
 // as large as its upload side (the rug takes its upload side from its file and
-// needs a power of two). Each file that fails is named once on standard error and
-// its slot marked unusable. Makes no OpenGL call, so it runs before any window
+// needs a power of two). Each file is read from the working directory, or from
+// the program's data folder when the working directory has none of that name.
+// Each file that fails is named once on standard error with the reason and its
+// slot marked unusable. Makes no OpenGL call, so it runs before any window
 // exists. A second call starts again from the initial table.
 void loadTextures();
+// The same with the given data folder instead of the program's own (none when empty).
+void loadTextures(const std::string& dataFolder);
 
 // Binds the slot's texture object, uploads its image at the upload side, sets
 // linear minifying and magnifying filters and enables GL_TEXTURE_2D. For an

@@ -16,9 +16,7 @@
 
 #include <GL/gl.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <new>
 #include <vector>
@@ -45,18 +43,16 @@ bool loadPose(const RenderOptions& options, OrbitCamera& camera, LampControlValu
             *error = "the position file " + path + " is a folder";
             return false;
         }
-        errno = 0;
-        const PositionReadResult result =
-            readPositionFile(path.c_str(), camera, LampControlCount,
-                             [&base](int index, double value) { base[index] = value; });
+        std::string reason;
+        const PositionReadResult result = readPositionFile(
+            path.c_str(), camera, LampControlCount,
+            [&base](int index, double value) { base[index] = value; }, &reason);
         if (result == PositionReadResult::CannotOpen) {
-            *error = "cannot read the position file " + path +
-                     (errno ? std::string(": ") + std::strerror(errno) : std::string());
+            *error = "cannot read the position file " + path + ": " + reason;
             return false;
         }
         if (result == PositionReadResult::BadCamera) {
-            *error = "the position file " + path +
-                     " is refused: its first line does not hold the camera's seven numbers";
+            *error = "the position file " + path + " is refused: " + reason;
             return false;
         }
     }

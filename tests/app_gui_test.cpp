@@ -182,6 +182,16 @@ TEST_F(AppGuiTest, FractionalSliderStepsArriveWidenedFromFloat) {
     }
 }
 
+TEST_F(AppGuiTest, SliderValueBoxesShowTheStepsDecimals) {
+    char text[128];
+    const std::pair<int, const char*> shown[] = {{XPosition, "0.0"}, {Height, "1.0"},
+                                                 {LampPitchControl, "45"}, {LightBlue, "5.0"}};
+    for (const auto& [control, expected] : shown) {
+        app->sliders[control]->format(text);
+        EXPECT_STREQ(text, expected) << table[control].name;
+    }
+}
+
 TEST_F(AppGuiTest, SetControlValueStoresExactlyWithoutRedrawing) {
     showWindows();
     drawsAfterCheck();

@@ -1,9 +1,12 @@
 // The application shell without a display: the control table, ControlSpec's
-// bounded name, Run before Init, and the menu table's radio groups and toggle.
+// bounded name, the sliders' value text, Run before Init, and the menu table's
+// radio groups and toggle.
+#include "app/control_slider.h"
 #include "app/control_spec.h"
 #include "app/control_table.h"
 #include "app/modeler_application.h"
 #include "app/modeler_windows.h"
+#include "app/slider_value_text.h"
 #include "draw/draw_settings.h"
 
 #include <FL/Fl_Menu_Bar.H>
@@ -65,6 +68,59 @@ TEST(ControlTable, FractionalStepsAreSinglePrecision) {
     // Widened to double, the step is the float nearest 0.1, which is not the double 0.1.
     EXPECT_EQ(static_cast<double>(table[XPosition].step), static_cast<double>(0.1f));
     EXPECT_NE(static_cast<double>(table[XPosition].step), 0.1);
+}
+
+// A slider of the control as Init makes it, set to the value.
+std::string shownText(const ControlSpec& control, double value) {
+    ControlSlider slider(0, 0, 225, 20);
+    slider.minimum(control.minimum);
+    slider.maximum(control.maximum);
+    slider.step(static_cast<double>(control.step));
+    slider.value(value);
+    char buffer[128];
+    int length = slider.format(buffer);
+    EXPECT_EQ(length, static_cast<int>(std::strlen(buffer)));
+    return buffer;
+}
+
+TEST(ControlSlider, ValueBoxShowsTheDecimalsOfEachControlsStep) {
+    ControlSpec table[LampControlCount];
+    fillControlTable(table);
+    // Initial values, ends of ranges, values a drag leaves (multiples of the widened
+    // step) and values a position file sets exactly.
+    struct Shown {
+        int control;
+        double value;
+        const char* text;
+    };
+    const Shown cases[] = {
+        {XPosition, 0, "0.0"},        {XPosition, -5, "-5.0"},     {XPosition, 23 * 0.100000001, "2.3"},
+        {XPosition, 0.123456789, "0.1"}, {XPosition, -0.04, "0.0"}, {YPosition, 0, "0.0"},
+        {YPosition, 5, "5.0"},        {ZPosition, -4.9, "-4.9"},   {Height, 1, "1.0"},
+        {Height, 49 * 0.100000001, "4.9"}, {BasePitch, 0, "0"},    {BasePitch, 45, "45"},
+        {BaseRotation, 359, "359"},   {ElbowPitch, 81, "81"},      {LampRotationControl, -135, "-135"},
+        {LampPitchControl, 45, "45"}, {Reel, -90, "-90"},          {Reel, 20, "20"},
+        {Lean, 90, "90"},             {Animation, 100, "100"},     {Mood, 3, "3"},
+        {Mood, 2.6, "3"},             {Action, 1, "1"},            {LightRed, 5, "5.0"},
+        {LightGreen, 2.5, "2.5"},     {LightBlue, 0.1f, "0.1"},
+    };
+    for (const Shown& c : cases) {
+        SCOPED_TRACE(std::string(table[c.control].name) + " at " + std::to_string(c.value));
+        EXPECT_EQ(shownText(table[c.control], c.value), c.text);
+    }
+}
+
+TEST(SliderValueText, DecimalsComeFromTheStepAtFloatPrecision) {
+    struct StepCase {
+        float step;
+        int decimals;
+    };
+    const StepCase steps[] = {{0.1f, 1}, {1, 0},       {10, 0},     {0.25f, 2}, {0.01f, 2},
+                              {0.005f, 3}, {-0.1f, 1}, {1.5f, 1},   {1e-9f, 9}, {1e-12f, 9}};
+    for (const StepCase& c : steps)
+        EXPECT_EQ(stepDecimals(c.step), c.decimals) << "step " << c.step;
+    EXPECT_EQ(sliderValueText(0.123456789, 0.25f), "0.12");
+    EXPECT_EQ(sliderValueText(0.123456789, 0), "0.123457") << "a slider without steps";
 }
 
 // Builds a ControlSpec over storage full of garbage, so untouched bytes show.

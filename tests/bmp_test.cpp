@@ -83,11 +83,12 @@ struct Loaded {
     int32_t width = -7;
     int32_t height = -7;
     Bytes pixels;
+    std::string error;  // the reader's reason on failure
 };
 
 Loaded load(const std::string& path) {
     Loaded result;
-    unsigned char* buffer = loadBmp24(path.c_str(), &result.width, &result.height);
+    unsigned char* buffer = loadBmp24(path.c_str(), &result.width, &result.height, &result.error);
     if (buffer) {
         result.ok = true;
         result.pixels.assign(buffer, buffer + static_cast<size_t>(result.width) * result.height * 3);
@@ -283,38 +284,58 @@ TEST_F(BmpFileTest, RowsAreFoundAtTheirOffsetBehindLongerHeadersAndColourTables)
     }
 }
 
-TEST_F(BmpFileTest, RefusesFilesItCannotReadSafely) {
+TEST_F(BmpFileTest, RefusesFilesItCannotReadSafelyAndSaysWhy) {
     // Each case spoils one thing of a valid 5 x 3 file (stride 16, 48 bytes of rows, 102 in all).
     struct Spoiled {
         const char* what;
         void (*spoil)(Bytes*);
+        const char* reason;
     };
     const Spoiled cases[] = {
-        {"not BM", [](Bytes* f) { (*f)[0] = 'X'; }},
-        {"8 bits per pixel", [](Bytes* f) { putLittleEndian(f, 28, 2, 8); }},
-        {"32 bits per pixel", [](Bytes* f) { putLittleEndian(f, 28, 2, 32); }},
-        {"rows cut short", [](Bytes* f) { f->resize(f->size() - 5); }},
-        {"last row without its padding", [](Bytes* f) { f->resize(f->size() - 1); }},
-        {"header cut short", [](Bytes* f) { f->resize(30); }},
-        {"empty file", [](Bytes* f) { f->clear(); }},
-        {"width 0", [](Bytes* f) { putLittleEndian(f, 18, 4, 0); }},
-        {"negative width", [](Bytes* f) { putLittleEndian(f, 18, 4, uint32_t(-5)); }},
-        {"height 0", [](Bytes* f) { putLittleEndian(f, 22, 4, 0); }},
-        {"top-down rows (negative height)", [](Bytes* f) { putLittleEndian(f, 22, 4, uint32_t(-3)); }},
+        {"not BM", [](Bytes* f) { (*f)[0] = 'X'; }, "it is not a BMP file (it does not start with \"BM\")"},
+        {"one byte", [](Bytes* f) { f->resize(1); }, "it is not a BMP file (it does not start with \"BM\")"},
+        {"8 bits per pixel", [](Bytes* f) { putLittleEndian(f, 28, 2, 8); },
+         "it has 8 bits per pixel instead of 24"},
+        {"32 bits per pixel", [](Bytes* f) { putLittleEndian(f, 28, 2, 32); },
+         "it has 32 bits per pixel instead of 24"},
+        {"rows cut short", [](Bytes* f) { f->resize(f->size() - 5); },
+         "its pixel data is truncated (5 x 3 pixels need 48 bytes from byte 54 on, the file holds 43)"},
+        {"last row without its padding", [](Bytes* f) { f->resize(f->size() - 1); },
+         "its pixel data is truncated (5 x 3 pixels need 48 bytes from byte 54 on, the file holds 47)"},
+        {"header cut short", [](Bytes* f) { f->resize(30); }, "it is truncated inside its header (30 of 54 bytes)"},
+        {"empty file", [](Bytes* f) { f->clear(); }, "the file is empty"},
+        {"width 0", [](Bytes* f) { putLittleEndian(f, 18, 4, 0); },
+         "its size of 0 x 3 pixels is not supported (width and height must be positive)"},
+        {"negative width", [](Bytes* f) { putLittleEndian(f, 18, 4, uint32_t(-5)); },
+         "its size of -5 x 3 pixels is not supported (width and height must be positive)"},
+        {"height 0", [](Bytes* f) { putLittleEndian(f, 22, 4, 0); },
+         "its size of 5 x 0 pixels is not supported (width and height must be positive)"},
+        {"top-down rows (negative height)", [](Bytes* f) { putLittleEndian(f, 22, 4, uint32_t(-3)); },
+         "its size of 5 x -3 pixels is not supported (width and height must be positive)"},
         {"height x stride beyond 32 bits",
          [](Bytes* f) {
              putLittleEndian(f, 18, 4, 0x7FFFFFFF);
              putLittleEndian(f, 22, 4, 0x7FFFFFFF);
-         }},
+         },
+         "its size of 2147483647 x 2147483647 pixels does not fit the file (its rows need "
+         "13835058048839712768 bytes from byte 54 on, the file holds 48)"},
         {"height x stride wraps to a small 32-bit number",
          [](Bytes* f) {
              putLittleEndian(f, 18, 4, 0x40000000); // stride 3 * 2^30, times 4 is 12 * 2^30
              putLittleEndian(f, 22, 4, 4);
-         }},
-        {"rows larger than the file", [](Bytes* f) { putLittleEndian(f, 22, 4, 1000); }},
-        {"bfOffBits past the end", [](Bytes* f) { putLittleEndian(f, 10, 4, 0xFFFFFFF0); }},
-        {"bfOffBits just past the end", [](Bytes* f) { putLittleEndian(f, 10, 4, 103); }},
-        {"bfOffBits leaving too few bytes", [](Bytes* f) { putLittleEndian(f, 10, 4, 60); }},
+         },
+         "its size of 1073741824 x 4 pixels does not fit the file (its rows need 12884901888 bytes "
+         "from byte 54 on, the file holds 48)"},
+        {"rows larger than the file", [](Bytes* f) { putLittleEndian(f, 22, 4, 1000); },
+         "its size of 5 x 1000 pixels does not fit the file (its rows need 16000 bytes from byte 54 on, "
+         "the file holds 48)"},
+        {"bfOffBits past the end", [](Bytes* f) { putLittleEndian(f, 10, 4, 0xFFFFFFF0); },
+         "its pixel data would start at byte 4294967280, past the end of the file (102 bytes)"},
+        {"bfOffBits just past the end", [](Bytes* f) { putLittleEndian(f, 10, 4, 103); },
+         "its pixel data would start at byte 103, past the end of the file (102 bytes)"},
+        {"bfOffBits leaving too few bytes", [](Bytes* f) { putLittleEndian(f, 10, 4, 60); },
+         "its size of 5 x 3 pixels does not fit the file (its rows need 48 bytes from byte 60 on, "
+         "the file holds 42)"},
     };
     std::string original = dir.path("valid.bmp");
     ASSERT_TRUE(save(original, 5, 3, gradientImage(5, 3)));
@@ -327,16 +348,34 @@ TEST_F(BmpFileTest, RefusesFilesItCannotReadSafely) {
         writeFile(path, file);
         Loaded back = load(path);
         EXPECT_FALSE(back.ok);
+        EXPECT_EQ(back.error, c.reason);
         EXPECT_EQ(back.width, -7) << "width output written on failure";
         EXPECT_EQ(back.height, -7) << "height output written on failure";
     }
 }
 
-TEST_F(BmpFileTest, RefusesPathsThatAreNoFile) {
-    EXPECT_FALSE(load(dir.path("missing.bmp")).ok);
-    EXPECT_FALSE(load(dir.dir().string()).ok) << "a directory";
+TEST_F(BmpFileTest, RefusesPathsThatAreNoFileAndSaysWhy) {
+    struct NoFile {
+        std::string path;
+        const char* reason;
+    };
+    const NoFile cases[] = {
+        {dir.path("missing.bmp"), "cannot open it (No such file or directory)"},
+        {dir.path("missing.bmp/inside.bmp"), "cannot open it (No such file or directory)"},
+        {dir.dir().string(), "it is a directory, not a file"},
+        {"/dev/null", "it is not a regular file"},
+    };
+    for (const NoFile& c : cases) {
+        SCOPED_TRACE(c.path);
+        Loaded back = load(c.path);
+        EXPECT_FALSE(back.ok);
+        EXPECT_EQ(back.error, c.reason);
+    }
     int32_t width = 0, height = 0;
-    EXPECT_EQ(loadBmp24(nullptr, &width, &height), nullptr);
+    std::string error;
+    EXPECT_EQ(loadBmp24(nullptr, &width, &height, &error), nullptr);
+    EXPECT_EQ(error, "no path or no size outputs given");
+    EXPECT_EQ(loadBmp24(dir.path("missing.bmp").c_str(), &width, &height), nullptr) << "without a reason wanted";
 }
 
 TEST_F(BmpFileTest, SaveRefusesImagesWithoutPixelsAndLeavesExistingFile) {
@@ -464,7 +503,9 @@ TEST_F(ImageMagickTest, PaletteAndAlphaFilesAreRefused) {
         std::string path = dir.path("other.bmp");
         ASSERT_TRUE(encodeWithImageMagick(dir, topDown, 8, 8, format.options, format.output + path));
         ASSERT_EQ(littleEndianAt(readBytes(path), 28, 2), format.bitCount);
-        EXPECT_FALSE(load(path).ok);
+        Loaded back = load(path);
+        EXPECT_FALSE(back.ok);
+        EXPECT_EQ(back.error, "it has " + std::to_string(format.bitCount) + " bits per pixel instead of 24");
     }
 }
 

@@ -163,7 +163,7 @@ private:
         {
             WorkingDirectory inDir(dir);
             ::testing::internal::CaptureStderr();
-            loadTextures();
+            loadTextures(emptyDir.string());  // the empty folder as data folder: nothing to fall back on
             ::testing::internal::GetCapturedStderr();
         }
         for (int id = 0; id < TextureCount; ++id)

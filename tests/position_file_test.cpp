@@ -153,13 +153,26 @@ TEST(PositionReader, UnreadableFileChangesNothing) {
         Reader reader;
         const CameraFields before = fieldsOf(reader.camera);
         const std::string full = path ? dir.path(path) : "";
+        std::string reason;
         EXPECT_EQ(readPositionFile(path ? full.c_str() : nullptr, reader.camera, kControlCount,
-                                   reader.setter()),
+                                   reader.setter(), &reason),
                   PositionReadResult::CannotOpen);
+        EXPECT_EQ(reason, path ? "No such file or directory" : "no file name given");
         expectCamera(reader.camera, before);
         EXPECT_FALSE(reader.camera.dirty);
         EXPECT_TRUE(reader.applied.empty());
     }
+}
+
+TEST(PositionReader, RefusedFileSaysWhy) {
+    TempDir dir;
+    const std::string path = dir.path("short.pos");
+    writeFile(path, "0.5 1.25 -12\n");
+    Reader reader;
+    std::string reason;
+    EXPECT_EQ(readPositionFile(path.c_str(), reader.camera, kControlCount, reader.setter(), &reason),
+              PositionReadResult::BadCamera);
+    EXPECT_EQ(reason, "its first line does not hold the seven camera numbers");
 }
 
 // A value as it comes back from the file: printed with six decimals, read as a float.

@@ -64,7 +64,7 @@ TEST_F(TexturesGlTest, UploadsEachUsableSlotAtItsUploadSide) {
     writeTexture("nemo.bmp", 512);
     writeTexture("front.bmp", 512);
     ::testing::internal::CaptureStderr();
-    loadTextures();
+    loadTextures("");  // no data folder, so that the steel stays missing
     ::testing::internal::GetCapturedStderr();
 
     TestGlWindow window(64, 64);

@@ -1,5 +1,6 @@
-// Start-up loading of the texture table: good files load silently, and each bad
-// file is named once on standard error and left unused, without a crash.
+// Start-up loading of the texture table: good files load silently, a file missing
+// from the working directory comes from the data folder, and each bad file is
+// named once on standard error with its reason and left unused, without a crash.
 #include "image/bmp.h"
 #include "lamp/textures.h"
 
@@ -37,7 +38,8 @@ Bytes patternImage(int32_t width, int32_t height, int seed) {
     return pixels;
 }
 
-// Runs the test in a fresh working directory holding six good texture files.
+// Runs the test in a fresh working directory holding six good texture files,
+// with an empty data folder of its own.
 class TexturesTest : public ::testing::Test {
 public:
     void SetUp() override { startInFreshDirectory(); }
@@ -57,10 +59,15 @@ public:
     // What loadTextures printed on standard error.
     std::string loadAndCaptureErrors() {
         ::testing::internal::CaptureStderr();
-        loadTextures();
+        loadTextures(dataDir.dir().string());
         return ::testing::internal::GetCapturedStderr();
     }
 
+    std::string missingText() const {
+        return "the file is missing from the working directory and from " + dataDir.dir().string();
+    }
+
+    TempDir dataDir;
     // Declared in this order so the working directory is left before it is removed.
     std::optional<TempDir> workDir;
     std::optional<WorkingDirectory> inWorkDir;
@@ -103,32 +110,33 @@ TEST_F(TexturesTest, EachBadFileIsNamedOnceAndLeftUnused) {
         const char* message;
     };
     const BadFile cases[] = {
-        {WoodTexture, [](TexturesTest*, const char* name) { fs::remove(name); },
-         "Texture \"wood.bmp\" not used: the file is missing from the working directory; "
-         "its surfaces are drawn untextured.\n"},
         {NemoTexture,
          [](TexturesTest*, const char* name) {
              Bytes file = readBytes(name);
              file.resize(file.size() / 2);
              writeFile(name, file);
          },
-         "Texture \"nemo.bmp\" not used: cannot read it as an uncompressed 24-bit BMP file; "
-         "its surfaces are drawn untextured.\n"},
+         "Texture \"nemo.bmp\" not used: its pixel data is truncated (512 x 512 pixels need 786432 "
+         "bytes from byte 54 on, the file holds 393189); its surfaces are drawn untextured.\n"},
         {SteelTexture,
          [](TexturesTest*, const char* name) {
              Bytes file = readBytes(name);
              file[28] = 32; // bits per pixel
              writeFile(name, file);
          },
-         "Texture \"steel.bmp\" not used: cannot read it as an uncompressed 24-bit BMP file; "
+         "Texture \"steel.bmp\" not used: it has 32 bits per pixel instead of 24; "
          "its surfaces are drawn untextured.\n"},
         {FrontTexture,
          [](TexturesTest*, const char* name) {
              fs::remove(name);
              fs::create_directory(name);
          },
-         "Texture \"front.bmp\" not used: cannot read it as an uncompressed 24-bit BMP file; "
+         "Texture \"front.bmp\" not used: it is a directory, not a file; its surfaces are drawn untextured.\n"},
+        {WoodTexture, [](TexturesTest*, const char* name) { writeFile(name, std::string("P6\n1 1\n255\n...")); },
+         "Texture \"wood.bmp\" not used: it is not a BMP file (it does not start with \"BM\"); "
          "its surfaces are drawn untextured.\n"},
+        {WoodTexture, [](TexturesTest*, const char* name) { writeFile(name, std::string()); },
+         "Texture \"wood.bmp\" not used: the file is empty; its surfaces are drawn untextured.\n"},
         {FrontTexture, [](TexturesTest* t, const char* name) { t->writeTexture(name, 512, 256); },
          "Texture \"front.bmp\" not used: it is 512 x 256 pixels, not square; its surfaces are drawn untextured.\n"},
         {OldManTexture, [](TexturesTest* t, const char* name) { t->writeTexture(name, 128, 128); },
@@ -156,6 +164,54 @@ TEST_F(TexturesTest, EachBadFileIsNamedOnceAndLeftUnused) {
     }
 }
 
+TEST_F(TexturesTest, AFileMissingHereComesFromTheDataFolder) {
+    fs::rename("monster.bmp", dataDir.path("monster.bmp"));
+    EXPECT_EQ(loadAndCaptureErrors(), "");
+    EXPECT_TRUE(textureSlot(MonsterTexture).usable);
+    EXPECT_EQ(textureSlot(MonsterTexture).side, 512);
+
+    fs::remove("wood.bmp");
+    EXPECT_EQ(loadAndCaptureErrors(), "Texture \"wood.bmp\" not used: " + missingText() +
+                                          "; its surfaces are drawn untextured.\n");
+    EXPECT_FALSE(textureSlot(WoodTexture).usable);
+    EXPECT_TRUE(textureSlot(MonsterTexture).usable);
+
+    // Without a data folder known (the program's own location unreadable), only here counts.
+    ::testing::internal::CaptureStderr();
+    loadTextures("");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Texture \"wood.bmp\" not used: the file is missing from the working directory; its surfaces "
+              "are drawn untextured.\n"
+              "Texture \"monster.bmp\" not used: the file is missing from the working directory; its surfaces "
+              "are drawn untextured.\n");
+}
+
+TEST_F(TexturesTest, AFileHereWinsOverTheDataFolderEvenWhenBad) {
+    writeTexture("old_man.bmp", 128, 128);
+    fs::copy_file(workDir->path("front.bmp"), dataDir.path("old_man.bmp"));
+    EXPECT_EQ(loadAndCaptureErrors(), "Texture \"old_man.bmp\" not used: it is 128 x 128 pixels, smaller than "
+                                      "256 x 256; its surfaces are drawn untextured.\n");
+    EXPECT_FALSE(textureSlot(OldManTexture).usable);
+}
+
+TEST_F(TexturesTest, ABadFileFromTheDataFolderIsNamedByItsPath) {
+    fs::remove("steel.bmp");
+    writeFile(dataDir.path("steel.bmp"), std::string());
+    EXPECT_EQ(loadAndCaptureErrors(), "Texture \"steel.bmp\" not used: " + dataDir.path("steel.bmp") +
+                                          ": the file is empty; its surfaces are drawn untextured.\n");
+    EXPECT_FALSE(textureSlot(SteelTexture).usable);
+}
+
+TEST_F(TexturesTest, AnEmptyWorkingDirectoryTakesAllSixFromTheProgramsDataFolder) {
+    for (const ExpectedSlot& slot : table)
+        fs::remove(slot.fileName);
+    ::testing::internal::CaptureStderr();
+    loadTextures();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    for (int id = 0; id < TextureCount; ++id)
+        EXPECT_TRUE(textureSlot(TextureId(id)).usable) << table[id].fileName;
+}
+
 TEST_F(TexturesTest, TheShippedImagesAreAllUsable) {
     const char* sourceDir = std::getenv("MODELER_SOURCE_DIR");
     ASSERT_NE(sourceDir, nullptr) << "the test runs from CTest, which names the source directory";
@@ -172,8 +228,8 @@ TEST_F(TexturesTest, NoFilesAtAllStillStarts) {
         fs::remove(slot.fileName);
     std::string expected;
     for (const ExpectedSlot& slot : table)
-        expected += std::string("Texture \"") + slot.fileName +
-                    "\" not used: the file is missing from the working directory; its surfaces are drawn untextured.\n";
+        expected += std::string("Texture \"") + slot.fileName + "\" not used: " + missingText() +
+                    "; its surfaces are drawn untextured.\n";
     EXPECT_EQ(loadAndCaptureErrors(), expected);
     for (int id = 0; id < TextureCount; ++id) {
         const TextureSlot& slot = textureSlot(TextureId(id));

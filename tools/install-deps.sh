@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the program and its tests need, only when some
 # are missing; through sudo when not root. Quiet when everything is present.
-#   tools/install-deps.sh run      - what building and running the programs needs
-#   tools/install-deps.sh test     - that plus the test tools
-#   tools/install-deps.sh bench    - that plus the benchmark's timer
-#   tools/install-deps.sh gallery  - that plus the picture tools of the gallery
+#   tools/install-deps.sh run       - what building and running the programs needs
+#   tools/install-deps.sh package   - that plus what making the Debian package needs
+#   tools/install-deps.sh test      - that plus the test tools
+#   tools/install-deps.sh bench     - that plus the benchmark's timer
+#   tools/install-deps.sh gallery   - that plus the picture tools of the gallery
 set -euo pipefail
 
 run_packages=(cmake g++ make libfltk1.3-dev fluid libgl-dev libglu1-mesa-dev libegl-dev
               libegl1-mesa-dev xvfb x11-utils)
-test_packages=(googletest libgtest-dev libx11-dev xdotool imagemagick clang libclang-rt-14-dev)
+package_packages=(dpkg-dev)
+test_packages=(googletest libgtest-dev libx11-dev xdotool imagemagick clang libclang-rt-14-dev
+               desktop-file-utils)
 bench_packages=(hyperfine)
 gallery_packages=(imagemagick fonts-dejavu-core)
 
 packages=("${run_packages[@]}")
 case "${1:-run}" in
-  test) packages+=("${test_packages[@]}") ;;
+  package) packages+=("${package_packages[@]}") ;;
+  test) packages+=("${package_packages[@]}" "${test_packages[@]}") ;;
   bench) packages+=("${bench_packages[@]}") ;;
   gallery) packages+=("${gallery_packages[@]}") ;;
 esac

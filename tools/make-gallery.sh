@@ -19,7 +19,6 @@ render=$PWD/build/release/bin/modeler-render
 docs=$PWD/docs
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cd data  # the texture images
 
 # Cameras (elevation, azimuth, dolly, twist, look-at point): a little from the
 # side, close for the moods, further back and higher for the hop.

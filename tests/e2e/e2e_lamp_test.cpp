@@ -1,5 +1,5 @@
 // The lamp scene in the real program: an action played by the animation timer,
-// and a start with texture files that cannot be used.
+// and a start with a texture file that cannot be used and one that is missing.
 #include "e2e/modeler_session.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +56,7 @@ TEST(LampScenario, PokeInTheHappyMoodPlaysAndThenHolds) {
     EXPECT_EQ(session.errorOutput(), "");
 }
 
-TEST(LampScenario, MissingAndTruncatedTexturesAreNamedOnceAndTheProgramRuns) {
+TEST(LampScenario, ATruncatedTextureIsNamedOnceAndAMissingOneComesFromTheDataFolder) {
     ModelerSession::Options options;
     options.missingTextures = {"monster.bmp"};
     options.truncatedTextures = {"steel.bmp"};
@@ -65,11 +65,15 @@ TEST(LampScenario, MissingAndTruncatedTexturesAreNamedOnceAndTheProgramRuns) {
     EXPECT_TRUE(session.bothWindowsOpen());
     EXPECT_GT(session.settledModelPicture().distinctColours(), 100u);
 
+    // The truncated file in the working directory is used and named; the missing
+    // one is read from the build tree's data folder.
     const std::string errors = session.errorOutput();
     for (const char* name : kTextureNames) {
-        bool unusable = std::string(name) == "monster.bmp" || std::string(name) == "steel.bmp";
+        bool unusable = std::string(name) == "steel.bmp";
         EXPECT_EQ(occurrences(errors, name), unusable ? 1u : 0u) << name << " in:\n" << errors;
     }
+    EXPECT_NE(errors.find("Texture \"steel.bmp\" not used: its pixel data is truncated"), std::string::npos)
+        << errors;
 
     session.x.requestClose(session.modelWindow);
     EXPECT_EQ(session.waitForExit(5.0), 0);

@@ -93,7 +93,8 @@ bool ModelerSession::prepareWorkDirectory() {
 }
 
 bool ModelerSession::launch() {
-    if (!process.start({MODELER_EXECUTABLE}, workDir, {"HOME=" + workPath("home")}, workPath("stdout.txt"),
+    const std::string executable = options.executable.empty() ? MODELER_EXECUTABLE : options.executable;
+    if (!process.start({executable}, workDir, {"HOME=" + workPath("home")}, workPath("stdout.txt"),
                        workPath("stderr.txt"))) {
         problem = "cannot start the program";
         return false;

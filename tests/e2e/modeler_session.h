@@ -26,6 +26,7 @@ public:
     struct Options {
         std::vector<std::string> missingTextures;    // left out of the working directory
         std::vector<std::string> truncatedTextures;  // copied, then cut short
+        std::string executable;                      // the program to start; empty: the one just built
     };
 
     ModelerSession();

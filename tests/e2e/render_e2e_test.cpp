@@ -1,6 +1,6 @@
 // modeler-render end to end, with no X display: a short sequence's files, a
 // sequence split over several runs with --range giving the bytes of one run,
-// help and version, textures that are missing, and the exit statuses of wrong
+// help and version, a texture that is bad, and the exit statuses of wrong
 // command lines (nothing written) and of files that cannot be read or written
 // (nothing lost).
 #include "image/bmp.h"
@@ -141,14 +141,20 @@ TEST_F(RenderTool, HelpVersionAndTheSettledDefault) {
     expectBmp(dir.path("lamp.bmp"), 340, 296);
 }
 
-TEST_F(RenderTool, MissingTexturesAreNamedAndTheSceneIsDrawnWithoutThem) {
-    const RenderRun run =
-        runRenderTool({"--bmp", dir.path("plain.bmp")}, dir.dir().string());
+TEST_F(RenderTool, ABadTextureIsNamedAndItsSurfacesAreDrawnWithoutIt) {
+    // A texture in the working directory wins over the program's own, even a bad one.
+    const Bytes wood = readBytes(dataDir() + "/wood.bmp");
+    writeFile(dir.path("wood.bmp"), Bytes(wood.begin(), wood.begin() + 1000));
+    RenderRun run = runRenderTool({"--bmp", dir.path("plain.bmp")}, dir.dir().string());
     EXPECT_EQ(run.status, 0) << run.errors;
-    for (const char* name :
-         {"wood.bmp", "monster.bmp", "old_man.bmp", "nemo.bmp", "front.bmp", "steel.bmp"})
-        EXPECT_NE(run.errors.find(name), std::string::npos) << name << " in: " << run.errors;
+    EXPECT_NE(run.errors.find("\"wood.bmp\""), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("monster.bmp"), std::string::npos) << run.errors;
     expectBmp(dir.path("plain.bmp"), 340, 296);
+
+    run = render({"--bmp", dir.path("textured.bmp")});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_FALSE(readBytes(dir.path("plain.bmp")) == readBytes(dir.path("textured.bmp")))
+        << "the floor and walls lose their wood";
 }
 
 TEST_F(RenderTool, WrongCommandLinesExitWithTwoAndWriteNothing) {
@@ -193,7 +199,7 @@ TEST_F(RenderTool, FilesThatCannotBeReadOrWrittenExitWithOneAndLoseNothing) {
          "cannot read the position file"},
         {"position file without the camera",
          {dir.path("short.pos"), "--ray", dir.path("keep.ray")},
-         "first line does not hold the camera's seven numbers"},
+         "is refused: its first line does not hold the seven camera numbers"},
         {"missing output folder: the picture fails, the ray file is not touched",
          {"--bmp", dir.path("no/such/folder/a.bmp"), "--ray", dir.path("keep.ray")},
          "cannot write"},

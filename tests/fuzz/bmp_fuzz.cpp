@@ -1,5 +1,5 @@
 // libFuzzer target for the BMP reader: any bytes, read as a file, must give
-// either null or a whole image that survives a write and a second read.
+// either null with a reason or a whole image that survives a write and a second read.
 #include "image/bmp.h"
 
 #include <cstdint>
@@ -80,12 +80,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     writeInput(data, size);
     int32_t width = -1, height = -1;
-    unsigned char* pixels = loadBmp24(inputPath().c_str(), &width, &height);
+    std::string error;
+    unsigned char* pixels = loadBmp24(inputPath().c_str(), &width, &height, &error);
     if (pixels) {
         checkImage(pixels, width, height);
         delete[] pixels;
-    } else if (width != -1 || height != -1) {
-        std::abort(); // a failed read leaves its outputs alone
+    } else if (width != -1 || height != -1 || error.empty()) {
+        std::abort(); // a failed read leaves its outputs alone and says why
     }
     return 0;
 }

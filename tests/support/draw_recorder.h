@@ -1,10 +1,12 @@
-// Test support: records what a scene draws. Test binaries that use it are linked
-// with the linker's --wrap for the five primitive shapes and for glPushMatrix,
-// glPopMatrix and glTexImage2D (see tests/CMakeLists.txt), so a test sees every
-// shape drawn with the model-view matrix, stack depth, texturing and material
-// current at that moment, every push and pop of the scene itself and every
-// texture upload, without any hook in the program.
+// Test support: records what a scene draws. The primitive shapes are watched
+// through their observer (draw/primitive_observer.h); glPushMatrix, glPopMatrix
+// and glTexImage2D through the linker's --wrap of those C functions (see
+// tests/CMakeLists.txt). So a test sees every shape drawn with the model-view
+// matrix, stack depth, texturing and material current at that moment, every push
+// and pop of the scene itself and every texture upload.
 #pragma once
+
+#include "draw/primitive_observer.h"
 
 #include <GL/gl.h>
 
@@ -13,7 +15,7 @@
 
 using Matrix = std::array<GLdouble, 16>;  // column-major, as OpenGL keeps it
 
-enum class Shape { Sphere, Box, Cylinder, Triangle, OpenCone };
+using Shape = PrimitiveShape;
 
 // One primitive call as the scene made it.
 struct ShapeCall {
@@ -45,11 +47,25 @@ extern DrawRecord* recording;
 Matrix currentModelView();
 GLint modelViewDepth();
 
+// Notes each primitive call of the scene itself; shapes a primitive draws inside
+// itself, and its own pushes and pops, belong to that primitive.
+class ShapeRecorder : public PrimitiveObserver {
+public:
+    void primitiveBegins(const PrimitiveCall& call) override;
+    void primitiveEnds(const PrimitiveCall& call) override;
+};
+
+// True while the scene itself, not a primitive, is drawing and a record is open.
+bool recordingScene();
+
 // Runs draw and returns what it drew.
 template <typename Draw> DrawRecord record(Draw draw) {
     DrawRecord result;
+    ShapeRecorder recorder;
+    PrimitiveObserver* previous = setPrimitiveObserver(&recorder);
     recording = &result;
     draw();
     recording = nullptr;
+    setPrimitiveObserver(previous);
     return result;
 }

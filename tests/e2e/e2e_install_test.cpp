@@ -1,0 +1,145 @@
+// The installed program as a user gets it: installed with cmake --install into a
+// prefix, the tree moved elsewhere, and started by its desktop entry's command from
+// a folder without textures; a broken install names what it lacks and still runs.
+#include "e2e/modeler_session.h"
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kDesktopEntry = "share/applications/vandrel-modeler.desktop";
+const char* const kDataFolder = "share/vandrel-modeler";
+
+// The value of a key in the desktop entry's main group, or nothing.
+std::string desktopEntryValue(const fs::path& entry, const std::string& key) {
+    std::ifstream in(entry);
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, key.size() + 1, key + "=") == 0)
+            return line.substr(key.size() + 1);
+    return {};
+}
+
+// An install of the build tree into a temporary prefix, then moved to a folder of
+// another name and depth, as an unpacked or copied install would be.
+class MovedInstall {
+public:
+    // Installs and moves; on failure, says why.
+    std::string make() {
+        const char* build = std::getenv("MODELER_BINARY_DIR");
+        if (!build)
+            return "the test runs from CTest, which names the build directory";
+        const fs::path staged = dir.dir() / "staged";
+        const std::string log = dir.path("install.log");
+        if (runCommand({CMAKE_COMMAND, "--install", build, "--prefix", staged.string()}, log) != 0)
+            return "cmake --install failed:\n" + readFile(log);
+        fs::create_directories(dir.dir() / "elsewhere");
+        fs::rename(staged, dir.dir() / "elsewhere" / "vandrel");
+        prefix = fs::canonical(dir.dir() / "elsewhere" / "vandrel");
+        return {};
+    }
+
+    // The desktop entry's command, found in the install's bin folder as the
+    // launcher finds it on PATH.
+    std::string desktopCommand() const {
+        const std::string exec = desktopEntryValue(prefix / kDesktopEntry, "Exec");
+        EXPECT_EQ(exec, "modeler") << "the entry runs the program without arguments";
+        const fs::path program = prefix / "bin" / exec;
+        return access(program.c_str(), X_OK) == 0 ? program.string() : std::string();
+    }
+
+    fs::path data(const std::string& name) const { return prefix / kDataFolder / name; }
+
+    TempDir dir;
+    fs::path prefix;
+};
+
+// The installed program started by the desktop entry's command in a folder without textures.
+ModelerSession::Options fromTheDesktopEntry(const MovedInstall& install) {
+    ModelerSession::Options options;
+    options.executable = install.desktopCommand();
+    options.missingTextures.assign(std::begin(kTextureNames), std::end(kTextureNames));
+    return options;
+}
+
+void expectCleanExit(ModelerSession& session) {
+    session.pickMenu(Menu::File, Exit);
+    EXPECT_EQ(session.waitForExit(5.0), 0);
+}
+
+TEST(InstallScenario, PutsProgramTexturesDesktopEntryAndDocumentsInPlace) {
+    MovedInstall install;
+    ASSERT_EQ(install.make(), "");
+    const char* const installed[] = {"bin/modeler",
+                                     kDesktopEntry,
+                                     "share/doc/vandrel-modeler/README.md",
+                                     "share/doc/vandrel-modeler/LICENSE",
+                                     "share/doc/vandrel-modeler/CHANGELOG.md",
+                                     "share/doc/vandrel-modeler/docs/screenshot.png"};
+    for (const char* file : installed)
+        EXPECT_TRUE(fs::is_regular_file(install.prefix / file)) << file;
+    const char* source = std::getenv("MODELER_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    for (const char* texture : kTextureNames)
+        EXPECT_EQ(readBytes(install.data(texture).string()), readBytes(fs::path(source) / "data" / texture))
+            << texture;
+
+    ASSERT_EQ(access(DESKTOP_FILE_VALIDATE, X_OK), 0)
+        << "desktop-file-validate (desktop-file-utils) was not found when the build was configured";
+    const std::string report = install.dir.path("validate.txt");
+    EXPECT_EQ(runCommand({DESKTOP_FILE_VALIDATE, (install.prefix / kDesktopEntry).string()}, report), 0)
+        << readFile(report);
+}
+
+TEST(InstallScenario, StartedByTheDesktopEntryFromAFolderWithoutTexturesItDrawsTheTexturedRoom) {
+    // The picture of the program just built, started among copies of the textures.
+    ScreenImage textured;
+    {
+        ModelerSession reference;
+        ASSERT_TRUE(reference.start()) << reference.failure();
+        textured = reference.settledModelPicture();
+        ASSERT_EQ(reference.errorOutput(), "");
+        expectCleanExit(reference);
+    }
+
+    MovedInstall install;
+    ASSERT_EQ(install.make(), "");
+    ModelerSession session(fromTheDesktopEntry(install));
+    ASSERT_TRUE(session.start()) << session.failure();
+    EXPECT_EQ(session.errorOutput(), "") << "all six textures come from the installed data folder";
+    EXPECT_EQ(session.settledModelPicture().differingPixels(textured), 0u)
+        << "the room and lamp are drawn as with the textures at hand";
+    expectCleanExit(session);
+}
+
+TEST(InstallScenario, ABrokenInstallNamesWhatItLacksAndStillRuns) {
+    MovedInstall install;
+    ASSERT_EQ(install.make(), "");
+    fs::remove(install.data("nemo.bmp"));
+    fs::resize_file(install.data("steel.bmp"), 100);
+    ModelerSession session(fromTheDesktopEntry(install));
+    ASSERT_TRUE(session.start()) << session.failure();
+    EXPECT_TRUE(session.bothWindowsOpen());
+    EXPECT_GT(session.settledModelPicture().distinctColours(), 100u);
+    const std::string folder = (install.prefix / kDataFolder).string();
+    EXPECT_EQ(session.errorOutput(),
+              "Texture \"nemo.bmp\" not used: the file is missing from the working directory and from " + folder +
+                  "; its surfaces are drawn untextured.\n"
+                  "Texture \"steel.bmp\" not used: " +
+                  folder +
+                  "/steel.bmp: its pixel data is truncated (512 x 512 pixels need 786432 bytes from byte 54 "
+                  "on, the file holds 46); its surfaces are drawn untextured.\n");
+    expectCleanExit(session);
+}
+
+} // namespace

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The Debian package as CPack makes it from the build tree: one .deb named after
+# the package, version and architecture, holding the program, its textures, the
+# desktop entry and the documents, whose Depends name the package of every shared
+# library the program needs.
+#   package_test.sh CPACK BUILD_DIR VERSION
+set -euo pipefail
+cpack=$1 build=$2 version=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
+
+if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1; then
+  cat "$work/cpack.log" >&2
+  echo "FAILED: cpack could not make the package" >&2
+  exit 1
+fi
+debs=("$work"/*.deb)
+[ ${#debs[@]} -eq 1 ] || { echo "FAILED: expected one .deb, found: ${debs[*]}" >&2; exit 1; }
+deb=${debs[0]}
+arch=$(dpkg --print-architecture)
+[ "$(basename "$deb")" = "vandrel-modeler_${version}_${arch}.deb" ] || fail "file name $(basename "$deb")"
+
+field() { dpkg-deb --field "$deb" "$1"; }
+[ "$(field Package)" = vandrel-modeler ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
+
+# Every file the install puts in place, under /usr.
+contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
+for file in usr/bin/modeler usr/share/applications/vandrel-modeler.desktop \
+            usr/share/vandrel-modeler/{wood,monster,old_man,nemo,front,steel}.bmp \
+            usr/share/doc/vandrel-modeler/{README.md,LICENSE,CHANGELOG.md,docs/screenshot.png}; do
+  grep -qx "\./$file" <<<"$contents" || fail "the package lacks /$file"
+done
+
+# The packages that hold the libraries the packaged program needs, as this
+# machine resolves them, must all be among the Depends.
+depends=$(field Depends)
+echo "Depends: $depends"
+# The package names of Depends, one a line, alternatives included.
+depended=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/ //g' | sed '/^$/d')
+depends_on() { grep -qxF "$1" <<<"$depended"; }
+dpkg-deb --extract "$deb" "$work/root"
+program="$work/root/usr/bin/modeler"
+needed=$(objdump -p "$program" | awk '$1 == "NEEDED" {print $2}')
+[ -n "$needed" ] || fail "no shared libraries found in the program"
+for library in $needed; do
+  # Lines of "package[:arch][, package...]: path"; any of the packages will do.
+  owners=$(dpkg-query --search "*/$library" 2>/dev/null | sed 's|: /.*||' | tr ',' '\n' \
+           | sed 's/^ *//; s/:.*//' | sort -u)
+  [ -n "$owners" ] || { fail "no package holds $library"; continue; }
+  found=no
+  for owner in $owners; do
+    depends_on "$owner" && found=yes
+  done
+  [ "$found" = yes ] || fail "$library comes from $(echo $owners), which Depends does not name"
+done
+# The toolkit, GLU and the C++ runtime by name, as apt must bring them.
+for package in libfltk1.3 libfltk-gl1.3 libglu1-mesa libstdc++6 libc6; do
+  depends_on "$package" || fail "Depends lacks $package"
+done
+
+if [ "$failures" -ne 0 ]; then
+  exit 1
+fi
+echo "The package holds what it should and depends on the packages of its libraries."

@@ -1,6 +1,7 @@
 // modeler-render: the lamp scene's ray scene files and pictures without a display.
 #include "render/render_options.h"
 #include "render/render_sequence.h"
+#include "render/usage_text.h"
 
 #include <cstdio>
 #include <string>

@@ -2,13 +2,9 @@
 // whole command line (outputs, frames, range, names).
 #include "render/render_options.h"
 
+#include "render/argument_numbers.h"
 #include "render/frame_names.h"
 
-#include <cctype>
-#include <cerrno>
-#include <climits>
-#include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -27,50 +23,6 @@ bool refuse(Parser& parser, const std::string& message) {
 }
 
 std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
-
-// strtol and strtod skip leading blanks; an argument that starts with one is no number.
-bool startsLikeNumber(const std::string& text) {
-    return !text.empty() && !std::isspace(static_cast<unsigned char>(text[0]));
-}
-
-// A whole decimal integer within int.
-bool readInteger(const std::string& text, int& value) {
-    if (!startsLikeNumber(text))
-        return false;
-    errno = 0;
-    char* end = nullptr;
-    const long number = std::strtol(text.c_str(), &end, 10);
-    if (*end != '\0' || errno == ERANGE || number < INT_MIN || number > INT_MAX)
-        return false;
-    value = static_cast<int>(number);
-    return true;
-}
-
-// A whole finite number.
-bool readNumber(const std::string& text, double& value) {
-    if (!startsLikeNumber(text))
-        return false;
-    errno = 0;
-    char* end = nullptr;
-    const double number = std::strtod(text.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(number) || (errno == ERANGE && std::fabs(number) > 1))
-        return false;
-    value = number;
-    return true;
-}
-
-// A whole finite number read as a float, as the position file reader reads its values.
-bool readFloatNumber(const std::string& text, double& value) {
-    if (!startsLikeNumber(text))
-        return false;
-    errno = 0;
-    char* end = nullptr;
-    const float number = std::strtof(text.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(number) || (errno == ERANGE && std::fabs(number) > 1))
-        return false;
-    value = static_cast<double>(number);
-    return true;
-}
 
 // Splits "left<separator>right" at the first separator; false when there is none.
 bool splitAt(const std::string& text, char separator, std::string& left, std::string& right) {
@@ -245,35 +197,50 @@ bool samePath(const std::string& a, const std::string& b) {
     return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
 }
 
-// The checks that need the whole command line.
-bool checkWhole(Parser& parser) {
+bool checkFrames(Parser& parser) {
     RenderOptions& o = parser.options;
-    if (o.rayPath.empty() && o.bmpPath.empty())
-        return refuse(parser, "nothing to write: give --ray FILE, --bmp FILE or both");
     if (!o.sequence && (parser.rangeGiven || !o.sweeps.empty()))
         return refuse(parser, std::string(parser.rangeGiven ? "--range" : "--sweep") +
                                   " needs --frames N");
-    if (o.sequence && !parser.rangeGiven) {
+    if (!o.sequence)
+        return true;
+    if (!parser.rangeGiven) {
         o.firstFrame = 0;
         o.lastFrame = o.frameCount - 1;
     }
-    if (o.sequence && (o.firstFrame < 0 || o.firstFrame > o.lastFrame ||
-                       o.lastFrame >= o.frameCount))
+    if (o.firstFrame < 0 || o.firstFrame > o.lastFrame || o.lastFrame >= o.frameCount)
         return refuse(parser, "--range " + std::to_string(o.firstFrame) + ":" +
                                   std::to_string(o.lastFrame) + " is not within frames 0.." +
                                   std::to_string(o.frameCount - 1) + " with FIRST <= LAST");
+    return true;
+}
+
+// Each frame of a sequence needs a name of its own, and the two outputs different names.
+bool checkNames(Parser& parser) {
+    const RenderOptions& o = parser.options;
     for (const auto& [option, path] : {std::pair{"--ray", &o.rayPath}, {"--bmp", &o.bmpPath}})
         if (o.sequence && o.frameCount > 1 && !path->empty() && !hasFrameNumberField(*path))
             return refuse(parser, std::string(option) + " " + *path + ": a sequence of " +
                                       std::to_string(o.frameCount) +
                                       " frames needs a run of # in the file name for the "
                                       "frame number");
-    if (!o.rayPath.empty() && !o.bmpPath.empty() &&
-        (samePath(o.rayPath, o.bmpPath) ||
-         outputFileName(o, o.rayPath, o.firstFrame) == outputFileName(o, o.bmpPath, o.firstFrame) ||
-         outputFileName(o, o.rayPath, o.lastFrame) == outputFileName(o, o.bmpPath, o.lastFrame)))
+    if (o.rayPath.empty() || o.bmpPath.empty())
+        return true;
+    // "a-#" and "a-##" differ for frame 1 but not for frame 10: both ends are compared.
+    auto sameAt = [&o](int frame) {
+        return outputFileName(o, o.rayPath, frame) == outputFileName(o, o.bmpPath, frame);
+    };
+    if (samePath(o.rayPath, o.bmpPath) || sameAt(o.firstFrame) || sameAt(o.lastFrame))
         return refuse(parser, "--ray and --bmp name the same file");
     return true;
+}
+
+// The checks that need the whole command line.
+bool checkWhole(Parser& parser) {
+    const RenderOptions& o = parser.options;
+    if (o.rayPath.empty() && o.bmpPath.empty())
+        return refuse(parser, "nothing to write: give --ray FILE, --bmp FILE or both");
+    return checkFrames(parser) && checkNames(parser);
 }
 
 // One argument that starts with "--" or is a short option; next is the argument after it.
@@ -302,6 +269,16 @@ bool takeOption(Parser& parser, const std::string& argument, const std::string* 
     return entry->handler(parser, value);
 }
 
+bool takePositionFile(Parser& parser, const std::string& argument) {
+    if (!parser.options.positionFile.empty())
+        return refuse(parser, "more than one position file: " + parser.options.positionFile +
+                                  " and " + argument);
+    if (argument.empty())
+        return refuse(parser, "an empty position file name");
+    parser.options.positionFile = argument;
+    return true;
+}
+
 } // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
@@ -316,16 +293,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             continue;
         }
         if (!isOption) {
-            if (!parser.options.positionFile.empty()) {
-                result.error = "more than one position file: " + parser.options.positionFile +
-                               " and " + argument;
+            if (!takePositionFile(parser, argument)) {
+                result.error = parser.error;
                 return result;
             }
-            if (argument.empty()) {
-                result.error = "an empty position file name";
-                return result;
-            }
-            parser.options.positionFile = argument;
             continue;
         }
         bool usedNext = false;
@@ -353,50 +324,4 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
 
 std::string outputFileName(const RenderOptions& options, const std::string& path, int frame) {
     return options.sequence ? frameFileName(path, frame) : path;
-}
-
-std::string usageText() {
-    std::string text =
-        "Usage: modeler-render [OPTIONS] [POSITION_FILE]\n"
-        "Renders the lamp scene without a display: the ray scene file and the BMP\n"
-        "picture that the modeler's File menu saves, for one pose or a sequence.\n"
-        "\n"
-        "The camera and controls come from POSITION_FILE (a .pos file), else they are\n"
-        "those the modeler starts with. Without --frames the pose is rendered once it\n"
-        "has settled: an action that plays has reached its held pose.\n"
-        "\n"
-        "Outputs (at least one):\n"
-        "  --ray FILE             write the ray scene file\n"
-        "  --bmp FILE             write the picture as a 24-bit BMP file\n"
-        "Picture:\n"
-        "  --size WxH             width and height in pixels (default 340x296)\n"
-        "  --quality LEVEL        high, medium, low or poor (default high)\n"
-        "  --mode MODE            normal, flat or wireframe (default normal)\n"
-        "Pose:\n"
-        "  --set INDEX=VALUE      set a control after the position file (repeatable)\n"
-        "Sequences:\n"
-        "  --frames N             frames 0 to N-1; frame k is the view's (k+1)-th draw\n"
-        "                         with Animate on, so actions play over the frames\n"
-        "  --sweep INDEX=FROM:TO  move a control from FROM at frame 0 to TO at the\n"
-        "                         last frame (repeatable, one sweep per control)\n"
-        "  --range FIRST:LAST     write only frames FIRST to LAST, with the same bytes\n"
-        "                         as a whole run: a sequence splits over processes\n"
-        "  In a sequence the last run of # in each file name becomes the zero-padded\n"
-        "  frame number: hop-###.bmp gives hop-000.bmp, hop-001.bmp, ...\n"
-        "Other:\n"
-        "  -q, --quiet            no progress report on standard error\n"
-        "  -h, --help             show this text\n"
-        "  --version              show the version\n"
-        "Options take their value as --opt VALUE or --opt=VALUE.\n"
-        "\n"
-        "Controls (INDEX):\n";
-    ControlSpec table[LampControlCount];
-    fillControlTable(table);
-    for (int i = 0; i < LampControlCount; ++i)
-        text += "  " + std::string(i < 10 ? " " : "") + std::to_string(i) + "  " +
-                table[i].name + "\n";
-    text += "\n"
-            "Exit status: 0 done, 1 a file could not be read or written, 2 a wrong\n"
-            "command line (nothing is written then).\n";
-    return text;
 }

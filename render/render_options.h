@@ -46,6 +46,3 @@ CommandLine parseCommandLine(const std::vector<std::string>& args);
 // The name an output of frame gets: the path as given outside a sequence, with
 // the frame number in its '#' run inside one.
 std::string outputFileName(const RenderOptions& options, const std::string& path, int frame);
-
-// The --help text.
-std::string usageText();

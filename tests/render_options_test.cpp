@@ -4,6 +4,7 @@
 #include "render/frame_names.h"
 #include "render/frame_schedule.h"
 #include "render/render_options.h"
+#include "render/usage_text.h"
 
 #include <gtest/gtest.h>
 

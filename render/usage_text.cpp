@@ -1,0 +1,50 @@
+// The --help text, with the control indices from the control table.
+#include "render/usage_text.h"
+
+#include "app/control_table.h"
+
+std::string usageText() {
+    std::string text =
+        "Usage: modeler-render [OPTIONS] [POSITION_FILE]\n"
+        "Renders the lamp scene without a display: the ray scene file and the BMP\n"
+        "picture that the modeler's File menu saves, for one pose or a sequence.\n"
+        "\n"
+        "The camera and controls come from POSITION_FILE (a .pos file), else they are\n"
+        "those the modeler starts with. Without --frames the pose is rendered once it\n"
+        "has settled: an action that plays has reached its held pose.\n"
+        "\n"
+        "Outputs (at least one):\n"
+        "  --ray FILE             write the ray scene file\n"
+        "  --bmp FILE             write the picture as a 24-bit BMP file\n"
+        "Picture:\n"
+        "  --size WxH             width and height in pixels (default 340x296)\n"
+        "  --quality LEVEL        high, medium, low or poor (default high)\n"
+        "  --mode MODE            normal, flat or wireframe (default normal)\n"
+        "Pose:\n"
+        "  --set INDEX=VALUE      set a control after the position file (repeatable)\n"
+        "Sequences:\n"
+        "  --frames N             frames 0 to N-1; frame k is the view's (k+1)-th draw\n"
+        "                         with Animate on, so actions play over the frames\n"
+        "  --sweep INDEX=FROM:TO  move a control from FROM at frame 0 to TO at the\n"
+        "                         last frame (repeatable, one sweep per control)\n"
+        "  --range FIRST:LAST     write only frames FIRST to LAST, with the same bytes\n"
+        "                         as a whole run: a sequence splits over processes\n"
+        "  In a sequence the last run of # in each file name becomes the zero-padded\n"
+        "  frame number: hop-###.bmp gives hop-000.bmp, hop-001.bmp, ...\n"
+        "Other:\n"
+        "  -q, --quiet            no progress report on standard error\n"
+        "  -h, --help             show this text\n"
+        "  --version              show the version\n"
+        "Options take their value as --opt VALUE or --opt=VALUE.\n"
+        "\n"
+        "Controls (INDEX):\n";
+    ControlSpec table[LampControlCount];
+    fillControlTable(table);
+    for (int i = 0; i < LampControlCount; ++i)
+        text += "  " + std::string(i < 10 ? " " : "") + std::to_string(i) + "  " +
+                table[i].name + "\n";
+    text += "\n"
+            "Exit status: 0 done, 1 a file could not be read or written, 2 a wrong\n"
+            "command line (nothing is written then).\n";
+    return text;
+}

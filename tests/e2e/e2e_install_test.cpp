@@ -2,6 +2,7 @@
 // prefix, the tree moved elsewhere, and started by its desktop entry's command from
 // a folder without textures; a broken install names what it lacks and still runs.
 #include "e2e/modeler_session.h"
+#include "e2e/program_process.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -81,11 +83,15 @@ TEST(InstallScenario, PutsProgramTexturesDesktopEntryAndDocumentsInPlace) {
     MovedInstall install;
     ASSERT_EQ(install.make(), "");
     const char* const installed[] = {"bin/modeler",
+                                     "bin/modeler-render",
                                      kDesktopEntry,
+                                     "share/icons/hicolor/256x256/apps/vandrel-modeler.png",
                                      "share/doc/vandrel-modeler/README.md",
                                      "share/doc/vandrel-modeler/LICENSE",
                                      "share/doc/vandrel-modeler/CHANGELOG.md",
-                                     "share/doc/vandrel-modeler/docs/screenshot.png"};
+                                     "share/doc/vandrel-modeler/docs/screenshot.png",
+                                     "share/doc/vandrel-modeler/docs/moods-actions.png",
+                                     "share/doc/vandrel-modeler/docs/hop.gif"};
     for (const char* file : installed)
         EXPECT_TRUE(fs::is_regular_file(install.prefix / file)) << file;
     const char* source = std::getenv("MODELER_SOURCE_DIR");
@@ -120,6 +126,36 @@ TEST(InstallScenario, StartedByTheDesktopEntryFromAFolderWithoutTexturesItDrawsT
     EXPECT_EQ(session.settledModelPicture().differingPixels(textured), 0u)
         << "the room and lamp are drawn as with the textures at hand";
     expectCleanExit(session);
+}
+
+// Runs the installed modeler-render in folder with no X display; its exit status
+// and what it wrote on standard error.
+std::pair<int, std::string> runInstalledRenderer(const MovedInstall& install, const fs::path& folder,
+                                                 const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {(install.prefix / "bin" / "modeler-render").string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ProgramProcess process;
+    const std::string errors = (folder / "stderr.txt").string();
+    if (!process.start(argv, folder.string(), {"DISPLAY", "WAYLAND_DISPLAY"},
+                       (folder / "stdout.txt").string(), errors))
+        return {-1, "could not start " + argv[0]};
+    const int status = process.waitForExit(60).value_or(-1);
+    return {status, readFile(errors)};
+}
+
+TEST(InstallScenario, TheInstalledRendererFindsTheTexturesFromAnyFolder) {
+    MovedInstall install;
+    ASSERT_EQ(install.make(), "");
+    // Among copies of the textures, then in a folder without them.
+    const fs::path among = install.dir.dir() / "among", empty = install.dir.dir() / "empty";
+    fs::create_directories(among);
+    fs::create_directories(empty);
+    for (const char* texture : kTextureNames)
+        fs::copy_file(install.data(texture), among / texture);
+    const std::vector<std::string> args = {"--size", "160x120", "--bmp", "view.bmp"};
+    EXPECT_EQ(runInstalledRenderer(install, among, args), std::make_pair(0, std::string()));
+    EXPECT_EQ(runInstalledRenderer(install, empty, args), std::make_pair(0, std::string()));
+    EXPECT_EQ(readBytes((empty / "view.bmp").string()), readBytes((among / "view.bmp").string()));
 }
 
 TEST(InstallScenario, ABrokenInstallNamesWhatItLacksAndStillRuns) {

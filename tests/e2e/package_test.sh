@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package as CPack makes it from the build tree: one .deb named after
-# the package, version and architecture, holding the program, its textures, the
-# desktop entry and the documents, whose Depends name the package of every shared
-# library the program needs.
+# the package, version and architecture, holding both programs, the textures,
+# the desktop entry with its icon and the documents, whose Depends name the
+# package of every shared library the programs need.
 #   package_test.sh CPACK BUILD_DIR VERSION
 set -euo pipefail
 cpack=$1 build=$2 version=$3
@@ -29,9 +29,11 @@ field() { dpkg-deb --field "$deb" "$1"; }
 
 # Every file the install puts in place, under /usr.
 contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
-for file in usr/bin/modeler usr/share/applications/vandrel-modeler.desktop \
+for file in usr/bin/modeler usr/bin/modeler-render usr/share/applications/vandrel-modeler.desktop \
+            usr/share/icons/hicolor/256x256/apps/vandrel-modeler.png \
             usr/share/vandrel-modeler/{wood,monster,old_man,nemo,front,steel}.bmp \
-            usr/share/doc/vandrel-modeler/{README.md,LICENSE,CHANGELOG.md,docs/screenshot.png}; do
+            usr/share/doc/vandrel-modeler/{README.md,LICENSE,CHANGELOG.md} \
+            usr/share/doc/vandrel-modeler/docs/{screenshot.png,moods-actions.png,hop.gif}; do
   grep -qx "\./$file" <<<"$contents" || fail "the package lacks /$file"
 done
 
@@ -43,10 +45,13 @@ echo "Depends: $depends"
 depended=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/ //g' | sed '/^$/d')
 depends_on() { grep -qxF "$1" <<<"$depended"; }
 dpkg-deb --extract "$deb" "$work/root"
-program="$work/root/usr/bin/modeler"
-needed=$(objdump -p "$program" | awk '$1 == "NEEDED" {print $2}')
-[ -n "$needed" ] || fail "no shared libraries found in the program"
-for library in $needed; do
+needed=
+for program in "$work"/root/usr/bin/modeler "$work"/root/usr/bin/modeler-render; do
+  libraries=$(objdump -p "$program" | awk '$1 == "NEEDED" {print $2}')
+  [ -n "$libraries" ] || fail "no shared libraries found in $(basename "$program")"
+  needed="$needed $libraries"
+done
+for library in $(tr ' ' '\n' <<<"$needed" | sort -u); do
   # Lines of "package[:arch][, package...]: path"; any of the packages will do.
   owners=$(dpkg-query --search "*/$library" 2>/dev/null | sed 's|: /.*||' | tr ',' '\n' \
            | sed 's/^ *//; s/:.*//' | sort -u)
@@ -58,7 +63,7 @@ for library in $needed; do
   [ "$found" = yes ] || fail "$library comes from $(echo $owners), which Depends does not name"
 done
 # The toolkit, GLU and the C++ runtime by name, as apt must bring them.
-for package in libfltk1.3 libfltk-gl1.3 libglu1-mesa libstdc++6 libc6; do
+for package in libfltk1.3 libfltk-gl1.3 libglu1-mesa libegl1 libstdc++6 libc6; do
   depends_on "$package" || fail "Depends lacks $package"
 done
 

@@ -10,7 +10,7 @@ set -euo pipefail
 
 run_packages=(cmake g++ make libfltk1.3-dev fluid libgl-dev libglu1-mesa-dev libegl-dev
               libegl1-mesa-dev xvfb x11-utils)
-package_packages=(dpkg-dev)
+package_packages=(dpkg-dev file)
 test_packages=(googletest libgtest-dev libx11-dev xdotool imagemagick clang libclang-rt-14-dev
                desktop-file-utils)
 bench_packages=(hyperfine)

@@ -4,6 +4,8 @@
 
 #include "app/control_spec.h"
 
+#include <array>
+
 enum LampControl : int {
     XPosition = 0,
     YPosition = 1,
@@ -24,6 +26,9 @@ enum LampControl : int {
     LightBlue = 16,
     LampControlCount = 17
 };
+
+// The value of every lamp control, by index.
+using LampControlValues = std::array<double, LampControlCount>;
 
 // Gives each of the LampControlCount default-constructed records its entry of the table.
 void fillControlTable(ControlSpec* table);

@@ -19,9 +19,9 @@ ModelerView* createLampView(int x, int y, int w, int h, const char* label) {
     return new (std::nothrow) LampView(x, y, w, h, label);
 }
 
-std::array<double, LampControlCount> readLampControls() {
+LampControlValues readLampControls() {
     ModelerApplication* app = ModelerApplication::Instance();
-    std::array<double, LampControlCount> controls{};
+    LampControlValues controls{};
     for (int i = 0; i < LampControlCount && i < app->GetControlCount(); ++i)
         controls[i] = app->GetControlValue(i);
     return controls;

@@ -6,8 +6,6 @@
 #include "lamp/lamp_pose.h"
 #include "view/modeler_view.h"
 
-#include <array>
-
 class LampView : public ModelerView {
 public:
     LampView(int x, int y, int w, int h, const char* label);
@@ -21,7 +19,7 @@ ModelerView* createLampView(int x, int y, int w, int h, const char* label);
 
 // The current value of every lamp control, read from the application's sliders;
 // a control the application does not have reads as 0.
-std::array<double, LampControlCount> readLampControls();
+LampControlValues readLampControls();
 
 // The pose step of one draw: reads the controls and advances the action clock.
 LampPose computeLampPose();

@@ -4,10 +4,7 @@
 
 #include "app/control_table.h"
 
-#include <array>
 #include <vector>
-
-using LampControlValues = std::array<double, LampControlCount>;
 
 // A control moved linearly over a sequence: from at frame 0, to at the last frame.
 struct ControlSweep {

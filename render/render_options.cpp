@@ -2,6 +2,7 @@
 // whole command line (outputs, frames, range, names).
 #include "render/render_options.h"
 
+#include "render/animation_options.h"
 #include "render/argument_numbers.h"
 #include "render/frame_names.h"
 
@@ -31,17 +32,6 @@ bool splitAt(const std::string& text, char separator, std::string& left, std::st
         return false;
     left = text.substr(0, at);
     right = text.substr(at + 1);
-    return true;
-}
-
-bool readControlIndex(Parser& parser, const std::string& option, const std::string& argument,
-                      const std::string& text, int& index) {
-    if (!readInteger(text, index))
-        return refuse(parser, option + " " + argument + ": " + inQuotes(text) +
-                                  " is not a control index (a whole number)");
-    if (index < 0 || index >= LampControlCount)
-        return refuse(parser, option + " " + argument + ": control index " + text +
-                                  " is outside 0.." + std::to_string(LampControlCount - 1));
     return true;
 }
 
@@ -108,14 +98,22 @@ bool takeMode(Parser& parser, const std::string& value) {
            refuse(parser, "--mode " + inQuotes(value) + " is not normal, flat or wireframe");
 }
 
+// A control index or a camera value's name, for option's argument.
+bool readValueIndex(Parser& parser, const std::string& option, const std::string& argument,
+                    const std::string& text, int& index) {
+    std::string reason;
+    return readValueId(text, index, &reason) ||
+           refuse(parser, option + " " + argument + ": " + reason);
+}
+
 bool takeSet(Parser& parser, const std::string& value) {
     std::string index, number;
     if (!splitAt(value, '=', index, number))
-        return refuse(parser, "--set " + inQuotes(value) + " is not INDEX=VALUE");
+        return refuse(parser, "--set " + inQuotes(value) + " is not INDEX=VALUE or NAME=VALUE");
     ControlSetting setting{};
-    if (!readControlIndex(parser, "--set", value, index, setting.index))
+    if (!readValueIndex(parser, "--set", value, index, setting.index))
         return false;
-    if (!readFloatNumber(number, setting.value))
+    if (!readSetNumber(setting.index, number, setting.value))
         return refuse(parser, "--set " + value + ": " + inQuotes(number) +
                                   " is not a number a control can hold");
     parser.options.settings.push_back(setting);
@@ -147,16 +145,16 @@ bool takeRange(Parser& parser, const std::string& value) {
 bool takeSweep(Parser& parser, const std::string& value) {
     std::string index, span, from, to;
     if (!splitAt(value, '=', index, span) || !splitAt(span, ':', from, to))
-        return refuse(parser, "--sweep " + inQuotes(value) + " is not INDEX=FROM:TO");
+        return refuse(parser, "--sweep " + inQuotes(value) + " is not INDEX=FROM:TO or NAME=FROM:TO");
     ControlSweep sweep{};
-    if (!readControlIndex(parser, "--sweep", value, index, sweep.index))
+    if (!readValueIndex(parser, "--sweep", value, index, sweep.index))
         return false;
-    if (!readNumber(from, sweep.from) || !readNumber(to, sweep.to))
+    if (!readSweepNumber(sweep.index, from, sweep.from) ||
+        !readSweepNumber(sweep.index, to, sweep.to))
         return refuse(parser, "--sweep " + value + ": FROM and TO must be finite numbers");
     for (const ControlSweep& earlier : parser.options.sweeps)
         if (earlier.index == sweep.index)
-            return refuse(parser, "--sweep " + value + ": control " + index +
-                                      " is swept twice");
+            return refuse(parser, "--sweep " + value + ": " + index + " is swept twice");
     parser.options.sweeps.push_back(sweep);
     return true;
 }
@@ -164,6 +162,25 @@ bool takeSweep(Parser& parser, const std::string& value) {
 bool takeQuiet(Parser& parser, const std::string&) {
     parser.options.quiet = true;
     return true;
+}
+
+bool takeValues(Parser& parser, const std::string& value) {
+    return takeFileName(parser, "--values", value, parser.options.valuesPath);
+}
+
+bool takeVideo(Parser& parser, const std::string& value) {
+    return takeFileName(parser, "--video", value, parser.options.videoPath);
+}
+
+bool takeStrict(Parser& parser, const std::string&) {
+    parser.options.strict = true;
+    return true;
+}
+
+// The animation options' own readers, reporting through the parser.
+template <bool (*take)(RenderOptions&, const std::string&, std::string*)>
+bool takeAnimationOption(Parser& parser, const std::string& value) {
+    return take(parser.options, value, &parser.error);
 }
 
 using Handler = bool (*)(Parser&, const std::string&);
@@ -182,6 +199,13 @@ const OptionEntry kOptions[] = {
     {"--frames", true, false, takeFrames},   {"--range", true, false, takeRange},
     {"--sweep", true, true, takeSweep},      {"--quiet", false, false, takeQuiet},
     {"--help", false, false, nullptr},       {"--version", false, false, nullptr},
+    {"--key", true, true, takeAnimationOption<takeKeyOption>},
+    {"--interpolate", true, false, takeAnimationOption<takeInterpolateOption>},
+    {"--values", true, false, takeValues},
+    {"--video", true, false, takeVideo},
+    {"--fps", true, false, takeAnimationOption<takeFpsOption>},
+    {"--part", true, false, takeAnimationOption<takePartOption>},
+    {"--strict", false, false, takeStrict},
 };
 
 const OptionEntry* findOption(const std::string& name) {
@@ -235,12 +259,38 @@ bool checkNames(Parser& parser) {
     return true;
 }
 
+// The video and the values file are one file each: no other output may name it.
+bool checkWholeRunNames(Parser& parser) {
+    const RenderOptions& o = parser.options;
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"--ray", &o.rayPath}, {"--bmp", &o.bmpPath}, {"--video", &o.videoPath},
+        {"--values", &o.valuesPath}};
+    for (const auto& [single, path] : {outputs[2], outputs[3]}) {
+        if (path->empty())
+            continue;
+        for (const auto& [option, other] : outputs) {
+            if (other == path || other->empty())
+                continue;
+            if (samePath(*path, *other) || *path == outputFileName(o, *other, o.firstFrame) ||
+                *path == outputFileName(o, *other, o.lastFrame))
+                return refuse(parser, std::string(single) + " and " + option +
+                                          " name the same file");
+        }
+    }
+    return true;
+}
+
 // The checks that need the whole command line.
 bool checkWhole(Parser& parser) {
-    const RenderOptions& o = parser.options;
-    if (o.rayPath.empty() && o.bmpPath.empty())
-        return refuse(parser, "nothing to write: give --ray FILE, --bmp FILE or both");
-    return checkFrames(parser) && checkNames(parser);
+    RenderOptions& o = parser.options;
+    if (o.rayPath.empty() && o.bmpPath.empty() && o.videoPath.empty() && o.valuesPath.empty())
+        return refuse(parser, "nothing to write: give --ray FILE, --bmp FILE, --video FILE or "
+                              "--values FILE");
+    return settleKeyedFrames(o, parser.given.count("--frames") > 0, &parser.error) &&
+           checkFrames(parser) &&
+           checkAnimation(o, parser.rangeGiven, parser.given.count("--fps") > 0,
+                          &parser.error) &&
+           checkNames(parser) && checkWholeRunNames(parser);
 }
 
 // One argument that starts with "--" or is a short option; next is the argument after it.

@@ -29,7 +29,7 @@ bool readValueId(const std::string& text, int& id, std::string* error) {
     }
     if (!readInteger(text, id))
         return fail(error, "\"" + text +
-                               "\" is neither a control index (a whole number) nor a camera "
+                               "\" is not a control index (a whole number) or a camera "
                                "value (elevation, azimuth, twist, dolly, look-x, look-y, look-z)");
     if (id < 0 || id >= LampControlCount)
         return fail(error, "control index " + text + " is outside 0.." +

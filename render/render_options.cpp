@@ -154,7 +154,9 @@ bool takeSweep(Parser& parser, const std::string& value) {
         return refuse(parser, "--sweep " + value + ": FROM and TO must be finite numbers");
     for (const ControlSweep& earlier : parser.options.sweeps)
         if (earlier.index == sweep.index)
-            return refuse(parser, "--sweep " + value + ": " + index + " is swept twice");
+            return refuse(parser, "--sweep " + value + ": " +
+                                      (isCameraValueId(sweep.index) ? index : "control " + index) +
+                                      " is swept twice");
     parser.options.sweeps.push_back(sweep);
     return true;
 }

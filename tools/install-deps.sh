@@ -9,10 +9,11 @@
 set -euo pipefail
 
 run_packages=(cmake g++ make libfltk1.3-dev fluid libgl-dev libglu1-mesa-dev libegl-dev
-              libegl1-mesa-dev xvfb x11-utils)
+              libegl1-mesa-dev xvfb x11-utils pkg-config libavcodec-dev libavformat-dev
+              libswscale-dev libavutil-dev)
 package_packages=(dpkg-dev file)
 test_packages=(googletest libgtest-dev libx11-dev xdotool imagemagick clang libclang-rt-14-dev
-               desktop-file-utils)
+               desktop-file-utils ffmpeg)
 bench_packages=(hyperfine)
 gallery_packages=(imagemagick fonts-dejavu-core)
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/control_table.h"
+#include "lamp/lamp_controls.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // and the lamp with its spot light, with the control values of the sliders.
 #pragma once
 
-#include "app/control_table.h"
+#include "lamp/lamp_controls.h"
 #include "lamp/lamp_pose.h"
 #include "view/modeler_view.h"
 

@@ -22,4 +22,5 @@ ModelerView* createLampView(int x, int y, int w, int h, const char* label);
 LampControlValues readLampControls();
 
 // The pose step of one draw: reads the controls and advances the action clock.
+// A test seam: the view's own draw poses the lamp through drawLampScene.
 LampPose computeLampPose();

@@ -3,7 +3,7 @@
 // the sets. Pure arithmetic.
 #pragma once
 
-#include "app/control_table.h"
+#include "lamp/lamp_controls.h"
 #include "render/keyframes.h"
 #include "render/scene_values.h"
 

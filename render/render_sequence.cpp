@@ -4,6 +4,7 @@
 #include "render/render_sequence.h"
 
 #include "common/safe_file_writer.h"
+#include "common/size_text.h"
 #include "draw/draw_settings.h"
 #include "draw/ray_export.h"
 #include "image/bmp.h"
@@ -30,10 +31,6 @@ namespace {
 
 void report(const std::string& message) {
     std::fprintf(stderr, "modeler-render: %s\n", message.c_str());
-}
-
-std::string sizeText(int width, int height) {
-    return std::to_string(width) + "x" + std::to_string(height);
 }
 
 // The controls of frame, with the renderer's camera set to that frame's.
@@ -241,7 +238,7 @@ int renderFrames(const RenderOptions& options, const SceneSchedule& schedule) {
     DrawSettings::instance().setQuality(options.quality);
     DrawSettings::instance().setDrawMode(options.mode);
     if (!options.rayPath.empty())
-        std::fputs("Ray file format output is buggy (kelm)\n", stderr);
+        warnOfRayExport();
 
     VideoOutput video;
     if (!options.videoPath.empty() && !openVideo(options, video, &error)) {

@@ -2,7 +2,7 @@
 // then the camera's seven values. Keys, sweeps and sets address them by one id.
 #pragma once
 
-#include "app/control_table.h"
+#include "lamp/lamp_controls.h"
 
 #include <array>
 

@@ -1,6 +1,7 @@
 // CSV header and rows of the values file.
 #include "render/values_csv.h"
 
+#include "app/control_table.h"
 #include "render/camera_values.h"
 
 #include <cstdio>

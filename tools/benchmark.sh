@@ -91,7 +91,7 @@ measure --no-shell \
   "120 BMP pictures" "$keyed --bmp $out/turn-###.bmp" \
   "a 120-frame video" "$keyed --video $out/turn.mp4" \
   "120 pictures and the video" "$keyed --bmp $out/turn-###.bmp --video $out/turn.mp4" \
-  "values of 10,000 frames" "$keyed --frames 10000 --values $out/values.csv"
+  "values of 10000 frames" "$keyed --frames 10000 --values $out/values.csv"
 # How many cores one process keeps busy: llvmpipe draws on several threads.
 TIMEFORMAT='%R %U %S'
 cores=$( { time $keyed --bmp "$out/turn-###.bmp"; } 2>&1 | tail -n 1 |

@@ -39,6 +39,9 @@ double pieceValue(const std::vector<KeyPoint>& keys, size_t k, Interpolation int
                   double frame) {
     const KeyPoint& a = keys[k];
     const KeyPoint& b = keys[k + 1];
+    // Both ends' slopes are 0 then: a value that does not change stays exactly itself.
+    if (a.value == b.value)
+        return a.value;
     const double h = b.frame - a.frame;
     const double t = (frame - a.frame) / h;
     if (interpolation == Interpolation::Linear)

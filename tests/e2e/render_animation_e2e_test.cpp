@@ -80,6 +80,23 @@ TEST_F(RenderAnimation, AKeyedSequenceBeginsAndEndsOnTheRendersOfItsKeys) {
         << "smooth eases out of the first key, linear does not";
 }
 
+TEST_F(RenderAnimation, AKeyedChangeOfMoodRestartsTheAction) {
+    // Poking in the normal mood, then from frame 30 in the happy mood; the start-up camera.
+    writeFile(dir.path("poke.pos"), "0.2 3.1415927 -20 0 0 0 0\n12 0\n13 1\n");
+    writeFile(dir.path("happy.pos"), "0.2 3.1415927 -20 0 0 0 0\n12 1\n13 1\n");
+    expectStatus({"-q", "--key", "0=" + dir.path("poke.pos"), "--key",
+                  "30=" + dir.path("happy.pos"), "--frames", "33", "--ray", dir.path("k-#.ray")},
+                 0);
+    // A happy poke from the start: its frame 0 changes the action, frame 1 is the
+    // first step after a change of mood alone, as the keyed frame 30 is.
+    expectStatus({"-q", "--set", "12=1", "--set", "13=1", "--frames", "4", "--ray",
+                  dir.path("h-#.ray")},
+                 0);
+    EXPECT_EQ(readFile(dir.path("k-30.ray")), readFile(dir.path("h-1.ray")));
+    EXPECT_EQ(readFile(dir.path("k-32.ray")), readFile(dir.path("h-3.ray")));
+    EXPECT_NE(readFile(dir.path("k-29.ray")), readFile(dir.path("k-30.ray")));
+}
+
 TEST_F(RenderAnimation, ACameraSweepMovesTheRayScenesTransforms) {
     expectStatus({"-q", "--frames", "3", "--sweep", "azimuth=0:90", "--ray", dir.path("c-#.ray")},
                  0);

@@ -10,6 +10,3 @@ bool takeGlErrors(int frame);
 
 // Whether the run has met any OpenGL error other than out of memory.
 bool anyGlErrorSeen();
-
-// OpenGL's name of an error code, such as "GL_INVALID_ENUM"; "an unknown code" otherwise.
-const char* glErrorName(unsigned int code);

@@ -177,7 +177,7 @@ int renderSequence(const RenderOptions& options) {
     // - the floor and walls bypass the primitives, so they take the polygon mode and shade
     //   model the previous draw's last primitive left, and in Flat and Wireframe modes the
     //   material of the last Normal draw;
-    // - the action clock, which every draw advances by one.
+    // - the action clock, which each frame advances by one draw.
     // primeBefore brings them to where the view stands before the first frame written;
     // each frame then hands them on through its last draw, the one that advances the clock.
     FrameRenderer renderer(camera, options.width, options.height);

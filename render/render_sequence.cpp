@@ -12,15 +12,13 @@
 #include "lamp/textures.h"
 #include "render/camera_values.h"
 #include "render/frame_renderer.h"
-#include "render/gl_error_check.h"
+#include "render/gl_errors.h"
 #include "render/offscreen_context.h"
 #include "render/progress.h"
 #include "render/scene_loading.h"
 #include "render/values_csv.h"
 #include "render/video_writer.h"
 #include "view/frame_pixels.h"
-
-#include <GL/gl.h>
 
 #include <cstdio>
 #include <memory>
@@ -42,9 +40,8 @@ LampControlValues prepareFrame(FrameRenderer& renderer, const SceneSchedule& sch
     return controlsOf(values);
 }
 
-// Brings the OpenGL state that carries from draw to draw (light 2, the polygon
-// mode and shade model the floor and walls take, the material of the last Normal
-// draw) and the action clock to where the view stands before frame first.
+// Brings what a frame inherits (see the frame loop) to where the view stands
+// before frame first.
 void primeBefore(FrameRenderer& renderer, const RenderOptions& options,
                  const SceneSchedule& schedule) {
     auto controlsAt = [&](int frame) { return prepareFrame(renderer, schedule, frame); };
@@ -68,48 +65,37 @@ void primeBefore(FrameRenderer& renderer, const RenderOptions& options,
 }
 
 // A strict run ends at the first OpenGL error, before the frame it spoils is written.
-bool strictDrawFailed(bool strict, std::string* error) {
-    std::string errors;
-    if (!strict || !takeGlErrors(&errors))
+bool strictDrawFailed(bool strict, int frame, std::string* error) {
+    if (!strict || !anyGlErrorSeen())
         return false;
-    *error = "--strict: OpenGL reported " + errors + " while drawing";
+    *error = "--strict: an OpenGL error (named above) while drawing frame " +
+             std::to_string(frame);
     return true;
 }
 
-// The pixels just drawn; false when memory for them, or for the frame, ran out.
-bool readPicture(int width, int height, bool strict, std::vector<unsigned char>& pixels,
-                 std::string* error) {
+// The pixels of frame, just drawn; false when memory for them, or for the frame, ran
+// out, or when a strict run met an OpenGL error.
+bool readPicture(int width, int height, int frame, bool strict,
+                 std::vector<unsigned char>& pixels, std::string* error) {
     try {
         pixels = readFramePixels(width, height);
     } catch (const std::bad_alloc&) {
         *error = "not enough memory for a " + sizeText(width, height) + " picture";
         return false;
     }
-    std::string errors;
-    if (!takeGlErrors(&errors))
-        return true;
-    if (errors.find("GL_OUT_OF_MEMORY") != std::string::npos) {
+    if (takeGlErrors(frame)) {
         *error = "OpenGL ran out of memory drawing a " + sizeText(width, height) + " picture";
         return false;
     }
-    if (strict) {
-        *error = "--strict: OpenGL reported " + errors + " while drawing";
-        return false;
-    }
-    return true;
+    return !strictDrawFailed(strict, frame, error);
 }
 
-// The frame's picture, drawn once for the BMP file and the video alike.
-bool writePicture(FrameRenderer& renderer, const std::string& bmpPath, VideoWriter* video,
-                  bool exportFollows, bool strict, const LampControlValues& controls,
-                  std::string* error) {
-    // The export draws this frame again, so the picture's draw leaves the clock alone.
-    if (exportFollows)
-        renderer.drawKeepingClock(controls);
-    else
-        renderer.draw(controls);
+// Reads back frame, just drawn, and saves it at bmpPath (when given) and adds it
+// to the video (when there is one).
+bool writePicture(const FrameRenderer& renderer, int frame, bool strict,
+                  const std::string& bmpPath, VideoWriter* video, std::string* error) {
     std::vector<unsigned char> pixels;
-    if (!readPicture(renderer.width(), renderer.height(), strict, pixels, error))
+    if (!readPicture(renderer.width(), renderer.height(), frame, strict, pixels, error))
         return false;
     std::string reason;
     if (!bmpPath.empty() &&
@@ -120,14 +106,16 @@ bool writePicture(FrameRenderer& renderer, const std::string& bmpPath, VideoWrit
     return !video || video->addFrame(pixels.data(), error);
 }
 
-bool writeRayScene(FrameRenderer& renderer, const std::string& path, bool strict,
+bool writeRayScene(FrameRenderer& renderer, int frame, bool strict, const std::string& path,
                    const LampControlValues& controls, std::string* error) {
     if (!openRayExport(path.c_str())) {
         *error = "cannot write " + path + ": " + rayExportError();
         return false;
     }
     renderer.draw(controls);
-    if (strictDrawFailed(strict, error)) {
+    // The export's pixels are never read, so running out of memory there spoils no file.
+    takeGlErrors(frame);
+    if (strictDrawFailed(strict, frame, error)) {
         abandonRayExport();
         return false;
     }
@@ -138,16 +126,25 @@ bool writeRayScene(FrameRenderer& renderer, const std::string& path, bool strict
     return true;
 }
 
+// One frame's files: the picture's draw and read-back (for the BMP file and the
+// video alike), then the export's draw.
 bool writeFrame(FrameRenderer& renderer, const RenderOptions& options, int frame,
                 const LampControlValues& controls, VideoWriter* video, std::string* error) {
     const bool ray = !options.rayPath.empty();
-    const std::string bmpPath =
-        options.bmpPath.empty() ? std::string() : outputFileName(options, options.bmpPath, frame);
-    if ((!bmpPath.empty() || video) &&
-        !writePicture(renderer, bmpPath, video, ray, options.strict, controls, error))
-        return false;
-    return !ray || writeRayScene(renderer, outputFileName(options, options.rayPath, frame),
-                                 options.strict, controls, error);
+    if (!options.bmpPath.empty() || video) {
+        // The export draws this frame again, so the picture's draw leaves the clock alone.
+        if (ray)
+            renderer.drawKeepingClock(controls);
+        else
+            renderer.draw(controls);
+        const std::string bmpPath = options.bmpPath.empty()
+                                        ? std::string()
+                                        : outputFileName(options, options.bmpPath, frame);
+        if (!writePicture(renderer, frame, options.strict, bmpPath, video, error))
+            return false;
+    }
+    return !ray || writeRayScene(renderer, frame, options.strict,
+                                 outputFileName(options, options.rayPath, frame), controls, error);
 }
 
 // The values file: a row for every frame written; it needs no drawing.
@@ -246,6 +243,14 @@ int renderFrames(const RenderOptions& options, const SceneSchedule& schedule) {
         return 1;
     }
     VideoWriter* videoWriter = options.videoPath.empty() ? nullptr : &video.writer;
+    // What a frame inherits from the draw before it, as the view's frames do:
+    // - light 2, the spot light the previous draw placed, lights this frame's room and lamp;
+    // - the floor and walls bypass the primitives, so they take the polygon mode and shade
+    //   model the previous draw's last primitive left, and in Flat and Wireframe modes the
+    //   material of the last Normal draw;
+    // - the action clock, which each frame advances by one draw.
+    // primeBefore brings them to where the view stands before the first frame written;
+    // each frame then hands them on through its last draw, the one that advances the clock.
     FrameRenderer renderer(OrbitCamera(), options.width, options.height);
     primeBefore(renderer, options, schedule);
     Progress progress(options.lastFrame - options.firstFrame + 1,

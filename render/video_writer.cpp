@@ -79,7 +79,7 @@ bool VideoWriter::open(FILE* target, int frameWidth, int frameHeight, double fps
     height = frameHeight;
     evenWidth = width + width % 2;
     evenHeight = height + height % 2;
-    padded.assign(static_cast<size_t>(evenWidth) * evenHeight * 3, '\0');
+    padded.assign(static_cast<size_t>(evenWidth) * evenHeight * 3, 0);
     return openEncoder(fps, error) && openOutput(error);
 }
 
@@ -164,7 +164,7 @@ void VideoWriter::fillPadded(const unsigned char* pixels) {
     for (int y = 0; y < evenHeight; ++y) {
         // Top row first; a padding row or column repeats the last one of the frame.
         const int sourceY = height - 1 - (y < height ? y : height - 1);
-        unsigned char* to = reinterpret_cast<unsigned char*>(&padded[y * paddedRow]);
+        uint8_t* to = &padded[y * paddedRow];
         std::memcpy(to, pixels + sourceY * sourceRow, sourceRow);
         if (evenWidth > width)
             std::memcpy(to + sourceRow, to + sourceRow - 3, 3);
@@ -193,7 +193,7 @@ bool VideoWriter::addFrame(const unsigned char* pixels, std::string* error) {
     if (code < 0)
         return fail("no memory for a video frame", code, error);
     fillPadded(pixels);
-    const uint8_t* planes[1] = {reinterpret_cast<const uint8_t*>(padded.data())};
+    const uint8_t* planes[1] = {padded.data()};
     const int strides[1] = {evenWidth * 3};
     sws_scale(converter, planes, strides, 0, evenHeight, frame->data, frame->linesize);
     frame->pts = nextFrame++;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 struct AVCodecContext;
 struct AVFormatContext;
@@ -55,7 +56,7 @@ private:
     int width = 0, height = 0;
     int evenWidth = 0, evenHeight = 0;
     int64_t nextFrame = 0;
-    std::string padded;  // top row first, even sides, RGB
+    std::vector<uint8_t> padded;  // the frame top row first, RGB, with even sides
     AVCodecContext* encoder = nullptr;
     AVFormatContext* output = nullptr;
     AVIOContext* io = nullptr;

@@ -19,7 +19,7 @@ std::string valueLabel(int id) {
                                : "control " + std::to_string(id);
 }
 
-} // namespace
+}  // namespace
 
 bool readValueId(const std::string& text, int& id, std::string* error) {
     CameraValue camera = Elevation;
@@ -66,8 +66,8 @@ bool takeKeyOption(RenderOptions& options, const std::string& value, std::string
         return fail(error, "--key " + value + " needs a position file name");
     for (const KeyFile& key : options.keys)
         if (key.frame == frame)
-            return fail(error, "--key " + value + ": frame " + std::to_string(frame) +
-                                   " is keyed twice");
+            return fail(error,
+                        "--key " + value + ": frame " + std::to_string(frame) + " is keyed twice");
     const auto later = std::find_if(options.keys.begin(), options.keys.end(),
                                     [frame](const KeyFile& key) { return key.frame > frame; });
     options.keys.insert(later, KeyFile{frame, path});
@@ -89,8 +89,9 @@ bool takeFpsOption(RenderOptions& options, const std::string& value, std::string
     if (!readNumber(value, fps))
         return fail(error, "--fps \"" + value + "\" is not a number");
     if (fps <= 0 || fps > 1000)
-        return fail(error, "--fps " + value + ": frames per second must be above 0 and at "
-                                              "most 1000");
+        return fail(error, "--fps " + value +
+                               ": frames per second must be above 0 and at "
+                               "most 1000");
     options.fps = fps;
     return true;
 }

@@ -13,7 +13,7 @@ struct CameraValueEntry {
 };
 
 const CameraValueEntry kEntries[CameraValueCount] = {
-    {"elevation", true}, {"azimuth", true}, {"twist", true}, {"dolly", false},
+    {"elevation", true}, {"azimuth", true}, {"twist", true},   {"dolly", false},
     {"look-x", false},   {"look-y", false}, {"look-z", false},
 };
 
@@ -23,7 +23,7 @@ float stored(const SceneValues& values, CameraValue value) {
     return static_cast<float>(values[cameraValueId(value)]);
 }
 
-} // namespace
+}  // namespace
 
 const char* cameraValueName(CameraValue value) { return kEntries[value].name; }
 

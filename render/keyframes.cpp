@@ -59,7 +59,7 @@ std::vector<KeyPoint> unwrapped(const std::vector<KeyPoint>& keys) {
     return result;
 }
 
-} // namespace
+}  // namespace
 
 double keyedValue(const std::vector<KeyPoint>& keys, ValueKind kind, Interpolation interpolation,
                   double frame) {

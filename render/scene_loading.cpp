@@ -39,11 +39,12 @@ bool readPose(const std::string& path, const std::string& kind, SceneValues& val
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool loadSchedule(const RenderOptions& options, SceneSchedule& schedule, std::string* error) {
     schedule = SceneSchedule{};
-    if (options.keys.empty() && !readPose(options.positionFile, "position file", schedule.base, error))
+    if (options.keys.empty() &&
+        !readPose(options.positionFile, "position file", schedule.base, error))
         return false;
     for (const KeyFile& key : options.keys) {
         SceneKey sceneKey{key.frame, {}};

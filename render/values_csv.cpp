@@ -14,12 +14,11 @@ void appendNumber(std::string& row, double number) {
     row += text;
 }
 
-} // namespace
+}  // namespace
 
 std::string csvField(const std::string& text) {
-    const bool needsQuotes =
-        text.find_first_of(",\"\r\n") != std::string::npos ||
-        (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+    const bool needsQuotes = text.find_first_of(",\"\r\n") != std::string::npos ||
+                             (!text.empty() && (text.front() == ' ' || text.back() == ' '));
     if (!needsQuotes)
         return text;
     std::string quoted = "\"";

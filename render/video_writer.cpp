@@ -29,7 +29,7 @@ bool isRegularFile(FILE* file) {
     return fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-} // namespace
+}  // namespace
 
 VideoWriter::~VideoWriter() {
     sws_freeContext(converter);
@@ -51,7 +51,8 @@ bool VideoWriter::fail(const std::string& what, int code, std::string* error) {
 
 int VideoWriter::writeBytes(void* opaque, uint8_t* data, int size) {
     auto* writer = static_cast<VideoWriter*>(opaque);
-    if (std::fwrite(data, 1, static_cast<size_t>(size), writer->file) != static_cast<size_t>(size)) {
+    if (std::fwrite(data, 1, static_cast<size_t>(size), writer->file) !=
+        static_cast<size_t>(size)) {
         writer->writeFailed = true;
         return AVERROR(EIO);
     }
@@ -183,8 +184,8 @@ bool VideoWriter::writePackets(std::string* error) {
         code = av_interleaved_write_frame(output, packet);
         av_packet_unref(packet);
         if (code < 0 || writeFailed)
-            return fail(writeFailed ? "cannot write the video" : "cannot add to the MP4 file",
-                        code, error);
+            return fail(writeFailed ? "cannot write the video" : "cannot add to the MP4 file", code,
+                        error);
     }
 }
 

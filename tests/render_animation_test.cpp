@@ -38,8 +38,10 @@ TEST(Keyframes, ValuesAtAndBetweenKeys) {
     } cases[] = {
         {"linear, first piece", rise, ValueKind::Level, Interpolation::Linear, 5, 5},
         {"linear, second piece", rise, ValueKind::Level, Interpolation::Linear, 15, 25},
-        {"before the first key the first holds", rise, ValueKind::Level, Interpolation::Smooth, -3, 0},
-        {"after the last key the last holds", rise, ValueKind::Level, Interpolation::Smooth, 99, 40},
+        {"before the first key the first holds", rise, ValueKind::Level, Interpolation::Smooth, -3,
+         0},
+        {"after the last key the last holds", rise, ValueKind::Level, Interpolation::Smooth, 99,
+         40},
         {"at a key exactly its value", rise, ValueKind::Level, Interpolation::Smooth, 10, 10},
         // Flat at the ends, slope 3(10+10)/(30/1 + 30/3) = 1.5 at the middle key.
         {"smooth, first piece", rise, ValueKind::Level, Interpolation::Smooth, 5, 3.125},
@@ -129,9 +131,9 @@ TEST(CameraValues, NamesUnitsAndTheCameraFields) {
         double commandLine;
         double stored;
     } cases[] = {
-        {"elevation", "degrees", 90, kPi / 2},   {"azimuth", "degrees", 180, kPi},
-        {"twist", "degrees", -45, -kPi / 4},     {"dolly", "world units", -12, -12},
-        {"look-x", "world units", 1.5, 1.5},      {"look-y", "world units", -1, -1},
+        {"elevation", "degrees", 90, kPi / 2}, {"azimuth", "degrees", 180, kPi},
+        {"twist", "degrees", -45, -kPi / 4},   {"dolly", "world units", -12, -12},
+        {"look-x", "world units", 1.5, 1.5},   {"look-y", "world units", -1, -1},
         {"look-z", "world units", 3, 3},
     };
     for (const auto& c : cases) {
@@ -215,9 +217,9 @@ TEST(ValuesFile, HeaderNamesEveryValueAndRowsUseCommandLineUnits) {
 }
 
 TEST(AnimationCommandLine, KeysCameraValuesVideosAndParts) {
-    CommandLine line = parseCommandLine({"--key", "30=b.pos", "--key=0=a.pos", "--values",
-                                         "v.csv", "--interpolate", "linear", "--sweep",
-                                         "azimuth=0:90", "--set", "look-y=1.5"});
+    CommandLine line = parseCommandLine({"--key", "30=b.pos", "--key=0=a.pos", "--values", "v.csv",
+                                         "--interpolate", "linear", "--sweep", "azimuth=0:90",
+                                         "--set", "look-y=1.5"});
     ASSERT_EQ(line.action, CommandLineAction::Render) << line.error;
     const RenderOptions& o = line.options;
     ASSERT_EQ(o.keys.size(), 2u);
@@ -271,11 +273,11 @@ TEST(AnimationCommandLine, KeysCameraValuesVideosAndParts) {
         {{"--bmp", "a.bmp", "--fps", "25"}, "--fps needs --video"},
         {{"--ray", "a#.ray", "--frames", "3", "--set", "5=1", "--sweep", "5=0:1"},
          "control 5 is given both --set and --sweep"},
-        {{"--ray", "a#.ray", "--frames", "3", "--sweep", "azimuth=0:1", "--sweep",
-          "azimuth=1:2"},
+        {{"--ray", "a#.ray", "--frames", "3", "--sweep", "azimuth=0:1", "--sweep", "azimuth=1:2"},
          "azimuth is swept twice"},
         {{"--video", "a.mp4", "--values", "./a.mp4"}, "--video and --values name the same file"},
-        {{"--video", "f-3.x", "--bmp", "f-#.x", "--frames", "4"}, "--video and --bmp name the same"},
+        {{"--video", "f-3.x", "--bmp", "f-#.x", "--frames", "4"},
+         "--video and --bmp name the same"},
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -293,4 +295,4 @@ TEST(AnimationCommandLine, HelpNamesTheCameraValuesAndTheOrder) {
         EXPECT_NE(help.find(text), std::string::npos) << text;
 }
 
-} // namespace
+}  // namespace

@@ -83,4 +83,4 @@ TEST(VideoWriter, AFileReadsBackWithItsColours) {
     }
 }
 
-} // namespace
+}  // namespace

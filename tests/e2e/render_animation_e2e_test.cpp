@@ -89,9 +89,8 @@ TEST_F(RenderAnimation, AKeyedChangeOfMoodRestartsTheAction) {
                  0);
     // A happy poke from the start: its frame 0 changes the action, frame 1 is the
     // first step after a change of mood alone, as the keyed frame 30 is.
-    expectStatus({"-q", "--set", "12=1", "--set", "13=1", "--frames", "4", "--ray",
-                  dir.path("h-#.ray")},
-                 0);
+    expectStatus(
+        {"-q", "--set", "12=1", "--set", "13=1", "--frames", "4", "--ray", dir.path("h-#.ray")}, 0);
     EXPECT_EQ(readFile(dir.path("k-30.ray")), readFile(dir.path("h-1.ray")));
     EXPECT_EQ(readFile(dir.path("k-32.ray")), readFile(dir.path("h-3.ray")));
     EXPECT_NE(readFile(dir.path("k-29.ray")), readFile(dir.path("k-30.ray")));
@@ -124,8 +123,8 @@ TEST_F(RenderAnimation, ACameraSweepMovesTheRayScenesTransforms) {
 
 TEST_F(RenderAnimation, TheVideoHasEveryFrameAtItsRateAndLooksLikeThePictures) {
     // Odd sides: the video pads them to even.
-    expectStatus({"-q", "--frames", "6", "--sweep", "azimuth=0:90", "--sweep", "11=0:100",
-                  "--size", "97x81", "--fps", "30", "--video", dir.path("v.mp4"), "--bmp",
+    expectStatus({"-q", "--frames", "6", "--sweep", "azimuth=0:90", "--sweep", "11=0:100", "--size",
+                  "97x81", "--fps", "30", "--video", dir.path("v.mp4"), "--bmp",
                   dir.path("f-#.bmp")},
                  0);
     const std::string report = dir.path("probe.txt");
@@ -164,9 +163,17 @@ TEST_F(RenderAnimation, TheVideoHasEveryFrameAtItsRateAndLooksLikeThePictures) {
 }
 
 TEST_F(RenderAnimation, PartsTogetherGiveTheBytesOfOneRun) {
-    const std::vector<std::string> shot = {
-        "-q",      "--key",  "0=" + dir.path("a.pos"), "--key", "5=" + dir.path("b.pos"),
-        "--frames", "8",     "--sweep",                "look-y=0:1", "--size", "64x48"};
+    const std::vector<std::string> shot = {"-q",
+                                           "--key",
+                                           "0=" + dir.path("a.pos"),
+                                           "--key",
+                                           "5=" + dir.path("b.pos"),
+                                           "--frames",
+                                           "8",
+                                           "--sweep",
+                                           "look-y=0:1",
+                                           "--size",
+                                           "64x48"};
     auto run = [&](const std::string& folder, std::vector<std::string> extra) {
         std::vector<std::string> args = shot;
         args.insert(args.end(), {"--bmp", dir.path(folder + "/f-#.bmp"), "--ray",
@@ -197,16 +204,16 @@ TEST_F(RenderAnimation, PartsTogetherGiveTheBytesOfOneRun) {
 }
 
 TEST_F(RenderAnimation, TheValuesFileHasAHeaderAndARowPerFrame) {
-    const RenderRun run = render({"--key", "0=" + dir.path("a.pos"), "--key",
-                                  "4=" + dir.path("b.pos"), "--interpolate", "linear",
-                                  "--values", dir.path("v.csv"), "--set", "dolly=-30"});
+    const RenderRun run =
+        render({"--key", "0=" + dir.path("a.pos"), "--key", "4=" + dir.path("b.pos"),
+                "--interpolate", "linear", "--values", dir.path("v.csv"), "--set", "dolly=-30"});
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.errors, "") << "nothing drawn: no warning and no progress";
     const std::vector<std::string> rows = lines(readFile(dir.path("v.csv")));
     ASSERT_EQ(rows.size(), 6u);
-    EXPECT_EQ(rows[0].rfind("frame,elevation,azimuth,twist,dolly,look-x,look-y,look-z,X Position,",
-                            0),
-              0u);
+    EXPECT_EQ(
+        rows[0].rfind("frame,elevation,azimuth,twist,dolly,look-x,look-y,look-z,X Position,", 0),
+        0u);
     EXPECT_NE(rows[0].find(",\"Action [nothing,poke,yell,confuse]\","), std::string::npos);
     // Frame 2, half way: degrees for the angles, the set dolly, the controls by index.
     EXPECT_EQ(rows[3].rfind("2,22.918313,", 0), 0u) << rows[3];
@@ -252,9 +259,9 @@ TEST_F(RenderAnimation, FailuresEndTheRunAndKeepTheFilesThatWereThere) {
     const Bytes wood = readBytes(dataDir() + "/wood.bmp");
     writeFile(farm.path("wood.bmp"), Bytes(wood.begin(), wood.begin() + 1000));
     writeFile(farm.path("f-0.bmp"), "earlier\n");
-    RenderRun run = runRenderTool({"--strict", "--frames", "2", "--bmp", farm.path("f-#.bmp"),
-                                   "--video", farm.path("v.mp4")},
-                                  farm.dir().string());
+    RenderRun run = runRenderTool(
+        {"--strict", "--frames", "2", "--bmp", farm.path("f-#.bmp"), "--video", farm.path("v.mp4")},
+        farm.dir().string());
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.errors.find("--strict: the texture \"wood.bmp\" is missing or unusable"),
               std::string::npos)
@@ -262,8 +269,8 @@ TEST_F(RenderAnimation, FailuresEndTheRunAndKeepTheFilesThatWereThere) {
     EXPECT_EQ(readFile(farm.path("f-0.bmp")), "earlier\n");
     EXPECT_EQ(farm.names(), (std::set<std::string>{"wood.bmp", "f-0.bmp"}));
     // Without --strict the same machine writes untextured frames.
-    run = runRenderTool({"-q", "--frames", "2", "--bmp", farm.path("f-#.bmp")},
-                        farm.dir().string());
+    run =
+        runRenderTool({"-q", "--frames", "2", "--bmp", farm.path("f-#.bmp")}, farm.dir().string());
     EXPECT_EQ(run.status, 0) << run.errors;
     // With its textures a strict run draws without any OpenGL error.
     expectStatus({"--strict", "-q", "--frames", "2", "--bmp", dir.path("s-#.bmp"), "--ray",
@@ -271,4 +278,4 @@ TEST_F(RenderAnimation, FailuresEndTheRunAndKeepTheFilesThatWereThere) {
                  0);
 }
 
-} // namespace
+}  // namespace

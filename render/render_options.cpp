@@ -145,7 +145,8 @@ bool takeRange(Parser& parser, const std::string& value) {
 bool takeSweep(Parser& parser, const std::string& value) {
     std::string index, span, from, to;
     if (!splitAt(value, '=', index, span) || !splitAt(span, ':', from, to))
-        return refuse(parser, "--sweep " + inQuotes(value) + " is not INDEX=FROM:TO or NAME=FROM:TO");
+        return refuse(parser,
+                      "--sweep " + inQuotes(value) + " is not INDEX=FROM:TO or NAME=FROM:TO");
     ControlSweep sweep{};
     if (!readValueIndex(parser, "--sweep", value, index, sweep.index))
         return false;

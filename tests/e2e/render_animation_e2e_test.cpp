@@ -254,6 +254,20 @@ TEST_F(RenderAnimation, FailuresEndTheRunAndKeepTheFilesThatWereThere) {
         EXPECT_EQ(readFile(dir.path("keep.csv")), "earlier\n");
     }
 
+    // A full disk part way through the video keeps the one that was there.
+    RenderRun full;
+    {
+        FileSizeLimit limit(4000);  // the child inherits it
+        full = render({"-q", "--frames", "40", "--sweep", "azimuth=0:180", "--video",
+                       dir.path("keep.mp4")});
+    }
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.errors.find("cannot write " + dir.path("keep.mp4")), std::string::npos)
+        << full.errors;
+    EXPECT_EQ(readFile(dir.path("keep.mp4")), "earlier\n");
+    EXPECT_EQ(dir.names(), (std::set<std::string>{"a.pos", "b.pos", "short.pos", "keep.mp4",
+                                                  "keep.csv"}));
+
     // A strict run on a machine whose textures are bad writes no frame at all.
     TempDir farm;
     const Bytes wood = readBytes(dataDir() + "/wood.bmp");

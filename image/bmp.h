@@ -19,12 +19,14 @@
 // the rest of the info header are ignored.
 //
 // saveBmp24 writes a 54-byte header and bottom-up rows padded with zeros, through
-// a temporary beside the target, so a failed save leaves an existing file as it
-// was. It returns false, with a short reason in *error when error is given, for a
+// SafeFileWriter (options say how it treats a pipe), so a failed save leaves an
+// existing file as it was. It returns false, with a short reason in *error when error is given, for a
 // width or height of zero or less, a null buffer, an image too large for the
 // format, or a file that could not be created or written. The caller's buffer is
 // not modified.
 #pragma once
+
+#include "common/safe_file_writer.h"
 
 #include <cstdint>
 #include <string>
@@ -33,4 +35,4 @@ unsigned char* loadBmp24(const char* path, int32_t* width, int32_t* height,
                          std::string* error = nullptr);
 
 bool saveBmp24(const char* path, int32_t width, int32_t height, const unsigned char* pixels,
-               std::string* error = nullptr);
+               std::string* error = nullptr, SaveOptions options = {});

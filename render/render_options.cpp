@@ -2,10 +2,10 @@
 // whole command line (outputs, frames, range, names).
 #include "render/render_options.h"
 
+#include "common/safe_file_writer.h"
 #include "render/argument_numbers.h"
 #include "render/frame_names.h"
 
-#include <filesystem>
 #include <set>
 
 namespace {
@@ -192,11 +192,6 @@ const OptionEntry* findOption(const std::string& name) {
     return nullptr;
 }
 
-bool samePath(const std::string& a, const std::string& b) {
-    namespace fs = std::filesystem;
-    return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
-}
-
 bool checkFrames(Parser& parser) {
     RenderOptions& o = parser.options;
     if (!o.sequence && (parser.rangeGiven || !o.sweeps.empty()))
@@ -215,23 +210,22 @@ bool checkFrames(Parser& parser) {
     return true;
 }
 
-// Each frame of a sequence needs a name of its own, and the two outputs different names.
+// Each frame of a sequence needs a name of its own; standard output takes one
+// file. (That no two outputs reach one file is checked against the file system.)
 bool checkNames(Parser& parser) {
     const RenderOptions& o = parser.options;
-    for (const auto& [option, path] : {std::pair{"--ray", &o.rayPath}, {"--bmp", &o.bmpPath}})
-        if (o.sequence && o.frameCount > 1 && !path->empty() && !hasFrameNumberField(*path))
-            return refuse(parser, std::string(option) + " " + *path + ": a sequence of " +
-                                      std::to_string(o.frameCount) +
-                                      " frames needs a run of # in the file name for the "
-                                      "frame number");
-    if (o.rayPath.empty() || o.bmpPath.empty())
-        return true;
-    // "a-#" and "a-##" differ for frame 1 but not for frame 10: both ends are compared.
-    auto sameAt = [&o](int frame) {
-        return outputFileName(o, o.rayPath, frame) == outputFileName(o, o.bmpPath, frame);
-    };
-    if (samePath(o.rayPath, o.bmpPath) || sameAt(o.firstFrame) || sameAt(o.lastFrame))
-        return refuse(parser, "--ray and --bmp name the same file");
+    const bool manyFrames = o.sequence && o.frameCount > 1;
+    for (const OutputPath& output : outputPaths(o)) {
+        if (!manyFrames || output.path.empty())
+            continue;
+        const std::string frames = "a sequence of " + std::to_string(o.frameCount) + " frames";
+        if (output.path == kStandardOutputName)
+            return refuse(parser, std::string(output.option) +
+                                      " -: standard output takes one file, not " + frames);
+        if (!hasFrameNumberField(output.path))
+            return refuse(parser, std::string(output.option) + " " + output.path + ": " + frames +
+                                      " needs a run of # in the file name for the frame number");
+    }
     return true;
 }
 
@@ -320,6 +314,17 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     result.action = CommandLineAction::Render;
     result.options = parser.options;
     return result;
+}
+
+std::vector<OutputPath> outputPaths(const RenderOptions& options) {
+    return {
+        {"--ray", options.rayPath, false},
+        {"--bmp", options.bmpPath, true},
+    };
+}
+
+OutputFrames outputFrames(const RenderOptions& options) {
+    return {options.sequence, options.firstFrame, options.lastFrame};
 }
 
 std::string outputFileName(const RenderOptions& options, const std::string& path, int frame) {

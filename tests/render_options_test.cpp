@@ -169,8 +169,8 @@ TEST(RenderCommandLine, BadLinesAreRefusedNamingTheProblem) {
         {{"--ray", "a#.ray", "--frames", "5", "--sweep", "20=0:1"}, "outside 0..16"},
         {{"--ray", "a#.ray", "--frames", "5", "--sweep", "11=0:1", "--sweep", "11=1:2"},
          "control 11 is swept twice"},
-        {{"--ray", "same", "--bmp", "./same"}, "--ray and --bmp name the same file"},
-        {{"--ray", "f-#.x", "--bmp", "f-##.x", "--frames", "20"}, "name the same file"},
+        {{"--bmp", "-", "--frames", "5"}, "--bmp -: standard output takes one file, not a sequence of 5 frames"},
+        {{"--ray", "a#.ray", "--bmp", "-", "--frames", "2"}, "--bmp -: standard output"},
     };
     for (const BadLine& line : lines) {
         SCOPED_TRACE(testing::PrintToString(line.args));

@@ -36,6 +36,9 @@ bool splitAt(const std::string& text, char separator, std::string& left, std::st
 
 bool readControlIndex(Parser& parser, const std::string& option, const std::string& argument,
                       const std::string& text, int& index) {
+    if (!readInteger(text, index) && isWholeNumber(text))
+        return refuse(parser, option + " " + argument + ": control index " + text +
+                                  " is outside 0.." + std::to_string(LampControlCount - 1));
     if (!readInteger(text, index))
         return refuse(parser, option + " " + argument + ": " + inQuotes(text) +
                                   " is not a control index (a whole number)");
@@ -64,7 +67,12 @@ bool takeBmp(Parser& parser, const std::string& value) {
 bool takeSize(Parser& parser, const std::string& value) {
     std::string width, height;
     int w = 0, h = 0;
-    if (!splitAt(value, 'x', width, height) || !readInteger(width, w) || !readInteger(height, h))
+    if (!splitAt(value, 'x', width, height))
+        return refuse(parser, "--size " + inQuotes(value) + " is not WIDTHxHEIGHT in pixels");
+    for (const std::string* side : {&width, &height})
+        if (!readInteger(*side, w) && isWholeNumber(*side))
+            return refuse(parser, "--size " + value + ": " + integerRefusal(*side));
+    if (!readInteger(width, w) || !readInteger(height, h))
         return refuse(parser, "--size " + inQuotes(value) + " is not WIDTHxHEIGHT in pixels");
     if (w < 1 || h < 1)
         return refuse(parser, "--size " + value + ": width and height must be at least 1");
@@ -125,7 +133,7 @@ bool takeSet(Parser& parser, const std::string& value) {
 bool takeFrames(Parser& parser, const std::string& value) {
     int count = 0;
     if (!readInteger(value, count))
-        return refuse(parser, "--frames " + inQuotes(value) + " is not a whole number");
+        return refuse(parser, "--frames " + integerRefusal(value));
     if (count < 1)
         return refuse(parser, "--frames " + value + ": a sequence has at least 1 frame");
     parser.options.sequence = true;
@@ -136,7 +144,12 @@ bool takeFrames(Parser& parser, const std::string& value) {
 bool takeRange(Parser& parser, const std::string& value) {
     std::string first, last;
     int f = 0, l = 0;
-    if (!splitAt(value, ':', first, last) || !readInteger(first, f) || !readInteger(last, l))
+    if (!splitAt(value, ':', first, last))
+        return refuse(parser, "--range " + inQuotes(value) + " is not FIRST:LAST (frame numbers)");
+    for (const std::string* end : {&first, &last})
+        if (!readInteger(*end, f) && isWholeNumber(*end))
+            return refuse(parser, "--range " + value + ": " + integerRefusal(*end));
+    if (!readInteger(first, f) || !readInteger(last, l))
         return refuse(parser, "--range " + inQuotes(value) + " is not FIRST:LAST (frame numbers)");
     parser.options.firstFrame = f;
     parser.options.lastFrame = l;

@@ -119,6 +119,8 @@ TEST(RenderCommandLine, HelpAndVersionStopTheParse) {
               CommandLineAction::ShowHelp);
     EXPECT_EQ(parseCommandLine({"--version"}).action, CommandLineAction::ShowVersion);
     EXPECT_NE(usageText().find("16  Light Blue value"), std::string::npos);
+    EXPECT_NE(usageText().find("starts at medium"), std::string::npos)
+        << "the help must say that the modeler's pictures are at another quality";
 }
 
 struct BadLine {

@@ -6,8 +6,13 @@ set -euo pipefail
 caller_dir=$PWD
 cd "$(dirname "$0")"
 tools/install-deps.sh run
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DMODELER_TESTS=OFF >/dev/null
-cmake --build build/release --target modeler -j"$(nproc)"
+# One build at a time: several run.sh started at once share build/release.
+mkdir -p build
+(
+  flock 9
+  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DMODELER_TESTS=OFF >/dev/null
+  cmake --build build/release --target modeler -j"$(nproc)"
+) 9>build/release.lock
 program=$PWD/build/release/bin/modeler
 
 if [ -z "${DISPLAY:-}" ]; then
@@ -18,5 +23,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 cd "$caller_dir"
 exec_status=0
-"$program" || exec_status=$?
+# Ctrl+C ends the program even where the shell that started run.sh in the
+# background made it ignore SIGINT (several started at once with &).
+env --default-signal=INT "$program" || exec_status=$?
 exit "$exec_status"

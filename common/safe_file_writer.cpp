@@ -104,6 +104,9 @@ bool SafeFileWriter::openTemporary(const std::string& target, bool targetExists,
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     if (fd < 0) {
         failure = systemReason(madeError);
+        // The file itself may be writable: say that the folder is what refuses.
+        if (madeError == EACCES && targetExists)
+            failure += " (its folder does not let a temporary file be made)";
         return false;
     }
     fchmod(fd, savedFileMode(targetExists, targetMode));

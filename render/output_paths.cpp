@@ -138,9 +138,21 @@ bool checkPair(const Candidate& a, const Candidate& b, std::string* error) {
                              " name the same file" + (numbered ? ", " + name : ""));
 }
 
+// Whether path, after its links, is the terminal standard output is (/dev/stdout on one).
+bool isStandardOutputTerminal(const std::string& path) {
+    struct stat target {}, terminal {};
+    return isatty(STDOUT_FILENO) && fstat(STDOUT_FILENO, &terminal) == 0 &&
+           stat(path.c_str(), &target) == 0 && S_ISCHR(target.st_mode) &&
+           target.st_rdev == terminal.st_rdev;
+}
+
 bool checkStandardOutput(const std::vector<const OutputPath*>& outputs, std::string* error) {
     const OutputPath* first = nullptr;
     for (const OutputPath* output : outputs) {
+        if (output->binary && !isStandardOutput(*output) && isStandardOutputTerminal(output->path))
+            return refuse(error, std::string(output->option) + " " + output->path +
+                                     ": that is the terminal; send the file to another program "
+                                     "with | or to a file with >");
         if (!isStandardOutput(*output))
             continue;
         if (first)

@@ -208,6 +208,9 @@ TEST(OutputPaths, StandardOutputMeetsTheFileItIsAndNoPictureGoesToATerminal) {
     EXPECT_NE(checkWithStandardOutputAt(side, {{"--bmp", "-", true}})
                   .find("--bmp -: standard output is a terminal"),
               std::string::npos);
+    EXPECT_NE(checkWithStandardOutputAt(side, {{"--bmp", ptsname(terminal), true}})
+                  .find("that is the terminal"),
+              std::string::npos);
     EXPECT_EQ(checkWithStandardOutputAt(side, {{"--ray", "-", false}}), "")
         << "a text file may go to a terminal";
     close(side);

@@ -116,6 +116,23 @@ TEST(SafeFileWriter, ReadOnlyTargetIsNotReplaced) {
     EXPECT_EQ(dir.names(), (std::set<std::string>{"locked.pos", "open.pos"}));
 }
 
+TEST(SafeFileWriter, AWritableFileInAFolderThatTakesNoTemporaryIsKeptAndTheFolderNamed) {
+    TempDir dir;
+    const std::string file = dir.path("open.pos");
+    writeFile(file, "keep me\n");
+    ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(dir.dir().c_str(), 0555), 0);
+    asUnprivilegedUser([&] {
+        SafeFileWriter writer(file.c_str());
+        EXPECT_EQ(writer.stream(), nullptr);
+        EXPECT_EQ(writer.error(),
+                  "Permission denied (its folder does not let a temporary file be made)");
+    });
+    ASSERT_EQ(chmod(dir.dir().c_str(), 0700), 0);
+    EXPECT_EQ(readFile(file), "keep me\n");
+    EXPECT_EQ(dir.names(), std::set<std::string>{"open.pos"});
+}
+
 TEST(SafeFileWriter, UncommittedWritesNeverReachTheTarget) {
     enum class Ending { Abandon, Destructor };
     for (Ending ending : {Ending::Abandon, Ending::Destructor}) {

@@ -41,10 +41,9 @@ std::string temporaryPattern(const std::string& target) {
 
 std::string systemReason(int code) { return std::strerror(code); }
 
-} // namespace
+}  // namespace
 
-SafeFileWriter::SafeFileWriter(const char* path, SaveOptions saveOptions)
-    : options(saveOptions) {
+SafeFileWriter::SafeFileWriter(const char* path, SaveOptions saveOptions) : options(saveOptions) {
     if (!path || !*path) {
         failure = "no file name given";
         return;
@@ -123,11 +122,12 @@ bool SafeFileWriter::openTemporary(const std::string& target, bool targetExists,
 bool SafeFileWriter::openInPlace(const std::string& target, bool isFifo) {
     const bool failWithoutReader = options.pipeWithoutReader == PipeWithoutReader::Fail;
     // Without a reader a non-blocking open of a pipe fails with ENXIO instead of waiting.
-    const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (isFifo && failWithoutReader ? O_NONBLOCK : 0);
+    const int flags =
+        O_WRONLY | O_NOCTTY | O_CLOEXEC | (isFifo && failWithoutReader ? O_NONBLOCK : 0);
     const int fd = open(target.c_str(), flags);
     if (fd < 0) {
-        failure = isFifo && errno == ENXIO ? "no program is reading from this pipe"
-                                           : systemReason(errno);
+        failure =
+            isFifo && errno == ENXIO ? "no program is reading from this pipe" : systemReason(errno);
         return false;
     }
     if (flags & O_NONBLOCK)
@@ -164,9 +164,7 @@ bool SafeFileWriter::openStandardOutput() {
     return true;
 }
 
-SafeFileWriter::~SafeFileWriter() {
-    abandon();
-}
+SafeFileWriter::~SafeFileWriter() { abandon(); }
 
 bool SafeFileWriter::closeStream() {
     errno = 0;

@@ -38,7 +38,7 @@ bool readLink(const std::string& path, std::string& target) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 SaveTarget findSaveTarget(const std::string& path) {
     SaveTarget target;

@@ -18,9 +18,9 @@ enum class SaveTargetKind {
 
 struct SaveTarget {
     SaveTargetKind kind = SaveTargetKind::Unreachable;
-    std::string path;    // the file written: the given path with its symbolic links followed
+    std::string path;     // the file written: the given path with its symbolic links followed
     struct stat info {};  // of the file at path, unless Missing or Unreachable
-    int error = 0;       // errno for Unreachable
+    int error = 0;        // errno for Unreachable
 };
 
 // Follows path's symbolic links (at most 40, as the system does) and says what is at the end.

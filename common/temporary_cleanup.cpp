@@ -53,7 +53,7 @@ void installHandlerOnce() {
     }
 }
 
-} // namespace
+}  // namespace
 
 int guardTemporary(const char* path) {
     installHandlerOnce();

@@ -22,9 +22,7 @@ int64_t powerOfTen(int exponent) {
     return value;
 }
 
-int64_t floorDivide(int64_t a, int64_t b) {
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
-}
+int64_t floorDivide(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
 int64_t ceilDivide(int64_t a, int64_t b) { return -floorDivide(-a, b); }
 
@@ -130,12 +128,14 @@ std::optional<std::pair<int, int>> meetAt(const Layout& a, const Layout& b) {
     if (window.empty())
         return std::nullopt;
     const int64_t w = window.low;
-    const int frameA = a.pattern.width ? static_cast<int>(lineA.base + w * lineA.weight) : a.pattern.first;
-    const int frameB = b.pattern.width ? static_cast<int>(lineB.base + w * lineB.weight) : b.pattern.first;
+    const int frameA =
+        a.pattern.width ? static_cast<int>(lineA.base + w * lineA.weight) : a.pattern.first;
+    const int frameB =
+        b.pattern.width ? static_cast<int>(lineB.base + w * lineB.weight) : b.pattern.first;
     return std::pair{frameA, frameB};
 }
 
-} // namespace
+}  // namespace
 
 NamePattern namePattern(const std::string& name, bool numbered, int first, int last) {
     NamePattern pattern;

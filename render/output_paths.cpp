@@ -69,7 +69,8 @@ Candidate candidateOf(const OutputPath& output, const OutputFrames& frames) {
     return {&output, folder, namePattern(fileName, frames.numbered, frames.first, frames.last), {}};
 }
 
-// The files that exist, by identity; a character device is left out, since it may take several outputs.
+// The files that exist, by identity; a character device is left out, since it may take several
+// outputs.
 class ExistingFiles {
 public:
     // False, with the message, when the file of st is already an output's.
@@ -140,7 +141,8 @@ bool checkPair(const Candidate& a, const Candidate& b, std::string* error) {
 
 // Whether path, after its links, is the terminal standard output is (/dev/stdout on one).
 bool isStandardOutputTerminal(const std::string& path) {
-    struct stat target {}, terminal {};
+    struct stat target {
+    }, terminal{};
     return isatty(STDOUT_FILENO) && fstat(STDOUT_FILENO, &terminal) == 0 &&
            stat(path.c_str(), &target) == 0 && S_ISCHR(target.st_mode) &&
            target.st_rdev == terminal.st_rdev;
@@ -167,7 +169,7 @@ bool checkStandardOutput(const std::vector<const OutputPath*>& outputs, std::str
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool checkOutputPaths(const std::vector<OutputPath>& outputs, const OutputFrames& frames,
                       std::string* error) {

@@ -27,9 +27,7 @@ std::set<std::string> allNames(const NamePattern& pattern) {
 
 TEST(NamePatterns, TwoPatternsMeetExactlyWhenTheirWrittenOutNamesDo) {
     std::vector<NamePattern> patterns;
-    const struct {
-        int first, last;
-    } ranges[] = {{0, 120}, {5, 15}, {95, 1003}};
+    const struct { int first, last; } ranges[] = {{0, 120}, {5, 15}, {95, 1003}};
     for (const char* prefix : {"", "a", "a1", "1", "10"})
         for (int width : {0, 1, 2, 3})
             for (const char* suffix : {"", "0", ".b"})
@@ -53,9 +51,9 @@ TEST(NamePatterns, TwoPatternsMeetExactlyWhenTheirWrittenOutNamesDo) {
                 }
             const auto frames = sameNameFrames(a, b);
             ASSERT_EQ(frames.has_value(), meet)
-                << "'" << a.prefix << "' " << a.width << " '" << a.suffix << "' " << a.first
-                << ".." << a.last << " against '" << b.prefix << "' " << b.width << " '"
-                << b.suffix << "' " << b.first << ".." << b.last;
+                << "'" << a.prefix << "' " << a.width << " '" << a.suffix << "' " << a.first << ".."
+                << a.last << " against '" << b.prefix << "' " << b.width << " '" << b.suffix << "' "
+                << b.first << ".." << b.last;
             if (!frames)
                 continue;
             ++meetings;
@@ -76,8 +74,8 @@ TEST(NamePatterns, TwoPatternsMeetExactlyWhenTheirWrittenOutNamesDo) {
 TEST(NamePatterns, FramesFarApartAndWideRunsNeedNoLoopOverTheFrames) {
     const int most = 2147483647;
     // Frame 2147483647 of one is frame 147483647 of the other.
-    const auto far = sameNameFrames(namePattern("n-#", true, 0, most),
-                                    namePattern("n-2#", true, 0, most));
+    const auto far =
+        sameNameFrames(namePattern("n-#", true, 0, most), namePattern("n-2#", true, 0, most));
     ASSERT_TRUE(far.has_value());
     EXPECT_EQ(nameAt(namePattern("n-#", true, 0, most), far->first),
               nameAt(namePattern("n-2#", true, 0, most), far->second));
@@ -115,51 +113,87 @@ TEST(OutputPaths, TwoOutputsThatReachOneFileAreRefusedNamingBoth) {
     fs::create_symlink("g-0.bmp", dir.path("w/g-1.bmp"));
     const std::string wide = std::string(12, '#');
     const OutputCase cases[] = {
-        {"the same name", {{"--ray", "same", false}, {"--bmp", "./same", true}}, kOneFrame,
+        {"the same name",
+         {{"--ray", "same", false}, {"--bmp", "./same", true}},
+         kOneFrame,
          "--ray same and --bmp ./same name the same file"},
-        {"up and back down", {{"--ray", "../w/same.out", false}, {"--bmp", "same.out", true}},
-         kOneFrame, "--ray ../w/same.out and --bmp same.out name the same file"},
+        {"up and back down",
+         {{"--ray", "../w/same.out", false}, {"--bmp", "same.out", true}},
+         kOneFrame,
+         "--ray ../w/same.out and --bmp same.out name the same file"},
         {"absolute and relative",
-         {{"--ray", dir.path("w/new.out"), false}, {"--bmp", "new.out", true}}, kOneFrame,
+         {{"--ray", dir.path("w/new.out"), false}, {"--bmp", "new.out", true}},
+         kOneFrame,
          "name the same file"},
-        {"through a linked folder", {{"--ray", "../wlink/new.out", false}, {"--bmp", "new.out", true}},
-         kOneFrame, "name the same file"},
-        {"a link and its file", {{"--ray", "link.out", false}, {"--bmp", "real.out", true}},
-         kOneFrame, "--ray link.out and --bmp real.out name the same file"},
+        {"through a linked folder",
+         {{"--ray", "../wlink/new.out", false}, {"--bmp", "new.out", true}},
+         kOneFrame,
+         "name the same file"},
+        {"a link and its file",
+         {{"--ray", "link.out", false}, {"--bmp", "real.out", true}},
+         kOneFrame,
+         "--ray link.out and --bmp real.out name the same file"},
         {"a link to a file not there yet",
-         {{"--ray", "dangling.out", false}, {"--bmp", "notyet.out", true}}, kOneFrame,
+         {{"--ray", "dangling.out", false}, {"--bmp", "notyet.out", true}},
+         kOneFrame,
          "name the same file"},
-        {"a hard link", {{"--ray", "hard.out", false}, {"--bmp", "real.out", true}}, kOneFrame,
+        {"a hard link",
+         {{"--ray", "hard.out", false}, {"--bmp", "real.out", true}},
+         kOneFrame,
          "--ray hard.out and --bmp real.out name the same file"},
         {"frame 10 of one is frame 0 of the other",
-         {{"--ray", "a#", false}, {"--bmp", "a1#", true}}, {true, 0, 19},
+         {{"--ray", "a#", false}, {"--bmp", "a1#", true}},
+         {true, 0, 19},
          "--ray a# at frame 10 and --bmp a1# at frame 0 name the same file, a10"},
-        {"padded to different widths", {{"--ray", "f-#.x", false}, {"--bmp", "f-##.x", true}},
-         {true, 0, 19}, "at frame 10 and --bmp f-##.x at frame 10 name the same file"},
-        {"a frame and a fixed name", {{"--ray", "a-#.out", false}, {"--bmp", "a-7.out", true}},
-         {true, 0, 9}, "--ray a-#.out at frame 7 and --bmp a-7.out name the same file"},
+        {"padded to different widths",
+         {{"--ray", "f-#.x", false}, {"--bmp", "f-##.x", true}},
+         {true, 0, 19},
+         "at frame 10 and --bmp f-##.x at frame 10 name the same file"},
+        {"a frame and a fixed name",
+         {{"--ray", "a-#.out", false}, {"--bmp", "a-7.out", true}},
+         {true, 0, 9},
+         "--ray a-#.out at frame 7 and --bmp a-7.out name the same file"},
         {"runs wider than any frame number",
          {{"--ray", "w" + wide, false}, {"--bmp", "w00" + std::string(10, '#'), true}},
-         {true, 0, 9}, "name the same file"},
+         {true, 0, 9},
+         "name the same file"},
         {"a frame linked to another frame of the same output",
-         {{"--bmp", "f-#.bmp", true}}, {true, 0, 1}, "name the same file"},
+         {{"--bmp", "f-#.bmp", true}},
+         {true, 0, 1},
+         "name the same file"},
         {"a frame linked to the name of another frame, not there yet",
-         {{"--bmp", "g-#.bmp", true}}, {true, 0, 1}, "at frame 0 and --bmp g-#.bmp at frame 1"},
-        {"standard output twice", {{"--ray", "-", false}, {"--bmp", "-", true}}, kOneFrame,
+         {{"--bmp", "g-#.bmp", true}},
+         {true, 0, 1},
+         "at frame 0 and --bmp g-#.bmp at frame 1"},
+        {"standard output twice",
+         {{"--ray", "-", false}, {"--bmp", "-", true}},
+         kOneFrame,
          "--ray - and --bmp - both write to standard output"},
         // Allowed together.
-        {"different names", {{"--ray", "a#", false}, {"--bmp", "b#", true}}, {true, 0, 19},
+        {"different names",
+         {{"--ray", "a#", false}, {"--bmp", "b#", true}},
+         {true, 0, 19},
          nullptr},
         {"numbers that never meet in the frames written",
-         {{"--ray", "a#", false}, {"--bmp", "a1#", true}}, {true, 0, 9}, nullptr},
-        {"padding that keeps them apart", {{"--ray", "f-#.x", false}, {"--bmp", "f-##.x", true}},
-         {true, 0, 9}, nullptr},
-        {"hashes outside a sequence are letters", {{"--ray", "a#", false}, {"--bmp", "a1#", true}},
-         kOneFrame, nullptr},
-        {"one name in two folders", {{"--ray", "../same.out", false}, {"--bmp", "same.out", true}},
-         kOneFrame, nullptr},
+         {{"--ray", "a#", false}, {"--bmp", "a1#", true}},
+         {true, 0, 9},
+         nullptr},
+        {"padding that keeps them apart",
+         {{"--ray", "f-#.x", false}, {"--bmp", "f-##.x", true}},
+         {true, 0, 9},
+         nullptr},
+        {"hashes outside a sequence are letters",
+         {{"--ray", "a#", false}, {"--bmp", "a1#", true}},
+         kOneFrame,
+         nullptr},
+        {"one name in two folders",
+         {{"--ray", "../same.out", false}, {"--bmp", "same.out", true}},
+         kOneFrame,
+         nullptr},
         {"a character device takes several outputs",
-         {{"--ray", "/dev/null", false}, {"--bmp", "/dev/null", true}}, kOneFrame, nullptr},
+         {{"--ray", "/dev/null", false}, {"--bmp", "/dev/null", true}},
+         kOneFrame,
+         nullptr},
         {"one output alone", {{"--bmp", "f-#.bmp", true}}, {true, 0, 0}, nullptr},
         {"an output not given", {{"--ray", "", false}, {"--bmp", "", true}}, kOneFrame, nullptr},
     };
@@ -218,4 +252,4 @@ TEST(OutputPaths, StandardOutputMeetsTheFileItIsAndNoPictureGoesToATerminal) {
     close(savedStdout);
 }
 
-} // namespace
+}  // namespace

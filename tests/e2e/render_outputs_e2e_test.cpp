@@ -31,8 +31,8 @@ std::string quoted(const std::string& text) { return "'" + text + "'"; }
 // Runs a shell script in dir with no X display; its exit status.
 int runScript(const std::string& script, const std::string& dir) {
     return runCommand({"/bin/bash", "-c",
-                       "set -o pipefail; cd " + quoted(dir) + " && unset DISPLAY WAYLAND_DISPLAY && { " +
-                           script + "; }"});
+                       "set -o pipefail; cd " + quoted(dir) +
+                           " && unset DISPLAY WAYLAND_DISPLAY && { " + script + "; }"});
 }
 
 const std::string kTool = quoted(MODELER_RENDER_EXECUTABLE);
@@ -60,8 +60,8 @@ TEST(RenderOutputs, StandardOutputPipedIntoAReaderGivesTheBytesOfAFile) {
     EXPECT_EQ(readBytes(dir.path("piped.ray")), readBytes(dir.path("file.ray")));
     EXPECT_EQ(readFile(dir.path("bmp.err")), "") << "only the picture goes to standard output";
     EXPECT_EQ(readFile(dir.path("ray.err")), "Ray file format output is buggy (kelm)\n");
-    EXPECT_EQ(dir.names(), (std::set<std::string>{"file.bmp", "file.ray", "piped.bmp",
-                                                  "piped.ray", "bmp.err", "ray.err"}));
+    EXPECT_EQ(dir.names(), (std::set<std::string>{"file.bmp", "file.ray", "piped.bmp", "piped.ray",
+                                                  "bmp.err", "ray.err"}));
 }
 
 TEST(RenderOutputs, APictureIsNotWrittenToATerminal) {
@@ -148,8 +148,8 @@ TEST(RenderOutputs, ANamedPipeIsWrittenForItsReader) {
     TempDir dir;
     ASSERT_EQ(mkfifo(dir.path("pipe").c_str(), 0600), 0);
     // The reader starts after the tool, which waits for it.
-    ASSERT_EQ(runScript("(sleep 0.3; cat pipe >read.bmp) & " + kTool +
-                            " --bmp pipe && wait && " + kTool + " --bmp file.bmp",
+    ASSERT_EQ(runScript("(sleep 0.3; cat pipe >read.bmp) & " + kTool + " --bmp pipe && wait && " +
+                            kTool + " --bmp file.bmp",
                         dir.dir()),
               0);
     EXPECT_EQ(kindAt(dir.path("pipe")), S_IFIFO);
@@ -215,4 +215,4 @@ TEST(RenderOutputs, ASignalDuringALargeSequenceLeavesNoTemporary) {
     }
 }
 
-} // namespace
+}  // namespace

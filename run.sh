@@ -15,15 +15,8 @@ mkdir -p build
 ) 9>build/release.lock
 program=$PWD/build/release/bin/modeler
 
-if [ -z "${DISPLAY:-}" ]; then
-  . tools/xvfb.sh
-  start_private_xvfb
-  echo "No display found: running on the virtual X display $DISPLAY (Xvfb)."
-  echo "Press Ctrl+C to end the program; the virtual display ends with it."
-fi
+. tools/xvfb.sh
 cd "$caller_dir"
 exec_status=0
-# Ctrl+C ends the program even where the shell that started run.sh in the
-# background made it ignore SIGINT (several started at once with &).
-env --default-signal=INT "$program" || exec_status=$?
+run_on_display "$program" || exec_status=$?
 exit "$exec_status"

@@ -1,5 +1,6 @@
 # Sourced by the run, test and benchmark commands: starts a private Xvfb on a
-# free display, exports DISPLAY, and stops the server when the calling script exits.
+# free display, exports DISPLAY, and stops the server when the calling script
+# exits; runs a program on a display, a private one when there is none.
 #   start_private_xvfb [SCREEN]   (SCREEN as WIDTHxHEIGHTxDEPTH, default 1280x1024x24)
 # The server runs in a session of its own, so that Ctrl+C in the terminal reaches
 # the programs on it and not the server: they end first, then the server.
@@ -23,4 +24,17 @@ start_private_xvfb() {
   done
   echo "Could not start Xvfb" >&2
   return 1
+}
+
+# Runs a program on the display, or on a private Xvfb when there is none, and
+# returns its exit status. Ctrl+C ends the program even where the shell that
+# started this one in the background made it ignore SIGINT; the server ends after it.
+#   run_on_display PROGRAM [ARGUMENTS...]
+run_on_display() {
+  if [ -z "${DISPLAY:-}" ]; then
+    start_private_xvfb || return 1
+    echo "No display found: running on the virtual X display $DISPLAY (Xvfb)."
+    echo "Press Ctrl+C to end the program; the virtual display ends with it."
+  fi
+  env --default-signal=INT "$@"
 }

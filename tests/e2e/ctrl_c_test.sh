@@ -28,7 +28,7 @@ set +m
 displays=()
 for r in "${runs[@]}"; do
   display=
-  for _ in $(seq 1 200); do
+  for _ in $(seq 1 400); do
     display=$(sed -n 's/^No display found: running on the virtual X display \(:[0-9]*\) (Xvfb)\.$/\1/p' \
       "$work/$r/out" 2>/dev/null || true)
     if [ -n "$display" ] &&
@@ -58,8 +58,15 @@ for i in "${!runs[@]}"; do
     fail "$r: the program lost its display: $(head -n2 "$work/$r/err")"
   fi
   if [ -n "${displays[$i]:-}" ] && DISPLAY=${displays[$i]} xdpyinfo >/dev/null 2>&1; then
-    fail "$r: the virtual display ${displays[$i]} is still running"
+    fail "$r: the virtual display ${displays[$i]} is still running after the program"
   fi
 done
-[ "$failures" -eq 0 ] && echo "four runs ended cleanly on Ctrl+C"
-exit $((failures > 0))
+if [ "$failures" -eq 0 ]; then
+  echo "four runs ended cleanly on Ctrl+C"
+  exit 0
+fi
+for r in "${runs[@]}"; do
+  echo "--- $r: standard output, then standard error" >&2
+  cat "$work/$r/out" "$work/$r/err" >&2 || true
+done
+exit 1

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/resource.h>
@@ -137,8 +138,9 @@ TEST(SafeFileWriter, UncommittedWritesNeverReachTheTarget) {
     enum class Ending { Abandon, Destructor };
     for (Ending ending : {Ending::Abandon, Ending::Destructor}) {
         for (bool targetExists : {true, false}) {
-            SCOPED_TRACE(testing::Message() << (ending == Ending::Abandon ? "abandon" : "destructor")
-                                            << (targetExists ? ", existing target" : ", new target"));
+            SCOPED_TRACE(testing::Message()
+                         << (ending == Ending::Abandon ? "abandon" : "destructor")
+                         << (targetExists ? ", existing target" : ", new target"));
             TempDir dir;
             const std::string target = dir.path("out.txt");
             if (targetExists)
@@ -286,30 +288,43 @@ std::string savePayload(const std::string& path, SaveOptions options = {}) {
     return "";
 }
 
+enum class Who { Anyone, Root, Unprivileged };
+
 struct TargetKindCase {
     const char* kind;
-    bool needsRoot;                                     // mknod
-    std::function<std::string(TempDir&)> make;          // the path saved to
-    const char* failure;                                // "" when the save must succeed
-    std::function<void(TempDir&)> check;                // what is there afterwards
-    std::set<std::string> names;                        // the folder's names afterwards
+    Who who;      // who saves: root for mknod, an unprivileged user where permissions count
+    bool reader;  // a program reads the path as a pipe while it is saved
+    std::function<std::string(TempDir&)> make;  // the path saved to
+    const char* failure;                        // "" when the save must succeed
+    std::function<void(TempDir&)> check;        // what is there afterwards
+    std::set<std::string> names;                // the folder's names afterwards
 };
 
 TEST(SafeFileWriter, EachTargetKindIsSavedReplacedWrittenInPlaceOrLeftAlone) {
     const TargetKindCase cases[] = {
-        {"nothing there", false, [](TempDir& d) { return d.path("new.bmp"); }, "",
+        {"nothing there",
+         Who::Anyone,
+         false,
+         [](TempDir& d) { return d.path("new.bmp"); },
+         "",
          [](TempDir& d) {
              EXPECT_EQ(kindAt(d.path("new.bmp")), S_IFREG);
              EXPECT_EQ(readFile(d.path("new.bmp")), kPayload);
          },
          {"new.bmp"}},
-        {"plain file", false,
+        {"plain file",
+         Who::Anyone,
+         false,
          [](TempDir& d) {
              writeFile(d.path("old.bmp"), "an older and longer content\n");
              return d.path("old.bmp");
          },
-         "", [](TempDir& d) { EXPECT_EQ(readFile(d.path("old.bmp")), kPayload); }, {"old.bmp"}},
-        {"symbolic link to a file in another folder", false,
+         "",
+         [](TempDir& d) { EXPECT_EQ(readFile(d.path("old.bmp")), kPayload); },
+         {"old.bmp"}},
+        {"symbolic link to a file in another folder",
+         Who::Anyone,
+         false,
          [](TempDir& d) {
              fs::create_directory(d.path("real"));
              writeFile(d.path("real/file"), "old\n");
@@ -328,7 +343,9 @@ TEST(SafeFileWriter, EachTargetKindIsSavedReplacedWrittenInPlaceOrLeftAlone) {
              EXPECT_EQ(inReal, std::set<std::string>{"file"}) << "a temporary was left";
          },
          {"link", "real"}},
-        {"symbolic link to a link to nothing yet", false,
+        {"symbolic link to a link to nothing yet",
+         Who::Anyone,
+         false,
          [](TempDir& d) {
              fs::create_symlink("second", d.path("first"));
              fs::create_symlink(d.path("made"), d.path("second"));
@@ -341,7 +358,9 @@ TEST(SafeFileWriter, EachTargetKindIsSavedReplacedWrittenInPlaceOrLeftAlone) {
              EXPECT_EQ(readFile(d.path("made")), kPayload);
          },
          {"first", "second", "made"}},
-        {"character device (a null device)", true,
+        {"character device (a null device)",
+         Who::Root,
+         false,
          [](TempDir& d) {
              EXPECT_EQ(mknod(d.path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
              return d.path("null");
@@ -352,7 +371,9 @@ TEST(SafeFileWriter, EachTargetKindIsSavedReplacedWrittenInPlaceOrLeftAlone) {
              EXPECT_EQ(deviceNumberAt(d.path("null")), makedev(1, 3));
          },
          {"null"}},
-        {"character device that is full", true,
+        {"character device that is full",
+         Who::Root,
+         false,
          [](TempDir& d) {
              EXPECT_EQ(mknod(d.path("full").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
              return d.path("full");
@@ -363,7 +384,9 @@ TEST(SafeFileWriter, EachTargetKindIsSavedReplacedWrittenInPlaceOrLeftAlone) {
              EXPECT_EQ(deviceNumberAt(d.path("full")), makedev(1, 7));
          },
          {"full"}},
-        {"block device", true,
+        {"block device",
+         Who::Root,
+         false,
          [](TempDir& d) {
              // The first loop device: the node is never opened, so none needs to exist.
              EXPECT_EQ(mknod(d.path("disk").c_str(), S_IFBLK | 0600, makedev(7, 0)), 0);
@@ -375,7 +398,9 @@ TEST(SafeFileWriter, EachTargetKindIsSavedReplacedWrittenInPlaceOrLeftAlone) {
              EXPECT_EQ(deviceNumberAt(d.path("disk")), makedev(7, 0));
          },
          {"disk"}},
-        {"directory", false,
+        {"directory",
+         Who::Anyone,
+         false,
          [](TempDir& d) {
              fs::create_directory(d.path("folder"));
              writeFile(d.path("folder/inside"), "kept");
@@ -387,7 +412,9 @@ TEST(SafeFileWriter, EachTargetKindIsSavedReplacedWrittenInPlaceOrLeftAlone) {
              EXPECT_EQ(readFile(d.path("folder/inside")), "kept");
          },
          {"folder"}},
-        {"socket", false,
+        {"socket",
+         Who::Anyone,
+         false,
          [](TempDir& d) {
              const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
              sockaddr_un address{};
@@ -401,16 +428,51 @@ TEST(SafeFileWriter, EachTargetKindIsSavedReplacedWrittenInPlaceOrLeftAlone) {
          "No such device or address",
          [](TempDir& d) { EXPECT_EQ(kindAt(d.path("socket")), S_IFSOCK); },
          {"socket"}},
+        {"named pipe with a reader",
+         Who::Anyone,
+         true,
+         [](TempDir& d) {
+             EXPECT_EQ(mkfifo(d.path("pipe").c_str(), 0600), 0);
+             return d.path("pipe");
+         },
+         "",
+         [](TempDir& d) { EXPECT_EQ(kindAt(d.path("pipe")), S_IFIFO); },
+         {"pipe"}},
+        {"file the saver may not write",
+         Who::Unprivileged,
+         false,
+         [](TempDir& d) {
+             EXPECT_EQ(chmod(d.dir().c_str(), 0777), 0);
+             writeFile(d.path("locked"), "keep me\n");
+             EXPECT_EQ(chmod(d.path("locked").c_str(), 0444), 0);
+             return d.path("locked");
+         },
+         "Permission denied",
+         [](TempDir& d) {
+             EXPECT_EQ(readFile(d.path("locked")), "keep me\n");
+             EXPECT_EQ(kindAt(d.path("locked")), S_IFREG);
+         },
+         {"locked"}},
     };
     for (const TargetKindCase& c : cases) {
         SCOPED_TRACE(c.kind);
-        if (c.needsRoot && geteuid() != 0) {
+        if (c.who == Who::Root && geteuid() != 0) {
             std::printf("  (not root: no device node for \"%s\")\n", c.kind);
             continue;
         }
         TempDir dir;
         const std::string path = c.make(dir);
-        const std::string failure = savePayload(path);
+        std::optional<PipeReader> reader;
+        if (c.reader)
+            reader.emplace(path, PipeReader::Opens::Later);
+        std::string failure;
+        if (c.who == Who::Unprivileged)
+            asUnprivilegedUser([&] { failure = savePayload(path); });
+        else
+            failure = savePayload(path);
+        if (reader) {
+            EXPECT_EQ(reader->finish(), kPayload);
+        }
         if (*c.failure)
             EXPECT_NE(failure.find(c.failure), std::string::npos) << failure;
         else
@@ -532,4 +594,4 @@ TEST(SafeFileWriter, ASignalDuringASaveRemovesItsTemporaryAndEndsWithThatSignal)
     EXPECT_EQ(dir.names(), (std::set<std::string>{"finished.bmp", "partial.bmp"}));
 }
 
-} // namespace
+}  // namespace

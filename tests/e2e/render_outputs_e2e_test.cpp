@@ -90,10 +90,11 @@ TEST(RenderOutputs, APictureIsNotWrittenToATerminal) {
 struct TargetCase {
     const char* kind;
     bool needsRoot;
-    std::function<std::string(TempDir&)> make;  // the path given to --bmp
+    std::function<std::string(TempDir&)> make;  // the path given to --bmp (and --ray)
     int status;
-    const char* message;  // part of standard error
-    mode_t kindAfter;     // what the path is afterwards
+    const char* message;       // part of standard error
+    mode_t kindAfter;          // what the path is afterwards
+    bool bothOutputs = false;  // --ray to the same path as well
 };
 
 TEST(RenderOutputs, EachKindOfTargetIsWrittenInPlaceOrRefusedAndNeverReplaced) {
@@ -104,6 +105,12 @@ TEST(RenderOutputs, EachKindOfTargetIsWrittenInPlaceOrRefusedAndNeverReplaced) {
              return d.path("null");
          },
          0, "", S_IFCHR},
+        {"a character device taking both outputs", true,
+         [](TempDir& d) {
+             mknod(d.path("null").c_str(), S_IFCHR | 0666, makedev(1, 3));
+             return d.path("null");
+         },
+         0, "", S_IFCHR, true},
         {"a full character device", true,
          [](TempDir& d) {
              mknod(d.path("full").c_str(), S_IFCHR | 0666, makedev(1, 7));
@@ -134,7 +141,10 @@ TEST(RenderOutputs, EachKindOfTargetIsWrittenInPlaceOrRefusedAndNeverReplaced) {
         TempDir dir;
         const std::string path = c.make(dir);
         const std::set<std::string> before = dir.names();
-        const RenderRun run = runRenderTool({"--bmp", path}, dir.dir().string());
+        std::vector<std::string> args = {"--bmp", path};
+        if (c.bothOutputs)
+            args.insert(args.end(), {"--ray", path});
+        const RenderRun run = runRenderTool(args, dir.dir().string());
         EXPECT_EQ(run.status, c.status) << run.errors;
         EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
         EXPECT_EQ(kindAt(path), c.kindAfter);

@@ -38,9 +38,8 @@ bool readLink(const std::string& path, std::string& target) {
     return true;
 }
 
-}  // namespace
-
-SaveTarget findSaveTarget(const std::string& path) {
+// Follows the links of path by their text to the name a rename must replace.
+SaveTarget followLinks(const std::string& path) {
     SaveTarget target;
     target.path = path;
     for (int links = 0; links <= kMostLinksFollowed; ++links) {
@@ -63,6 +62,30 @@ SaveTarget findSaveTarget(const std::string& path) {
     }
     target.kind = SaveTargetKind::Unreachable;
     target.error = ELOOP;
+    return target;
+}
+
+}  // namespace
+
+SaveTarget findSaveTarget(const std::string& path) {
+    // The system follows every link, also /proc's links to open files (/dev/stdout,
+    // /dev/fd/63 of a process substitution), whose text names no file.
+    struct stat reached {};
+    if (stat(path.c_str(), &reached) == 0 && !S_ISREG(reached.st_mode)) {
+        SaveTarget target;
+        target.kind = kindOf(reached.st_mode);
+        target.path = path;  // opened in place through its links
+        target.info = reached;
+        return target;
+    }
+    SaveTarget target = followLinks(path);
+    // A plain file whose links lead nowhere by name (a file deleted while open).
+    if (target.kind != SaveTargetKind::Unreachable && S_ISREG(reached.st_mode) &&
+        (target.kind != SaveTargetKind::PlainFile || target.info.st_ino != reached.st_ino ||
+         target.info.st_dev != reached.st_dev)) {
+        target.kind = SaveTargetKind::Unreachable;
+        target.error = ENOENT;
+    }
     return target;
 }
 

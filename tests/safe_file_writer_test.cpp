@@ -521,6 +521,35 @@ TEST(SafeFileWriter, AReaderThatGoesAwayFailsAnInteractiveSaveWithoutEndingThePr
     EXPECT_EQ(now.sa_handler, SIG_DFL) << "SIGPIPE is left ignored after the save";
 }
 
+// /dev/stdout and a process substitution's /dev/fd/63 are links in /proc to open
+// files, whose text ("pipe:[123]") names nothing: the system's own following counts.
+TEST(SafeFileWriter, LinksToOpenFilesAreFollowedAsTheSystemFollowsThem) {
+    TempDir dir;
+    auto openFileLink = [](int fd) { return "/proc/self/fd/" + std::to_string(fd); };
+
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    EXPECT_EQ(savePayload(openFileLink(pipeEnds[1])), "");
+    close(pipeEnds[1]);
+    std::string received(64, '\0');
+    const ssize_t got = read(pipeEnds[0], received.data(), received.size());
+    close(pipeEnds[0]);
+    EXPECT_EQ(received.substr(0, got > 0 ? size_t(got) : 0), kPayload);
+
+    const std::string file = dir.path("redirected.bmp");
+    writeFile(file, "old\n");
+    const int fd = open(file.c_str(), O_WRONLY);
+    EXPECT_EQ(savePayload(openFileLink(fd)), "");
+    EXPECT_EQ(readFile(file), kPayload);
+    EXPECT_EQ(kindAt(file), S_IFREG);
+    EXPECT_EQ(dir.names(), std::set<std::string>{"redirected.bmp"});
+
+    fs::remove(file);  // open but no longer in any folder: nowhere to put a temporary
+    EXPECT_EQ(savePayload(openFileLink(fd)), "No such file or directory");
+    close(fd);
+    EXPECT_TRUE(dir.names().empty());
+}
+
 TEST(SafeFileWriter, AnyNameTheFileSystemTakesCanBeSaved) {
     TempDir dir;
     const std::string longest(255, 'n');  // NAME_MAX on Linux file systems

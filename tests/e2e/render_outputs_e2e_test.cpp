@@ -49,19 +49,28 @@ mode_t kindAt(const std::string& path) {
     return lstat(path.c_str(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
 }
 
-TEST(RenderOutputs, StandardOutputPipedIntoAReaderGivesTheBytesOfAFile) {
+TEST(RenderOutputs, StandardOutputAndPipesGiveTheBytesOfAFile) {
     TempDir dir;
     ASSERT_EQ(runScript(kTool + " --quality medium --bmp file.bmp --ray file.ray", dir.dir()), 0);
     ASSERT_EQ(runScript(kTool + " --quality medium --bmp - 2>bmp.err | cat >piped.bmp", dir.dir()),
               0);
     ASSERT_EQ(runScript(kTool + " --quality medium --ray - 2>ray.err | cat >piped.ray", dir.dir()),
               0);
+    // The same through the names of standard output and of a process substitution.
+    ASSERT_EQ(runScript(kTool + " --quality medium --bmp /dev/stdout | cat >stdout.bmp", dir.dir()),
+              0);
+    ASSERT_EQ(
+        runScript(kTool + " --quality medium --bmp >(cat >substituted.bmp); wait $!", dir.dir()),
+        0);
+    EXPECT_EQ(readBytes(dir.path("stdout.bmp")), readBytes(dir.path("file.bmp")));
+    EXPECT_EQ(readBytes(dir.path("substituted.bmp")), readBytes(dir.path("file.bmp")));
     EXPECT_EQ(readBytes(dir.path("piped.bmp")), readBytes(dir.path("file.bmp")));
     EXPECT_EQ(readBytes(dir.path("piped.ray")), readBytes(dir.path("file.ray")));
     EXPECT_EQ(readFile(dir.path("bmp.err")), "") << "only the picture goes to standard output";
     EXPECT_EQ(readFile(dir.path("ray.err")), "Ray file format output is buggy (kelm)\n");
-    EXPECT_EQ(dir.names(), (std::set<std::string>{"file.bmp", "file.ray", "piped.bmp", "piped.ray",
-                                                  "bmp.err", "ray.err"}));
+    EXPECT_EQ(dir.names(),
+              (std::set<std::string>{"file.bmp", "file.ray", "piped.bmp", "piped.ray", "bmp.err",
+                                     "ray.err", "stdout.bmp", "substituted.bmp"}));
 }
 
 TEST(RenderOutputs, APictureIsNotWrittenToATerminal) {

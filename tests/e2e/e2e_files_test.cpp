@@ -226,11 +226,12 @@ TEST(FileFailures, SavingToAPipeThatNobodyReadsFailsAtOnceAndKeepsThePipe) {
         SCOPED_TRACE(c.title);
         ModelerSession session;
         ASSERT_TRUE(session.start()) << session.failure();
+        // There before the dialog opens, so that its list shows the pipe too.
+        const std::string pipe = session.workPath("pipe");
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
         session.pickMenu(Menu::File, c.item);
         XWindowId dialog = session.waitForDialog(c.title);
         ASSERT_NE(dialog, 0u);
-        const std::string pipe = session.workPath("pipe");
-        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
         ASSERT_TRUE(session.chooseFileName(dialog, "pipe"));
         XWindowId alert = session.waitForAlert();
         ASSERT_NE(alert, 0u) << "no alert; stderr: " << session.errorOutput();

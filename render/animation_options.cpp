@@ -27,11 +27,11 @@ bool readValueId(const std::string& text, int& id, std::string* error) {
         id = cameraValueId(camera);
         return true;
     }
-    if (!readInteger(text, id))
+    if (!readInteger(text, id) && !isWholeNumber(text))
         return fail(error, "\"" + text +
                                "\" is not a control index (a whole number) or a camera "
                                "value (elevation, azimuth, twist, dolly, look-x, look-y, look-z)");
-    if (id < 0 || id >= LampControlCount)
+    if (!readInteger(text, id) || id < 0 || id >= LampControlCount)
         return fail(error, "control index " + text + " is outside 0.." +
                                std::to_string(LampControlCount - 1));
     return true;

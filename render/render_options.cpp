@@ -3,10 +3,10 @@
 #include "render/render_options.h"
 
 #include "render/animation_options.h"
+#include "common/safe_file_writer.h"
 #include "render/argument_numbers.h"
 #include "render/frame_names.h"
 
-#include <filesystem>
 #include <set>
 
 namespace {
@@ -54,7 +54,12 @@ bool takeBmp(Parser& parser, const std::string& value) {
 bool takeSize(Parser& parser, const std::string& value) {
     std::string width, height;
     int w = 0, h = 0;
-    if (!splitAt(value, 'x', width, height) || !readInteger(width, w) || !readInteger(height, h))
+    if (!splitAt(value, 'x', width, height))
+        return refuse(parser, "--size " + inQuotes(value) + " is not WIDTHxHEIGHT in pixels");
+    for (const std::string* side : {&width, &height})
+        if (!readInteger(*side, w) && isWholeNumber(*side))
+            return refuse(parser, "--size " + value + ": " + integerRefusal(*side));
+    if (!readInteger(width, w) || !readInteger(height, h))
         return refuse(parser, "--size " + inQuotes(value) + " is not WIDTHxHEIGHT in pixels");
     if (w < 1 || h < 1)
         return refuse(parser, "--size " + value + ": width and height must be at least 1");
@@ -123,7 +128,7 @@ bool takeSet(Parser& parser, const std::string& value) {
 bool takeFrames(Parser& parser, const std::string& value) {
     int count = 0;
     if (!readInteger(value, count))
-        return refuse(parser, "--frames " + inQuotes(value) + " is not a whole number");
+        return refuse(parser, "--frames " + integerRefusal(value));
     if (count < 1)
         return refuse(parser, "--frames " + value + ": a sequence has at least 1 frame");
     parser.options.sequence = true;
@@ -134,7 +139,12 @@ bool takeFrames(Parser& parser, const std::string& value) {
 bool takeRange(Parser& parser, const std::string& value) {
     std::string first, last;
     int f = 0, l = 0;
-    if (!splitAt(value, ':', first, last) || !readInteger(first, f) || !readInteger(last, l))
+    if (!splitAt(value, ':', first, last))
+        return refuse(parser, "--range " + inQuotes(value) + " is not FIRST:LAST (frame numbers)");
+    for (const std::string* end : {&first, &last})
+        if (!readInteger(*end, f) && isWholeNumber(*end))
+            return refuse(parser, "--range " + value + ": " + integerRefusal(*end));
+    if (!readInteger(first, f) || !readInteger(last, l))
         return refuse(parser, "--range " + inQuotes(value) + " is not FIRST:LAST (frame numbers)");
     parser.options.firstFrame = f;
     parser.options.lastFrame = l;
@@ -219,11 +229,6 @@ const OptionEntry* findOption(const std::string& name) {
     return nullptr;
 }
 
-bool samePath(const std::string& a, const std::string& b) {
-    namespace fs = std::filesystem;
-    return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
-}
-
 bool checkFrames(Parser& parser) {
     RenderOptions& o = parser.options;
     if (!o.sequence && (parser.rangeGiven || !o.sweeps.empty()))
@@ -242,43 +247,21 @@ bool checkFrames(Parser& parser) {
     return true;
 }
 
-// Each frame of a sequence needs a name of its own, and the two outputs different names.
+// Each frame of a sequence needs a name of its own; standard output takes one
+// file. The video and the values file are one file for all frames. (That no two outputs reach one file is checked against the file system.)
 bool checkNames(Parser& parser) {
     const RenderOptions& o = parser.options;
-    for (const auto& [option, path] : {std::pair{"--ray", &o.rayPath}, {"--bmp", &o.bmpPath}})
-        if (o.sequence && o.frameCount > 1 && !path->empty() && !hasFrameNumberField(*path))
-            return refuse(parser, std::string(option) + " " + *path + ": a sequence of " +
-                                      std::to_string(o.frameCount) +
-                                      " frames needs a run of # in the file name for the "
-                                      "frame number");
-    if (o.rayPath.empty() || o.bmpPath.empty())
-        return true;
-    // "a-#" and "a-##" differ for frame 1 but not for frame 10: both ends are compared.
-    auto sameAt = [&o](int frame) {
-        return outputFileName(o, o.rayPath, frame) == outputFileName(o, o.bmpPath, frame);
-    };
-    if (samePath(o.rayPath, o.bmpPath) || sameAt(o.firstFrame) || sameAt(o.lastFrame))
-        return refuse(parser, "--ray and --bmp name the same file");
-    return true;
-}
-
-// The video and the values file are one file each: no other output may name it.
-bool checkWholeRunNames(Parser& parser) {
-    const RenderOptions& o = parser.options;
-    const std::pair<const char*, const std::string*> outputs[] = {
-        {"--ray", &o.rayPath}, {"--bmp", &o.bmpPath}, {"--video", &o.videoPath},
-        {"--values", &o.valuesPath}};
-    for (const auto& [single, path] : {outputs[2], outputs[3]}) {
-        if (path->empty())
+    const bool manyFrames = o.sequence && o.frameCount > 1;
+    for (const OutputPath& output : outputPaths(o)) {
+        if (!manyFrames || output.path.empty() || output.wholeRun)
             continue;
-        for (const auto& [option, other] : outputs) {
-            if (other == path || other->empty())
-                continue;
-            if (samePath(*path, *other) || *path == outputFileName(o, *other, o.firstFrame) ||
-                *path == outputFileName(o, *other, o.lastFrame))
-                return refuse(parser, std::string(single) + " and " + option +
-                                          " name the same file");
-        }
+        const std::string frames = "a sequence of " + std::to_string(o.frameCount) + " frames";
+        if (output.path == kStandardOutputName)
+            return refuse(parser, std::string(output.option) +
+                                      " -: standard output takes one file, not " + frames);
+        if (!hasFrameNumberField(output.path))
+            return refuse(parser, std::string(output.option) + " " + output.path + ": " + frames +
+                                      " needs a run of # in the file name for the frame number");
     }
     return true;
 }
@@ -293,7 +276,7 @@ bool checkWhole(Parser& parser) {
            checkFrames(parser) &&
            checkAnimation(o, parser.rangeGiven, parser.given.count("--fps") > 0,
                           &parser.error) &&
-           checkNames(parser) && checkWholeRunNames(parser);
+           checkNames(parser);
 }
 
 // One argument that starts with "--" or is a short option; next is the argument after it.
@@ -373,6 +356,19 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     result.action = CommandLineAction::Render;
     result.options = parser.options;
     return result;
+}
+
+std::vector<OutputPath> outputPaths(const RenderOptions& options) {
+    return {
+        {"--ray", options.rayPath, false},
+        {"--bmp", options.bmpPath, true},
+        {"--video", options.videoPath, true, true},
+        {"--values", options.valuesPath, false, true},
+    };
+}
+
+OutputFrames outputFrames(const RenderOptions& options) {
+    return {options.sequence, options.firstFrame, options.lastFrame};
 }
 
 std::string outputFileName(const RenderOptions& options, const std::string& path, int frame) {

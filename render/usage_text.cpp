@@ -19,14 +19,18 @@ std::string usageText() {
         "  --bmp FILE             write the picture as a 24-bit BMP file\n"
         "  --video FILE           write the sequence as one H.264 MP4 video (yuv420p);\n"
         "                         an odd width or height is padded to even by repeating\n"
-        "                         the last column or row; - or a pipe: fragmented MP4\n"
+        "                         the last column or row; to - or a pipe: fragmented MP4\n"
         "  --fps N                the video's frames per second (default 40, the\n"
         "                         animation's rate)\n"
         "  --values FILE          write one CSV row per frame: frame, the camera values\n"
         "                         and every control by name (alone it draws nothing)\n"
+        "  A FILE of - is standard output (one file only, never a sequence; a picture\n"
+        "  is not written to a terminal). Two outputs may not name one file, but for\n"
+        "  a device such as /dev/null. A device or a pipe is written in place.\n"
         "Picture:\n"
         "  --size WxH             width and height in pixels (default 340x296)\n"
-        "  --quality LEVEL        high, medium, low or poor (default high)\n"
+        "  --quality LEVEL        high, medium, low or poor (default high; the modeler\n"
+        "                         starts at medium: give --quality medium for its look)\n"
         "  --mode MODE            normal, flat or wireframe (default normal)\n"
         "Pose:\n"
         "  --set INDEX=VALUE      set a control after the position file (repeatable)\n"
@@ -82,6 +86,7 @@ std::string usageText() {
     text += "  Position files keep the angles in radians.\n"
             "\n"
             "Exit status: 0 done, 1 a file could not be read or written or a --strict\n"
-            "check failed, 2 a wrong command line (nothing is written then).\n";
+            "check failed, 2 a wrong command line or two outputs on one file (nothing\n"
+            "is written then).\n";
     return text;
 }

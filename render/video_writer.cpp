@@ -12,6 +12,7 @@ extern "C" {
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -24,9 +25,15 @@ std::string ffmpegReason(int code) {
     return text;
 }
 
-bool isRegularFile(FILE* file) {
+// A plain file that is not opened for appending, where the muxer can go back
+// to write the index; -1 for anything else (a pipe, a terminal, a device).
+off_t seekableStart(FILE* file) {
     struct stat info {};
-    return fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+    const int flags = fcntl(fileno(file), F_GETFL);
+    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+        (flags & O_APPEND))
+        return -1;
+    return ftello(file);
 }
 
 }  // namespace
@@ -61,21 +68,28 @@ int VideoWriter::writeBytes(void* opaque, uint8_t* data, int size) {
 
 int64_t VideoWriter::seekFile(void* opaque, int64_t offset, int whence) {
     auto* writer = static_cast<VideoWriter*>(opaque);
+    // The video's offsets count from where it starts in the file (standard output
+    // may hold something before it).
     if (whence & AVSEEK_SIZE) {
         struct stat info {};
         std::fflush(writer->file);
-        return fstat(fileno(writer->file), &info) == 0 ? info.st_size : AVERROR(EIO);
+        return fstat(fileno(writer->file), &info) == 0 ? info.st_size - writer->start
+                                                       : AVERROR(EIO);
     }
-    if (fseeko(writer->file, offset, whence & ~AVSEEK_FORCE) != 0)
+    whence &= ~AVSEEK_FORCE;
+    if (whence == SEEK_SET)
+        offset += writer->start;
+    if (fseeko(writer->file, offset, whence) != 0)
         return AVERROR(errno);
-    return ftello(writer->file);
+    return ftello(writer->file) - writer->start;
 }
 
 bool VideoWriter::open(FILE* target, int frameWidth, int frameHeight, double fps,
                        std::string* error) {
     av_log_set_level(AV_LOG_ERROR);  // the encoder's statistics are no news to the user
     file = target;
-    seekable = isRegularFile(file);
+    start = seekableStart(file);
+    seekable = start >= 0;
     width = frameWidth;
     height = frameHeight;
     evenWidth = width + width % 2;

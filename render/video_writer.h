@@ -52,6 +52,7 @@ private:
 
     FILE* file = nullptr;
     bool seekable = false;
+    int64_t start = 0;  // where the video begins in a seekable file
     bool writeFailed = false;
     int width = 0, height = 0;
     int evenWidth = 0, evenHeight = 0;

@@ -275,9 +275,6 @@ TEST(AnimationCommandLine, KeysCameraValuesVideosAndParts) {
          "control 5 is given both --set and --sweep"},
         {{"--ray", "a#.ray", "--frames", "3", "--sweep", "azimuth=0:1", "--sweep", "azimuth=1:2"},
          "azimuth is swept twice"},
-        {{"--video", "a.mp4", "--values", "./a.mp4"}, "--video and --values name the same file"},
-        {{"--video", "f-3.x", "--bmp", "f-#.x", "--frames", "4"},
-         "--video and --bmp name the same"},
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(testing::PrintToString(c.args));

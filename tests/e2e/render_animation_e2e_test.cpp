@@ -162,6 +162,26 @@ TEST_F(RenderAnimation, TheVideoHasEveryFrameAtItsRateAndLooksLikeThePictures) {
     EXPECT_GT(fs::file_size(dir.path("alone.mp4")), 1000u);
 }
 
+TEST_F(RenderAnimation, TheVideoGoesToStandardOutputThroughAPipeOrIntoAFile) {
+    // A pipe cannot be gone back over: the video arrives in fragments that ffprobe reads as
+    // they come. Standard output on a file that already holds a line keeps the line.
+    const std::string render = std::string("cd '") + dataDir() + "' && env -u DISPLAY '" +
+                               MODELER_RENDER_EXECUTABLE + "' -q --frames 5 --video - ";
+    const std::string count = "ffprobe -v error -count_frames -show_entries "
+                              "stream=nb_read_frames -of csv=p=0 ";
+    ASSERT_EQ(std::system((render + "| " + count + "-i pipe:0 > " + dir.path("piped.txt")).c_str()),
+              0);
+    EXPECT_EQ(readFile(dir.path("piped.txt")), "5\n");
+    writeFile(dir.path("after.bin"), "a line first\n");
+    ASSERT_EQ(std::system((render + ">> " + dir.path("after.bin")).c_str()), 0);
+    const std::string both = readFile(dir.path("after.bin"));
+    ASSERT_EQ(both.rfind("a line first\n", 0), 0u);
+    writeFile(dir.path("after.mp4"), both.substr(13));
+    ASSERT_EQ(std::system((count + dir.path("after.mp4") + " > " + dir.path("file.txt")).c_str()),
+              0);
+    EXPECT_EQ(readFile(dir.path("file.txt")), "5\n");
+}
+
 TEST_F(RenderAnimation, PartsTogetherGiveTheBytesOfOneRun) {
     const std::vector<std::string> shot = {"-q",
                                            "--key",
@@ -258,15 +278,15 @@ TEST_F(RenderAnimation, FailuresEndTheRunAndKeepTheFilesThatWereThere) {
     RenderRun full;
     {
         FileSizeLimit limit(4000);  // the child inherits it
-        full = render({"-q", "--frames", "40", "--sweep", "azimuth=0:180", "--video",
-                       dir.path("keep.mp4")});
+        full = render(
+            {"-q", "--frames", "40", "--sweep", "azimuth=0:180", "--video", dir.path("keep.mp4")});
     }
     EXPECT_EQ(full.status, 1);
     EXPECT_NE(full.errors.find("cannot write " + dir.path("keep.mp4")), std::string::npos)
         << full.errors;
     EXPECT_EQ(readFile(dir.path("keep.mp4")), "earlier\n");
-    EXPECT_EQ(dir.names(), (std::set<std::string>{"a.pos", "b.pos", "short.pos", "keep.mp4",
-                                                  "keep.csv"}));
+    EXPECT_EQ(dir.names(),
+              (std::set<std::string>{"a.pos", "b.pos", "short.pos", "keep.mp4", "keep.csv"}));
 
     // A strict run on a machine whose textures are bad writes no frame at all.
     TempDir farm;

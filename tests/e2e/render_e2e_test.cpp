@@ -182,6 +182,9 @@ TEST_F(RenderTool, WrongCommandLinesExitWithTwoAndWriteNothing) {
         {"--bmp", seq, "--key", "2=a.pos", "--interpolate", "spline"},
         {"--video", dir.path("v.mp4"), "--frames", "4", "--range", "0:1"},
         {"--video", dir.path("v.mp4"), "--fps", "0"},
+        {"--video", dir.path("v.mp4"), "--values", dir.path("./v.mp4")},
+        {"--video", dir.path("s-2.bmp"), "--bmp", seq, "--frames", "4"},
+        {"--values", dir.path("s-03.bmp"), "--bmp", dir.path("s-##.bmp"), "--frames", "4"},
     };
     for (const auto& line : lines) {
         SCOPED_TRACE(testing::PrintToString(line));

@@ -19,7 +19,7 @@ std::string usageText() {
         "  --bmp FILE             write the picture as a 24-bit BMP file\n"
         "  --video FILE           write the sequence as one H.264 MP4 video (yuv420p);\n"
         "                         an odd width or height is padded to even by repeating\n"
-        "                         the last column or row; to - or a pipe: fragmented MP4\n"
+        "                         the last column or row; fragmented MP4 into a pipe\n"
         "  --fps N                the video's frames per second (default 40, the\n"
         "                         animation's rate)\n"
         "  --values FILE          write one CSV row per frame: frame, the camera values\n"

@@ -3,7 +3,7 @@
 // output names. Pure: it reads no file.
 #pragma once
 
-#include "draw/draw_settings.h"
+#include "draw/draw_mode.h"
 #include "render/frame_schedule.h"
 
 #include <string>

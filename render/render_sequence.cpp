@@ -4,6 +4,7 @@
 #include "render/render_sequence.h"
 
 #include "app/position_file.h"
+#include "common/size_text.h"
 #include "draw/draw_settings.h"
 #include "draw/ray_export.h"
 #include "image/bmp.h"
@@ -25,10 +26,6 @@ namespace {
 
 void report(const std::string& message) {
     std::fprintf(stderr, "modeler-render: %s\n", message.c_str());
-}
-
-std::string sizeText(int width, int height) {
-    return std::to_string(width) + "x" + std::to_string(height);
 }
 
 // The start-up camera and controls, then the position file read as Open Position
@@ -173,7 +170,7 @@ int renderSequence(const RenderOptions& options) {
     DrawSettings::instance().setQuality(options.quality);
     DrawSettings::instance().setDrawMode(options.mode);
     if (!options.rayPath.empty())
-        std::fputs("Ray file format output is buggy (kelm)\n", stderr);
+        warnOfRayExport();
 
     FrameRenderer renderer(camera, options.width, options.height);
     primeBefore(renderer, options, base);

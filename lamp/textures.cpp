@@ -2,6 +2,7 @@
 #include "lamp/textures.h"
 
 #include "common/size_text.h"
+#include "draw/scene_recorder.h"
 #include "image/bmp.h"
 #include "lamp/texture_search.h"
 
@@ -115,10 +116,14 @@ bool useTexture(TextureId id) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glEnable(GL_TEXTURE_2D);
+    setCaptureTexture(id);
     return true;
 }
 
-void endTexture() { glDisable(GL_TEXTURE_2D); }
+void endTexture() {
+    glDisable(GL_TEXTURE_2D);
+    setCaptureTexture(-1);
+}
 
 const TextureSlot& textureSlot(TextureId id) {
     static const TextureSlot none = {"", nullptr, 0, 0, false, 0};

@@ -61,6 +61,10 @@ bool takeBmp(Parser& parser, const std::string& value) {
     return takeFileName(parser, "--bmp", value, parser.options.bmpPath);
 }
 
+bool takeGltf(Parser& parser, const std::string& value) {
+    return takeFileName(parser, "--gltf", value, parser.options.gltfPath);
+}
+
 bool takeSize(Parser& parser, const std::string& value) {
     std::string width, height;
     int w = 0, h = 0;
@@ -177,6 +181,7 @@ struct OptionEntry {
 
 const OptionEntry kOptions[] = {
     {"--ray", true, false, takeRay},         {"--bmp", true, false, takeBmp},
+    {"--gltf", true, false, takeGltf},
     {"--size", true, false, takeSize},       {"--quality", true, false, takeQuality},
     {"--mode", true, false, takeMode},       {"--set", true, true, takeSet},
     {"--frames", true, false, takeFrames},   {"--range", true, false, takeRange},
@@ -235,12 +240,29 @@ bool checkNames(Parser& parser) {
     return true;
 }
 
+// The glTF file against every other output at every frame written: an animated
+// file's one name may meet a numbered name at any frame.
+bool checkGltfName(Parser& parser) {
+    const RenderOptions& o = parser.options;
+    if (o.gltfPath.empty())
+        return true;
+    for (const auto& [option, path] : {std::pair{"--ray", &o.rayPath}, {"--bmp", &o.bmpPath}}) {
+        if (path->empty())
+            continue;
+        for (int frame = o.firstFrame; frame <= o.lastFrame; ++frame)
+            if (samePath(gltfFileName(o, frame), outputFileName(o, *path, frame)))
+                return refuse(parser, std::string("--gltf and ") + option +
+                                          " name the same file " + outputFileName(o, *path, frame));
+    }
+    return true;
+}
+
 // The checks that need the whole command line.
 bool checkWhole(Parser& parser) {
     const RenderOptions& o = parser.options;
-    if (o.rayPath.empty() && o.bmpPath.empty())
-        return refuse(parser, "nothing to write: give --ray FILE, --bmp FILE or both");
-    return checkFrames(parser) && checkNames(parser);
+    if (o.rayPath.empty() && o.bmpPath.empty() && o.gltfPath.empty())
+        return refuse(parser, "nothing to write: give --ray FILE, --bmp FILE or --gltf FILE");
+    return checkFrames(parser) && checkNames(parser) && checkGltfName(parser);
 }
 
 // One argument that starts with "--" or is a short option; next is the argument after it.
@@ -324,4 +346,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
 
 std::string outputFileName(const RenderOptions& options, const std::string& path, int frame) {
     return options.sequence ? frameFileName(path, frame) : path;
+}
+
+bool gltfIsAnimated(const RenderOptions& options) {
+    return options.sequence && !hasFrameNumberField(options.gltfPath);
+}
+
+std::string gltfFileName(const RenderOptions& options, int frame) {
+    return gltfIsAnimated(options) ? options.gltfPath
+                                   : outputFileName(options, options.gltfPath, frame);
 }

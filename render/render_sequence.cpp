@@ -10,7 +10,9 @@
 #include "image/bmp.h"
 #include "lamp/lamp_pose.h"
 #include "lamp/textures.h"
+#include "render/frame_capture.h"
 #include "render/frame_renderer.h"
+#include "render/gltf_output.h"
 #include "render/offscreen_context.h"
 #include "render/progress.h"
 #include "view/frame_pixels.h"
@@ -122,13 +124,16 @@ bool writePicture(FrameRenderer& renderer, const std::string& path, bool exportF
     return true;
 }
 
-bool writeRayScene(FrameRenderer& renderer, const std::string& path,
+bool writeRayScene(FrameRenderer& renderer, const std::string& path, bool drawFollows,
                    const LampControlValues& controls, std::string* error) {
     if (!openRayExport(path.c_str())) {
         *error = "cannot write " + path + ": " + rayExportError();
         return false;
     }
-    renderer.draw(controls);
+    if (drawFollows)
+        renderer.drawKeepingClock(controls);
+    else
+        renderer.draw(controls);
     if (!endRayExport()) {
         *error = "cannot write " + path + ": " + rayExportError();
         return false;
@@ -137,14 +142,21 @@ bool writeRayScene(FrameRenderer& renderer, const std::string& path,
 }
 
 bool writeFrame(FrameRenderer& renderer, const RenderOptions& options, int frame,
-                const LampControlValues& controls, std::string* error) {
+                const LampControlValues& controls, GltfOutput& gltf, std::string* error) {
     const bool ray = !options.rayPath.empty();
+    // The scene files are written from one capture of the frame, drawn last.
+    const bool scene = gltf.active();
     if (!options.bmpPath.empty() &&
-        !writePicture(renderer, outputFileName(options, options.bmpPath, frame), ray, controls,
-                      error))
+        !writePicture(renderer, outputFileName(options, options.bmpPath, frame), ray || scene,
+                      controls, error))
         return false;
-    return !ray ||
-           writeRayScene(renderer, outputFileName(options, options.rayPath, frame), controls, error);
+    if (ray && !writeRayScene(renderer, outputFileName(options, options.rayPath, frame), scene,
+                              controls, error))
+        return false;
+    if (!scene)
+        return true;
+    const SceneCapture capture = captureFrame(renderer, controls, ActionClock::Advance);
+    return gltf.addFrame(frame, capture, error);
 }
 
 } // namespace
@@ -176,10 +188,11 @@ int renderSequence(const RenderOptions& options) {
     primeBefore(renderer, options, base);
     Progress progress(options.lastFrame - options.firstFrame + 1,
                       options.sequence && !options.quiet);
+    GltfOutput gltf(options);
     for (int frame = options.firstFrame; frame <= options.lastFrame; ++frame) {
         const LampControlValues controls =
             controlsAtFrame(base, options.sweeps, options.frameCount, frame);
-        if (!writeFrame(renderer, options, frame, controls, &error)) {
+        if (!writeFrame(renderer, options, frame, controls, gltf, &error)) {
             progress.finish();
             report(options.sequence ? "frame " + std::to_string(frame) + ": " + error : error);
             return 1;
@@ -187,5 +200,9 @@ int renderSequence(const RenderOptions& options) {
         progress.frameWritten(frame);
     }
     progress.finish();
+    if (!gltf.finish(&error)) {
+        report(error);
+        return 1;
+    }
     return 0;
 }

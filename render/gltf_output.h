@@ -1,0 +1,39 @@
+// The --gltf output of a run: one static .glb per frame where the name numbers
+// its frames with '#' (and for a single pose), else one animated .glb of all the
+// frames written, saved once the last frame is drawn. Textures are encoded as
+// PNG once per run.
+#pragma once
+
+#include "draw/scene_capture.h"
+#include "render/render_options.h"
+
+#include <string>
+#include <vector>
+
+class GltfOutput {
+public:
+    explicit GltfOutput(const RenderOptions& options);
+
+    bool active() const { return !path.empty(); }
+
+    // Takes the frame's capture: writes its own file, or keeps it for the
+    // animated one. False, with the reason in *error, when a file failed.
+    bool addFrame(int frame, const SceneCapture& capture, std::string* error);
+
+    // Writes the animated file, when there is one, after the last frame.
+    bool finish(std::string* error);
+
+private:
+    bool write(const std::string& fileName, std::vector<SceneCapture> frames, int firstFrame,
+               std::string* error);
+
+    const RenderOptions& options;
+    std::string path;
+    bool animated = false;
+    std::vector<SceneCapture> frames;  // of the animated file, from options.firstFrame
+};
+
+// The .glb bytes written to fileName through a temporary, so a failed save
+// leaves an earlier file as it was.
+bool saveGlb(const std::string& fileName, const std::vector<unsigned char>& glb,
+             std::string* error);

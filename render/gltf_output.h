@@ -27,7 +27,7 @@ private:
     bool write(const std::string& fileName, std::vector<SceneCapture> frames, int firstFrame,
                std::string* error);
 
-    const RenderOptions& options;
+    RenderOptions options;  // a copy: the output may outlive the caller's
     std::string path;
     bool animated = false;
     std::vector<SceneCapture> frames;  // of the animated file, from options.firstFrame

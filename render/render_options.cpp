@@ -240,19 +240,26 @@ bool checkNames(Parser& parser) {
     return true;
 }
 
-// The glTF file against every other output at every frame written: an animated
-// file's one name may meet a numbered name at any frame.
+// The glTF files against every other output's files over the frames written:
+// an animated file's one name, or a numbered name, may meet another output's
+// name at any frame, its own or another.
 bool checkGltfName(Parser& parser) {
+    namespace fs = std::filesystem;
     const RenderOptions& o = parser.options;
     if (o.gltfPath.empty())
         return true;
+    std::set<fs::path> gltfFiles;
+    for (int frame = o.firstFrame; frame <= o.lastFrame; ++frame)
+        gltfFiles.insert(fs::path(gltfFileName(o, frame)).lexically_normal());
     for (const auto& [option, path] : {std::pair{"--ray", &o.rayPath}, {"--bmp", &o.bmpPath}}) {
         if (path->empty())
             continue;
-        for (int frame = o.firstFrame; frame <= o.lastFrame; ++frame)
-            if (samePath(gltfFileName(o, frame), outputFileName(o, *path, frame)))
+        for (int frame = o.firstFrame; frame <= o.lastFrame; ++frame) {
+            const fs::path other = fs::path(outputFileName(o, *path, frame)).lexically_normal();
+            if (gltfFiles.count(other))
                 return refuse(parser, std::string("--gltf and ") + option +
-                                          " name the same file " + outputFileName(o, *path, frame));
+                                          " name the same file " + other.string());
+        }
     }
     return true;
 }

@@ -18,7 +18,7 @@ namespace {
 // Every field, so that a wrong one shows in the failure message.
 std::string describe(const RenderOptions& o) {
     std::ostringstream out;
-    out << "pos=" << o.positionFile << " ray=" << o.rayPath << " bmp=" << o.bmpPath << " size="
+    out << "pos=" << o.positionFile << " ray=" << o.rayPath << " bmp=" << o.bmpPath << " gltf=" << o.gltfPath << " size="
         << o.width << "x" << o.height << " quality=" << static_cast<int>(o.quality)
         << " mode=" << static_cast<int>(o.mode) << " sequence=" << o.sequence
         << " frames=" << o.frameCount << " range=" << o.firstFrame << ":" << o.lastFrame
@@ -97,6 +97,30 @@ TEST(RenderCommandLine, GoodLinesGiveTheirOptions) {
              o.firstFrame = o.lastFrame = 0;
              o.sweeps = {{0, -5, 5}};
          }},
+        // A glTF name needs no '#' in a sequence: it is then one animated file.
+        {{"--gltf", "hop.glb", "--frames", "61", "--range", "10:20"},
+         [](RenderOptions& o) {
+             o.gltfPath = "hop.glb";
+             o.sequence = true;
+             o.frameCount = 61;
+             o.firstFrame = 10;
+             o.lastFrame = 20;
+         }},
+        {{"--gltf=pose.glb", "--bmp", "pose.bmp"},
+         [](RenderOptions& o) {
+             o.gltfPath = "pose.glb";
+             o.bmpPath = "pose.bmp";
+         }},
+        // Different names at every frame written: f-1# at 20..29 is f-120..f-129.
+        {{"--gltf", "f-1#.x", "--ray", "f-##.x", "--frames", "30", "--range", "20:29"},
+         [](RenderOptions& o) {
+             o.gltfPath = "f-1#.x";
+             o.rayPath = "f-##.x";
+             o.sequence = true;
+             o.frameCount = 30;
+             o.firstFrame = 20;
+             o.lastFrame = 29;
+         }},
         {{"--bmp", "a.bmp", "--", "--odd.pos"},
          [](RenderOptions& o) {
              o.bmpPath = "a.bmp";
@@ -171,6 +195,18 @@ TEST(RenderCommandLine, BadLinesAreRefusedNamingTheProblem) {
          "control 11 is swept twice"},
         {{"--ray", "same", "--bmp", "./same"}, "--ray and --bmp name the same file"},
         {{"--ray", "f-#.x", "--bmp", "f-##.x", "--frames", "20"}, "name the same file"},
+        {{"--gltf"}, "--gltf needs a value"},
+        {{"--gltf="}, "--gltf needs a file name"},
+        {{"--gltf", "a.glb", "--gltf", "b.glb"}, "--gltf is given twice"},
+        {{"--quality", "low"}, "give --ray FILE, --bmp FILE or --gltf FILE"},
+        {{"--gltf", "s.x", "--ray", "./s.x"}, "--gltf and --ray name the same file s.x"},
+        // Numbered names that meet at some frame, and an animated file's name met by one.
+        {{"--gltf", "f0#.x", "--bmp", "f##.x", "--frames", "20"}, "--gltf and --bmp name the same"},
+        // f-1# at frame 5 is f-15, f-## at frame 15 too: two frames, one file.
+        {{"--gltf", "f-1#.x", "--ray", "f-##.x", "--frames", "30", "--range", "5:15"},
+         "name the same file f-15.x"},
+        {{"--gltf", "out/f-07.glb", "--bmp", "out/f-##.glb", "--frames", "20"},
+         "name the same file out/f-07.glb"},
     };
     for (const BadLine& line : lines) {
         SCOPED_TRACE(testing::PrintToString(line.args));

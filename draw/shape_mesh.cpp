@@ -2,7 +2,10 @@
 // compute them (in GLU's single precision where it uses it), and their triangles.
 #include "draw/shape_mesh.h"
 
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <map>
 
 namespace {
 
@@ -317,6 +320,8 @@ ShapeBatches openConeBatches(double height, double radius, int divisionCount,
 ShapeMesh meshFromBatches(const ShapeBatches& batches) {
     ShapeMesh mesh;
     std::vector<uint32_t> corners;
+    // Neighbouring strips give their shared row twice: equal vertices are stored once.
+    std::map<std::array<uint32_t, 8>, uint32_t> stored;
     for (const VertexBatch& given : batches) {
         // Unit normals first: they decide which way each triangle faces.
         VertexBatch batch = given;
@@ -327,8 +332,15 @@ ShapeMesh meshFromBatches(const ShapeBatches& batches) {
         std::vector<int64_t> newIndex(batch.vertices.size(), -1);
         auto indexOf = [&](uint32_t i) {
             if (newIndex[i] < 0) {
-                newIndex[i] = int64_t(mesh.vertices.size());
-                mesh.vertices.push_back(batch.vertices[i]);
+                const MeshVertex& v = batch.vertices[i];
+                std::array<uint32_t, 8> bits;
+                std::memcpy(bits.data(), v.position, 3 * sizeof(float));
+                std::memcpy(bits.data() + 3, v.normal, 3 * sizeof(float));
+                std::memcpy(bits.data() + 6, v.texCoord, 2 * sizeof(float));
+                const auto found = stored.emplace(bits, uint32_t(mesh.vertices.size()));
+                if (found.second)
+                    mesh.vertices.push_back(v);
+                newIndex[i] = found.first->second;
             }
             return uint32_t(newIndex[i]);
         };

@@ -1,34 +1,9 @@
-// The lamp model's seventeen controls. Model code and position files address
-// controls by these indices, so their order is part of the program's contract.
+// The lamp model's control table: one ControlSpec per lamp control, in the
+// order of the control indices.
 #pragma once
 
 #include "app/control_spec.h"
-
-#include <array>
-
-enum LampControl : int {
-    XPosition = 0,
-    YPosition = 1,
-    ZPosition = 2,
-    Height = 3,
-    BasePitch = 4,
-    BaseRotation = 5,
-    ElbowPitch = 6,
-    LampRotationControl = 7,
-    LampPitchControl = 8,
-    Reel = 9,
-    Lean = 10,
-    Animation = 11,
-    Mood = 12,
-    Action = 13,
-    LightRed = 14,
-    LightGreen = 15,
-    LightBlue = 16,
-    LampControlCount = 17
-};
-
-// The value of every lamp control, by index.
-using LampControlValues = std::array<double, LampControlCount>;
+#include "lamp/lamp_controls.h"
 
 // Gives each of the LampControlCount default-constructed records its entry of the table.
 void fillControlTable(ControlSpec* table);

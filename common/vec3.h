@@ -1,5 +1,5 @@
-// A 3-vector of floats or doubles with the few operations the camera and the
-// scene's geometry need.
+// A 3-vector with the few operations the camera needs; the template also serves
+// code that works in doubles.
 #pragma once
 
 #include <cmath>
@@ -9,7 +9,6 @@ template <typename T> struct Vec3T {
 };
 
 using Vec3f = Vec3T<float>;
-using Vec3d = Vec3T<double>;
 
 template <typename T> Vec3T<T> operator+(Vec3T<T> a, Vec3T<T> b) {
     return {a.x + b.x, a.y + b.y, a.z + b.z};

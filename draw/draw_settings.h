@@ -2,16 +2,9 @@
 // tessellation quality, the current material colours and the ray export stream.
 #pragma once
 
-#include <cstdint>
+#include "draw/draw_mode.h"
+
 #include <cstdio>
-
-enum class DrawMode : int32_t {
-    Normal = 1,     // filled, smooth shaded
-    Wireframe = 2,  // lines, flat shaded
-    FlatShaded = 3  // filled, flat shaded
-};
-
-enum class RenderQuality : int32_t { High = 0, Medium = 1, Low = 2, Poor = 3 };
 
 class DrawSettings {
 public:

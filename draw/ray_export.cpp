@@ -25,8 +25,10 @@ FILE* requireStream() {
 
 } // namespace
 
+void warnOfRayExport() { std::fputs("Ray file format output is buggy (kelm)\n", stderr); }
+
 bool beginRayExport(const char* path) {
-    std::fputs("Ray file format output is buggy (kelm)\n", stderr);
+    warnOfRayExport();
     return openRayExport(path);
 }
 

@@ -12,6 +12,9 @@ bool beginRayExport(const char* path);
 // one run and warns once.
 bool openRayExport(const char* path);
 
+// The warning every ray scene export gives on standard error.
+void warnOfRayExport();
+
 // Closes the export and puts the file in place. False when anything could not be
 // written; the target is then left as it was and rayExportError() says why.
 bool endRayExport();

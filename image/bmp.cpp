@@ -3,6 +3,7 @@
 #include "image/bmp.h"
 
 #include "common/safe_file_writer.h"
+#include "common/size_text.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -73,8 +74,8 @@ std::string systemReason(const char* what) {
     return std::string(what) + " (" + std::strerror(errno) + ")";
 }
 
-std::string sizeText(int32_t width, int32_t height) {
-    return std::to_string(width) + " x " + std::to_string(height) + " pixels";
+std::string pixelSizeText(int32_t width, int32_t height) {
+    return sizeText(width, height) + " pixels";
 }
 
 // The file's length when it is a regular file, or why it cannot be read as one.
@@ -107,7 +108,7 @@ std::string readHeader(FILE* file, uint64_t length, BmpHeader* header) {
     if (header->bitCount != 24)
         return "it has " + std::to_string(header->bitCount) + " bits per pixel instead of 24";
     if (header->width <= 0 || header->height <= 0)
-        return "its size of " + sizeText(header->width, header->height) +
+        return "its size of " + pixelSizeText(header->width, header->height) +
                " is not supported (width and height must be positive)";
     return {};
 }
@@ -124,7 +125,7 @@ std::string checkPixelRange(const BmpHeader& header, uint64_t size, uint64_t len
     const std::string need = " need " + std::to_string(size) + " bytes from byte " +
                              std::to_string(header.pixelOffset) + " on, the file holds " +
                              std::to_string(available) + ")";
-    const std::string pixels = sizeText(header.width, header.height);
+    const std::string pixels = pixelSizeText(header.width, header.height);
     if (header.fileSize > length)
         return "its pixel data is truncated (" + pixels + need;
     return "its size of " + pixels + " does not fit the file (its rows" + need;

@@ -2,7 +2,7 @@
 // arm, elbow, upper arm and head with shade, socket and bulb; then its spot light.
 #include "lamp/lamp_geometry.h"
 
-#include "app/control_table.h"
+#include "lamp/lamp_controls.h"
 #include "draw/draw_settings.h"
 #include "draw/primitives.h"
 #include "draw/scene_part.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/control_table.h"
+#include "lamp/lamp_controls.h"
 
 namespace {
 
@@ -17,6 +17,7 @@ constexpr double kPiOver60 = 0.05235987755982988;
 constexpr double kThreePiOver22 = 0.42839899821679;
 constexpr double kPiOver5 = 0.6283185307179586;
 constexpr double kPiOver10 = 0.3141592653589793;
+// Poke and Confuse each keep their own 2π/15, one bit apart, so both match their step exactly.
 constexpr double kTwoPiOver15Poke = 0.4188790204786391;
 constexpr double kTwoPiOver15Confuse = 0.41887902047863906;
 constexpr double kPiOver20 = 0.15707963267948966;

@@ -34,5 +34,5 @@ struct LampAnimationState {
 LampAnimationState& lampAnimationState();
 
 // One pose step: reads the values of all 17 controls (indexed as in
-// app/control_table.h), advances the frame counter in `state` and returns the pose.
+// lamp/lamp_controls.h), advances the frame counter in `state` and returns the pose.
 LampPose poseFromControls(const double* controls, LampAnimationState& state);

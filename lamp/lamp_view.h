@@ -2,7 +2,7 @@
 // and the lamp with its spot light, with the control values of the sliders.
 #pragma once
 
-#include "app/control_table.h"
+#include "lamp/lamp_controls.h"
 #include "lamp/lamp_pose.h"
 #include "view/modeler_view.h"
 
@@ -22,4 +22,5 @@ ModelerView* createLampView(int x, int y, int w, int h, const char* label);
 LampControlValues readLampControls();
 
 // The pose step of one draw: reads the controls and advances the action clock.
+// A test seam: the view's own draw poses the lamp through drawLampScene.
 LampPose computeLampPose();

@@ -1,6 +1,7 @@
 // Start-up loading of the texture table and its use while drawing.
 #include "lamp/textures.h"
 
+#include "common/size_text.h"
 #include "draw/scene_recorder.h"
 #include "image/bmp.h"
 #include "lamp/texture_search.h"
@@ -32,10 +33,6 @@ TextureSlot* slots() {
 // OpenGL 1.1 needs a power of two, and rows of side * 3 bytes must meet the
 // default unpack alignment of 4.
 bool isUploadableSide(int32_t side) { return side >= 4 && (side & (side - 1)) == 0; }
-
-std::string sizeText(int32_t width, int32_t height) {
-    return std::to_string(width) + " x " + std::to_string(height);
-}
 
 // Checks the loaded image against the slot's sizes; returns what makes it unusable, or nothing.
 std::string sizeProblem(int32_t width, int32_t height, int32_t uploadSide) {

@@ -1,6 +1,8 @@
 // Sweep values and the controls of a frame.
 #include "render/frame_schedule.h"
 
+#include "app/control_table.h"
+
 double sweepValue(const ControlSweep& sweep, int frameCount, int frame) {
     if (frameCount <= 1 || frame <= 0)
         return sweep.from;

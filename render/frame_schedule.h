@@ -2,7 +2,7 @@
 // the base pose with every sweep at its value for that frame. Pure arithmetic.
 #pragma once
 
-#include "app/control_table.h"
+#include "lamp/lamp_controls.h"
 
 #include <vector>
 

@@ -2,6 +2,8 @@
 // view's, the pbuffer and the context.
 #include "render/offscreen_context.h"
 
+#include "common/size_text.h"
+
 #include <EGL/eglext.h>
 #include <GL/gl.h>
 
@@ -60,10 +62,6 @@ EGLConfig chooseConfig(EGLDisplay display) {
         }
     }
     return best;
-}
-
-std::string sizeText(int width, int height) {
-    return std::to_string(width) + "x" + std::to_string(height);
 }
 
 // The latest EGL error as EGL names its code.

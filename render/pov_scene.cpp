@@ -16,8 +16,11 @@ constexpr double kGlobalAmbient = 0.2;
 // Far enough that a parallel light's plane of origin lies outside the room.
 constexpr double kParallelLightDistance = 1000;
 
+// Below this a value is the rounding of a zero (the view's inverse times the view).
+constexpr double kRoundingZero = 1e-12;
+
 std::string number(double value) {
-    if (value == 0 || !std::isfinite(value))
+    if (std::fabs(value) < kRoundingZero || !std::isfinite(value))
         return "0";  // no "-0", and nothing POV-Ray cannot read
     char text[32];
     std::snprintf(text, sizeof text, "%.10g", value);
@@ -32,7 +35,7 @@ std::string vector3(double x, double y, double z) {
 std::string mirrored(const double* v) { return vector3(v[0], v[1], -v[2]); }
 
 // GL colours are shown as they are, POV-Ray computes in linear light: the
-// colours are taken as display values and linearised, light intensities are not.
+// colours and light intensities are taken as display values and linearised.
 double linear(double display) { return display <= 0 ? display : std::pow(display, 2.2); }
 
 std::string linearColour(double r, double g, double b) {
@@ -49,6 +52,15 @@ std::string mirroredMatrix(const double* m) {
             text += number(value) + (column == 3 && row == 2 ? ">" : ", ");
         }
     return text;
+}
+
+double dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+void normalise(double* v) {
+    const double length = std::sqrt(dot(v, v));
+    if (length > 0)
+        for (int i = 0; i < 3; ++i)
+            v[i] /= length;
 }
 
 double determinant3(const double* m) {
@@ -112,7 +124,8 @@ ImagePlacement imagePlacement(const CapturedShape& shape) {
         const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
                              u[0] * w[1] - u[1] * w[0]};
         std::string text = "matrix <";
-        for (const double* column : {u, w, n, origin})
+        const double* columns[] = {u, w, n, origin};
+        for (const double* column : columns)
             for (int i = 0; i < 3; ++i)
                 text += number(column[i]) + (column == origin && i == 2 ? ">" : ", ");
         return {0, text};
@@ -223,16 +236,28 @@ std::string shapeObject(const CapturedShape& shape, const std::vector<PovTexture
     const std::string head = solid(shape);
     if (head.empty() || determinant3(shape.worldFromShape) == 0)
         return "  // " + shape.part + ": flat or empty as drawn, left out\n";
+    // The spot light sits inside its bulb: the glowing parts let its light through.
+    const bool glows = shape.material.emission[0] != 0 || shape.material.emission[1] != 0 ||
+                       shape.material.emission[2] != 0;
     return "  " + head + "\n    " + texture(shape, textures) + "\n    " +
-           mirroredMatrix(shape.worldFromShape) + " }  // " + shape.part + "\n";
+           mirroredMatrix(shape.worldFromShape) + (glows ? " no_shadow" : "") + " }  // " +
+           shape.part + "\n";
 }
 
 std::string cameraBlock(const CapturedCamera& camera) {
     // The rows of the viewing transform's rotation are the camera's side, up and back.
+    // POV-Ray wants them exactly perpendicular, so they are made so again in double precision.
     const double* v = camera.viewFromWorld;
-    const double side[3] = {v[0], v[4], v[8]};
-    const double up[3] = {v[1], v[5], v[9]};
-    const double forward[3] = {-v[2], -v[6], -v[10]};
+    double forward[3] = {-v[2], -v[6], -v[10]};
+    double up[3] = {v[1], v[5], v[9]};
+    normalise(forward);
+    const double along = dot(up, forward);
+    for (int i = 0; i < 3; ++i)
+        up[i] -= along * forward[i];
+    normalise(up);
+    const double side[3] = {forward[1] * up[2] - forward[2] * up[1],
+                            forward[2] * up[0] - forward[0] * up[2],
+                            forward[0] * up[1] - forward[1] * up[0]};
     // The eye: minus the transposed rotation times the translation.
     double eye[3];
     for (int i = 0; i < 3; ++i)
@@ -247,7 +272,8 @@ std::string cameraBlock(const CapturedCamera& camera) {
            " degrees high\n}\n";
 }
 
-std::string lightColour(const float* c) { return "rgb " + vector3(c[0], c[1], c[2]); }
+// Linearised like the colours, so that a colour lit fully by a light shows as in the view.
+std::string lightColour(const float* c) { return linearColour(c[0], c[1], c[2]); }
 
 std::string lightBlock(const CapturedLight& light) {
     if (light.kind == CapturedLightKind::Directional) {

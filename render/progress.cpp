@@ -3,10 +3,13 @@
 
 #include <unistd.h>
 
-namespace {
-constexpr int kBarWidth = 30;  // characters between the brackets
-} // namespace
+#include <string>
 
+namespace {
+
+constexpr int kBarWidth = 30;  // characters between the brackets
+
+// The bar's text for done of total frames, the last frame's number included.
 std::string progressBar(int done, int total, int frame) {
     const int filled = total > 0 ? static_cast<int>(static_cast<long long>(done) * kBarWidth / total)
                                  : kBarWidth;
@@ -15,6 +18,8 @@ std::string progressBar(int done, int total, int frame) {
            std::to_string(done) + "/" + std::to_string(total) + " frames (frame " +
            std::to_string(frame) + ")";
 }
+
+} // namespace
 
 Progress::Progress(int totalFrames, bool isEnabled, FILE* output)
     : stream(output), total(totalFrames), enabled(isEnabled),

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdio>
-#include <string>
 
 class Progress {
 public:
@@ -23,6 +22,3 @@ private:
     bool terminal;
     bool barShown = false;
 };
-
-// The bar's text for done of total frames, the last frame's number included.
-std::string progressBar(int done, int total, int frame);

@@ -3,7 +3,7 @@
 // output names. Pure: it reads no file.
 #pragma once
 
-#include "draw/draw_settings.h"
+#include "draw/draw_mode.h"
 #include "render/frame_schedule.h"
 
 #include <string>
@@ -19,6 +19,7 @@ struct RenderOptions {
     std::string positionFile;  // empty: the start-up camera and controls
     std::string rayPath;       // empty: no ray scene file
     std::string bmpPath;       // empty: no picture
+    std::string povPath;       // empty: no POV-Ray scene
     int width = 340;           // pixels; the view's default size
     int height = 296;          // pixels
     RenderQuality quality = RenderQuality::High;

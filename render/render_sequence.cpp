@@ -4,13 +4,16 @@
 #include "render/render_sequence.h"
 
 #include "app/position_file.h"
+#include "common/size_text.h"
 #include "draw/draw_settings.h"
 #include "draw/ray_export.h"
 #include "image/bmp.h"
 #include "lamp/lamp_pose.h"
 #include "lamp/textures.h"
+#include "render/frame_capture.h"
 #include "render/frame_renderer.h"
 #include "render/offscreen_context.h"
+#include "render/pov_file.h"
 #include "render/progress.h"
 #include "view/frame_pixels.h"
 
@@ -25,10 +28,6 @@ namespace {
 
 void report(const std::string& message) {
     std::fprintf(stderr, "modeler-render: %s\n", message.c_str());
-}
-
-std::string sizeText(int width, int height) {
-    return std::to_string(width) + "x" + std::to_string(height);
 }
 
 // The start-up camera and controls, then the position file read as Open Position
@@ -125,13 +124,16 @@ bool writePicture(FrameRenderer& renderer, const std::string& path, bool exportF
     return true;
 }
 
-bool writeRayScene(FrameRenderer& renderer, const std::string& path,
+bool writeRayScene(FrameRenderer& renderer, const std::string& path, bool drawFollows,
                    const LampControlValues& controls, std::string* error) {
     if (!openRayExport(path.c_str())) {
         *error = "cannot write " + path + ": " + rayExportError();
         return false;
     }
-    renderer.draw(controls);
+    if (drawFollows)
+        renderer.drawKeepingClock(controls);
+    else
+        renderer.draw(controls);
     if (!endRayExport()) {
         *error = "cannot write " + path + ": " + rayExportError();
         return false;
@@ -142,12 +144,20 @@ bool writeRayScene(FrameRenderer& renderer, const std::string& path,
 bool writeFrame(FrameRenderer& renderer, const RenderOptions& options, int frame,
                 const LampControlValues& controls, std::string* error) {
     const bool ray = !options.rayPath.empty();
+    // The scene files are written from one capture of the frame, drawn last.
+    const bool scene = !options.povPath.empty();
     if (!options.bmpPath.empty() &&
-        !writePicture(renderer, outputFileName(options, options.bmpPath, frame), ray, controls,
-                      error))
+        !writePicture(renderer, outputFileName(options, options.bmpPath, frame), ray || scene,
+                      controls, error))
         return false;
-    return !ray ||
-           writeRayScene(renderer, outputFileName(options, options.rayPath, frame), controls, error);
+    if (ray && !writeRayScene(renderer, outputFileName(options, options.rayPath, frame), scene,
+                              controls, error))
+        return false;
+    if (!scene)
+        return true;
+    const SceneCapture capture = captureFrame(renderer, controls, ActionClock::Advance);
+    return options.povPath.empty() ||
+           writePovFile(outputFileName(options, options.povPath, frame), capture, error);
 }
 
 } // namespace
@@ -173,7 +183,7 @@ int renderSequence(const RenderOptions& options) {
     DrawSettings::instance().setQuality(options.quality);
     DrawSettings::instance().setDrawMode(options.mode);
     if (!options.rayPath.empty())
-        std::fputs("Ray file format output is buggy (kelm)\n", stderr);
+        warnOfRayExport();
 
     FrameRenderer renderer(camera, options.width, options.height);
     primeBefore(renderer, options, base);

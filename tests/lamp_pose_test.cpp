@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "app/control_table.h"
+#include "lamp/lamp_controls.h"
 
 namespace {
 

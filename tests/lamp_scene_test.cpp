@@ -35,7 +35,7 @@ namespace {
 
 // ---- Small geometry helpers ----
 
-using Vec3 = Vec3d;
+using Vec3 = Vec3T<double>;
 
 Vec3 transformPoint(const Matrix& m, Vec3 p) {
     return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],

@@ -9,7 +9,8 @@ class Fl_Window;
 class ModelerView;
 
 // Draws one frame of the view into its back buffer (no swap) and returns its
-// pixels: rows of width x 3 RGB bytes, bottom row first.
+// pixels: rows of width x 3 RGB bytes, bottom row first. A test seam: the
+// program itself only saves snapshots.
 std::vector<unsigned char> captureViewFrame(ModelerView& view, int& width, int& height);
 
 // Raises the model window, captures a frame of the view and saves it at path.

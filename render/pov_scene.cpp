@@ -262,17 +262,16 @@ std::string cameraBlock(const CapturedCamera& camera) {
     double eye[3];
     for (int i = 0; i < 3; ++i)
         eye[i] = -(v[i * 4 + 0] * v[12] + v[i * 4 + 1] * v[13] + v[i * 4 + 2] * v[14]);
-    const double aspect = camera.aspectRatio;
+    // The picture's own shape, as the view's follows its window: the vertical angle
+    // stays, the horizontal one POV-Ray takes follows the width povray renders.
     const double halfHeight = std::tan(camera.yFovDegrees * kPi / 360);
-    const double horizontalDegrees = 2 * std::atan(halfHeight * aspect) * 180 / kPi;
-    const double right[3] = {side[0] * aspect, side[1] * aspect, side[2] * aspect};
-    return "camera {\n  perspective\n  location " + mirrored(eye) + "\n  right " +
-           mirrored(right) + "\n  up " + mirrored(up) + "\n  direction " + mirrored(forward) +
-           "\n  angle " + number(horizontalDegrees) + "  // " + number(camera.yFovDegrees) +
-           " degrees high\n}\n";
+    return "#declare Picture_Aspect = image_width / image_height;\n"
+           "camera {\n  perspective\n  location " + mirrored(eye) + "\n  right " +
+           mirrored(side) + " * Picture_Aspect\n  up " + mirrored(up) + "\n  direction " +
+           mirrored(forward) + "\n  angle 2 * degrees(atan(" + number(halfHeight) +
+           " * Picture_Aspect))  // " + number(camera.yFovDegrees) + " degrees high\n}\n";
 }
 
-// Linearised like the colours, so that a colour lit fully by a light shows as in the view.
 std::string lightColour(const float* c) { return linearColour(c[0], c[1], c[2]); }
 
 std::string lightBlock(const CapturedLight& light) {

@@ -76,6 +76,8 @@ std::string findAndLoadSlot(const TextureEntry& entry, const std::string& dataFo
         return "the file is missing from the working directory" +
                (dataFolder.empty() ? std::string() : " and from " + dataFolder);
     std::string problem = loadSlot(entry, source.path, slot);
+    if (problem.empty())
+        slot->path = source.path;
     if (!problem.empty() && source.origin == TextureOrigin::DataFolder)
         return source.path + ": " + problem;
     return problem;
@@ -91,7 +93,7 @@ void loadTextures(const std::string& dataFolder) {
         TextureSlot& slot = slots()[id];
         delete[] slot.pixels;
         slot = TextureSlot{entry.fileName,   nullptr, entry.initialSide,
-                           entry.uploadSide, false,   slot.glName};
+                           entry.uploadSide, false,   slot.glName, {}};
         std::string problem = findAndLoadSlot(entry, dataFolder, &slot);
         if (!problem.empty())
             std::fprintf(stderr,
@@ -126,7 +128,7 @@ void endTexture() {
 }
 
 const TextureSlot& textureSlot(TextureId id) {
-    static const TextureSlot none = {"", nullptr, 0, 0, false, 0};
+    static const TextureSlot none = {"", nullptr, 0, 0, false, 0, {}};
     if (id < 0 || id >= TextureCount)
         return none;
     return slots()[id];

@@ -6,7 +6,12 @@
 #include "render/frame_names.h"
 
 #include <filesystem>
+#include <map>
 #include <set>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -63,6 +68,10 @@ bool takeBmp(Parser& parser, const std::string& value) {
 
 bool takeGltf(Parser& parser, const std::string& value) {
     return takeFileName(parser, "--gltf", value, parser.options.gltfPath);
+}
+
+bool takePov(Parser& parser, const std::string& value) {
+    return takeFileName(parser, "--pov", value, parser.options.povPath);
 }
 
 bool takeSize(Parser& parser, const std::string& value) {
@@ -181,7 +190,7 @@ struct OptionEntry {
 
 const OptionEntry kOptions[] = {
     {"--ray", true, false, takeRay},         {"--bmp", true, false, takeBmp},
-    {"--gltf", true, false, takeGltf},
+    {"--pov", true, false, takePov},        {"--gltf", true, false, takeGltf},
     {"--size", true, false, takeSize},       {"--quality", true, false, takeQuality},
     {"--mode", true, false, takeMode},       {"--set", true, true, takeSet},
     {"--frames", true, false, takeFrames},   {"--range", true, false, takeRange},
@@ -195,11 +204,6 @@ const OptionEntry* findOption(const std::string& name) {
         if (longName == entry.name)
             return &entry;
     return nullptr;
-}
-
-bool samePath(const std::string& a, const std::string& b) {
-    namespace fs = std::filesystem;
-    return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
 }
 
 bool checkFrames(Parser& parser) {
@@ -220,45 +224,46 @@ bool checkFrames(Parser& parser) {
     return true;
 }
 
-// Each frame of a sequence needs a name of its own, and the two outputs different names.
+// Each frame of a sequence needs a name of its own, and the outputs different
+// names at every frame ("a-#" and "a-##" differ for frame 1 but not for frame 10;
+// "a1#" at frame 0 is "a#" at frame 10).
 bool checkNames(Parser& parser) {
     const RenderOptions& o = parser.options;
-    for (const auto& [option, path] : {std::pair{"--ray", &o.rayPath}, {"--bmp", &o.bmpPath}})
-        if (o.sequence && o.frameCount > 1 && !path->empty() && !hasFrameNumberField(*path))
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"--ray", &o.rayPath}, {"--bmp", &o.bmpPath}, {"--pov", &o.povPath},
+        {"--gltf", &o.gltfPath}};
+    // A glTF name without '#' is one animated file of all the frames.
+    for (const auto& [option, path] : outputs)
+        if (o.sequence && o.frameCount > 1 && !path->empty() && !hasFrameNumberField(*path) &&
+            path != &o.gltfPath)
             return refuse(parser, std::string(option) + " " + *path + ": a sequence of " +
                                       std::to_string(o.frameCount) +
                                       " frames needs a run of # in the file name for the "
                                       "frame number");
-    if (o.rayPath.empty() || o.bmpPath.empty())
-        return true;
-    // "a-#" and "a-##" differ for frame 1 but not for frame 10: both ends are compared.
-    auto sameAt = [&o](int frame) {
-        return outputFileName(o, o.rayPath, frame) == outputFileName(o, o.bmpPath, frame);
-    };
-    if (samePath(o.rayPath, o.bmpPath) || sameAt(o.firstFrame) || sameAt(o.lastFrame))
-        return refuse(parser, "--ray and --bmp name the same file");
-    return true;
-}
-
-// The glTF files against every other output's files over the frames written:
-// an animated file's one name, or a numbered name, may meet another output's
-// name at any frame, its own or another.
-bool checkGltfName(Parser& parser) {
-    namespace fs = std::filesystem;
-    const RenderOptions& o = parser.options;
-    if (o.gltfPath.empty())
-        return true;
-    std::set<fs::path> gltfFiles;
-    for (int frame = o.firstFrame; frame <= o.lastFrame; ++frame)
-        gltfFiles.insert(fs::path(gltfFileName(o, frame)).lexically_normal());
-    for (const auto& [option, path] : {std::pair{"--ray", &o.rayPath}, {"--bmp", &o.bmpPath}}) {
+    // Long runs are compared at their two ends, short ones at every frame.
+    constexpr int kFramesComparedInFull = 10000;
+    std::vector<int> frames;
+    if (o.lastFrame - o.firstFrame < kFramesComparedInFull)
+        for (int frame = o.firstFrame; frame <= o.lastFrame; ++frame)
+            frames.push_back(frame);
+    else
+        frames = {o.firstFrame, o.lastFrame};
+    std::map<std::string, const char*> taken;  // file name -> the option that writes it
+    for (const auto& [option, path] : outputs) {
         if (path->empty())
             continue;
-        for (int frame = o.firstFrame; frame <= o.lastFrame; ++frame) {
-            const fs::path other = fs::path(outputFileName(o, *path, frame)).lexically_normal();
-            if (gltfFiles.count(other))
-                return refuse(parser, std::string("--gltf and ") + option +
-                                          " name the same file " + other.string());
+        std::set<std::string> own;
+        for (int frame : frames) {
+            const std::string name =
+                path == &o.gltfPath ? gltfFileName(o, frame) : outputFileName(o, *path, frame);
+            own.insert(fs::path(name).lexically_normal().string());
+        }
+        for (const std::string& name : own) {
+            const auto [place, isNew] = taken.emplace(name, option);
+            if (!isNew)
+                return refuse(parser, std::string(place->second) + " and " + option +
+                                          " name the same file" +
+                                          (o.sequence ? " (" + name + ")" : std::string()));
         }
     }
     return true;
@@ -267,9 +272,10 @@ bool checkGltfName(Parser& parser) {
 // The checks that need the whole command line.
 bool checkWhole(Parser& parser) {
     const RenderOptions& o = parser.options;
-    if (o.rayPath.empty() && o.bmpPath.empty() && o.gltfPath.empty())
-        return refuse(parser, "nothing to write: give --ray FILE, --bmp FILE or --gltf FILE");
-    return checkFrames(parser) && checkNames(parser) && checkGltfName(parser);
+    if (o.rayPath.empty() && o.bmpPath.empty() && o.povPath.empty() && o.gltfPath.empty())
+        return refuse(parser,
+                      "nothing to write: give --ray FILE, --bmp FILE, --pov FILE or --gltf FILE");
+    return checkFrames(parser) && checkNames(parser);
 }
 
 // One argument that starts with "--" or is a short option; next is the argument after it.

@@ -20,6 +20,7 @@ struct RenderOptions {
     std::string rayPath;       // empty: no ray scene file
     std::string bmpPath;       // empty: no picture
     std::string gltfPath;      // empty: no glTF scene
+    std::string povPath;       // empty: no POV-Ray scene
     int width = 340;           // pixels; the view's default size
     int height = 296;          // pixels
     RenderQuality quality = RenderQuality::High;

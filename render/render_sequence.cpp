@@ -15,6 +15,7 @@
 #include "render/gl_errors.h"
 #include "render/gltf_output.h"
 #include "render/offscreen_context.h"
+#include "render/pov_file.h"
 #include "render/progress.h"
 #include "view/frame_pixels.h"
 
@@ -136,7 +137,7 @@ bool writeFrame(FrameRenderer& renderer, const RenderOptions& options, int frame
                 const LampControlValues& controls, GltfOutput& gltf, std::string* error) {
     const bool ray = !options.rayPath.empty();
     // The scene files are written from one capture of the frame, drawn last.
-    const bool scene = gltf.active();
+    const bool scene = gltf.active() || !options.povPath.empty();
     if (!options.bmpPath.empty()) {
         // An export draws this frame again, so the picture's draw leaves the clock alone.
         if (ray || scene)
@@ -151,6 +152,9 @@ bool writeFrame(FrameRenderer& renderer, const RenderOptions& options, int frame
         return false;
     if (scene) {
         const SceneCapture capture = captureFrame(renderer, controls, ActionClock::Advance);
+        if (!options.povPath.empty() &&
+            !writePovFile(outputFileName(options, options.povPath, frame), capture, error))
+            return false;
         if (!gltf.addFrame(frame, capture, error))
             return false;
     }

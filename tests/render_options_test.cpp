@@ -198,15 +198,15 @@ TEST(RenderCommandLine, BadLinesAreRefusedNamingTheProblem) {
         {{"--gltf"}, "--gltf needs a value"},
         {{"--gltf="}, "--gltf needs a file name"},
         {{"--gltf", "a.glb", "--gltf", "b.glb"}, "--gltf is given twice"},
-        {{"--quality", "low"}, "give --ray FILE, --bmp FILE or --gltf FILE"},
-        {{"--gltf", "s.x", "--ray", "./s.x"}, "--gltf and --ray name the same file s.x"},
+        {{"--quality", "low"}, "give --ray FILE, --bmp FILE, --pov FILE or --gltf FILE"},
+        {{"--gltf", "s.x", "--ray", "./s.x"}, "--ray and --gltf name the same file"},
         // Numbered names that meet at some frame, and an animated file's name met by one.
-        {{"--gltf", "f0#.x", "--bmp", "f##.x", "--frames", "20"}, "--gltf and --bmp name the same"},
+        {{"--gltf", "f0#.x", "--bmp", "f##.x", "--frames", "20"}, "--bmp and --gltf name the same file (f00.x)"},
         // f-1# at frame 5 is f-15, f-## at frame 15 too: two frames, one file.
         {{"--gltf", "f-1#.x", "--ray", "f-##.x", "--frames", "30", "--range", "5:15"},
-         "name the same file f-15.x"},
+         "--ray and --gltf name the same file (f-15.x)"},
         {{"--gltf", "out/f-07.glb", "--bmp", "out/f-##.glb", "--frames", "20"},
-         "name the same file out/f-07.glb"},
+         "--bmp and --gltf name the same file (out/f-07.glb)"},
     };
     for (const BadLine& line : lines) {
         SCOPED_TRACE(testing::PrintToString(line.args));

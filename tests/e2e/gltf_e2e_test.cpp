@@ -92,9 +92,9 @@ TEST_F(GltfTool, NamesThatMeetAreRefusedAndFailedSavesLoseNothing) {
     };
     const Refused lines[] = {
         {{"--gltf", dir.path("f0#.x"), "--bmp", dir.path("f##.x"), "--frames", "20"},
-         "--gltf and --bmp name the same file"},
+         "--bmp and --gltf name the same file"},
         {{"--gltf", dir.path("hop.glb"), "--ray", dir.path("hop.glb")},
-         "--gltf and --ray name the same file"},
+         "--ray and --gltf name the same file"},
         {{"--gltf", dir.path("f-07.x"), "--ray", dir.path("f-##.x"), "--frames", "20"},
          "name the same file"},
     };

@@ -17,6 +17,7 @@
 #include "support/test_files.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 #include <tiny_gltf.h>
 
@@ -458,6 +459,84 @@ TEST_F(GltfTest, AnimatedFileHoldsEveryFrameAtItsTime) {
     const Bytes pose = readBytes(dir.path("pose.glb"));
     const Bytes animation = readBytes(options.gltfPath);
     EXPECT_LE(animation.size(), 2 * pose.size());
+}
+
+// The triangle indices of a mesh primitive, whatever their stored width.
+std::vector<uint32_t> indicesOf(const tinygltf::Model& model, int index) {
+    const tinygltf::Accessor& accessor = model.accessors.at(size_t(index));
+    const tinygltf::BufferView& view = model.bufferViews.at(size_t(accessor.bufferView));
+    const unsigned char* data =
+        model.buffers.at(size_t(view.buffer)).data.data() + view.byteOffset + accessor.byteOffset;
+    std::vector<uint32_t> indices(accessor.count);
+    for (size_t i = 0; i < accessor.count; ++i) {
+        if (accessor.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT) {
+            uint16_t value;
+            std::memcpy(&value, data + 2 * i, 2);
+            indices[i] = value;
+        } else {
+            std::memcpy(&indices[i], data + 4 * i, 4);
+        }
+    }
+    return indices;
+}
+
+std::vector<float> depthPixels() {
+    std::vector<float> depth(size_t(kWidth) * kHeight);
+    glReadPixels(0, 0, kWidth, kHeight, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    return depth;
+}
+
+// The file's meshes drawn through OpenGL with its own camera and node transforms.
+void drawFileDepth(const ReadFile& file) {
+    const tinygltf::Model& model = file.model;
+    const std::vector<Trs> nodes = nodeTransforms(model, 0);
+    const Matrix view = invertRigid(worldOf(file, nodes, nodeNamed(model, "camera")));
+    const tinygltf::PerspectiveCamera& lens = model.cameras.at(0).perspective;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(lens.yfov * 180 / M_PI, lens.aspectRatio, lens.znear, lens.zfar);
+    glMatrixMode(GL_MODELVIEW);
+    for (int node : meshNodes(model)) {
+        const Matrix modelView = multiply(view, worldOf(file, nodes, node));
+        glLoadMatrixd(modelView.data());
+        const tinygltf::Primitive& primitive =
+            model.meshes.at(size_t(model.nodes[size_t(node)].mesh)).primitives.at(0);
+        const std::vector<float> positions = floatsOf(model, primitive.attributes.at("POSITION"));
+        glBegin(GL_TRIANGLES);
+        for (uint32_t index : indicesOf(model, primitive.indices))
+            glVertex3fv(&positions.at(3 * size_t(index)));
+        glEnd();
+    }
+    glEnable(GL_LIGHTING);
+}
+
+// The file's meshes, drawn back through OpenGL with the file's camera, cover
+// the frame's pixels at the frame's depths.
+TEST_F(GltfTest, MeshesDrawnBackGiveTheFramesDepths) {
+    for (const Case& c : {kCases[0], kCases[1]}) {
+        SCOPED_TRACE(c.name);
+        DrawSettings::instance().setQuality(c.quality);
+        const LampControlValues controls = controlsOf(c);
+        FrameRenderer renderer(camera(), kWidth, kHeight);
+        const SceneCapture capture = captureFrame(renderer, controls, ActionClock::Keep);
+        const std::vector<float> frame = depthPixels();
+        const std::string path = dir.path("pose.glb");
+        GltfOutput output(optionsFor(path));
+        std::string error;
+        ASSERT_TRUE(output.addFrame(0, capture, &error)) << error;
+        drawFileDepth(load(path));
+        const std::vector<float> drawnBack = depthPixels();
+        size_t covered = 0, different = 0;
+        for (size_t i = 0; i < frame.size(); ++i) {
+            covered += frame[i] < 1;
+            different += std::fabs(frame[i] - drawnBack[i]) > 1e-5;
+        }
+        EXPECT_GT(covered, frame.size() / 2);
+        EXPECT_LE(different, frame.size() / 1000) << different << " of " << frame.size();
+    }
 }
 
 // Numbered names give one static file per frame; a failed save leaves nothing behind.

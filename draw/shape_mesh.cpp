@@ -5,7 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <map>
+#include <unordered_map>
 
 namespace {
 
@@ -193,6 +193,18 @@ void batchTriangles(const VertexBatch& batch, std::vector<uint32_t>& out) {
     }
 }
 
+// A vertex's eight floats as bits, to find equal vertices.
+using VertexBits = std::array<uint32_t, 8>;
+
+struct VertexBitsHash {
+    size_t operator()(const VertexBits& bits) const {
+        uint64_t hash = 1469598103934665603ull;  // FNV-1a over the words
+        for (uint32_t word : bits)
+            hash = (hash ^ word) * 1099511628211ull;
+        return size_t(hash);
+    }
+};
+
 } // namespace
 
 const float kOpenConeApexNormal[3] = {0, 0, 1};
@@ -321,7 +333,7 @@ ShapeMesh meshFromBatches(const ShapeBatches& batches) {
     ShapeMesh mesh;
     std::vector<uint32_t> corners;
     // Neighbouring strips give their shared row twice: equal vertices are stored once.
-    std::map<std::array<uint32_t, 8>, uint32_t> stored;
+    std::unordered_map<VertexBits, uint32_t, VertexBitsHash> stored;
     for (const VertexBatch& given : batches) {
         // Unit normals first: they decide which way each triangle faces.
         VertexBatch batch = given;
@@ -333,7 +345,7 @@ ShapeMesh meshFromBatches(const ShapeBatches& batches) {
         auto indexOf = [&](uint32_t i) {
             if (newIndex[i] < 0) {
                 const MeshVertex& v = batch.vertices[i];
-                std::array<uint32_t, 8> bits;
+                VertexBits bits;
                 std::memcpy(bits.data(), v.position, 3 * sizeof(float));
                 std::memcpy(bits.data() + 3, v.normal, 3 * sizeof(float));
                 std::memcpy(bits.data() + 6, v.texCoord, 2 * sizeof(float));

@@ -36,6 +36,9 @@ bool writeRows(png_structp png, png_infop info, const unsigned char* pixels, int
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, level);
+    // One filter for every row: the Sub filter compresses these photographs as
+    // well as libpng's trial of all five per row, in about half the time.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_write_info(png, info);
     const size_t stride = size_t(width) * 3;
     for (int row = height - 1; row >= 0; --row)

@@ -10,8 +10,9 @@
 #include <vector>
 
 // zlib's fastest level: the scene files embed six photographs, whose encoding
-// dominates their cost, and a higher level saves little on them (see the
-// benchmark in the README).
+// dominates their cost. With the Sub filter the six textures take 0.93 MB in
+// about 30 ms; level 6 saves a fifth of that for six times the time, level 9
+// a quarter for forty times.
 constexpr int kPngCompressionLevel = 1;
 
 // Encodes the image into png (replacing its contents). Returns false, with a

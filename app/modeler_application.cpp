@@ -74,6 +74,11 @@ void ModelerApplication::Init(ViewFactory factory, ControlSpec* controls, int co
     windows->view = factory(0, 0, modelWindow->w(), modelWindow->h(), nullptr);
     modelWindow->resizable(windows->view);
     modelWindow->end();
+    if (!windows->view) {
+        // Without its view the program cannot run: Run then refuses to start.
+        std::fputs("ERROR: the model's view could not be created\n", stderr);
+        controlCount = -1;
+    }
 }
 
 int ModelerApplication::Run() {

@@ -23,6 +23,7 @@ public:
 
     // Builds the windows, one label and slider per record, and the factory's view.
     // The records must outlive the application: the labels refer to their names.
+    // A factory that makes no view is reported, and leaves the application uninitialised.
     void Init(ViewFactory factory, ControlSpec* controls, int count);
     // Shows the windows and runs the event loop; -1 if Init has not run.
     int Run();

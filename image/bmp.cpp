@@ -195,22 +195,19 @@ bool fail(std::string* error, const std::string& reason) {
 }
 
 // Each padded row of the file, bottom row first as the buffer holds them,
-// with every pixel turned from RGB to BGR.
+// with every pixel turned from RGB to BGR; row holds stride bytes.
 bool writeRows(FILE* file, int32_t width, int32_t height, uint64_t stride,
-               const unsigned char* pixels) {
+               const unsigned char* pixels, unsigned char* row) {
     const size_t rowBytes = static_cast<size_t>(width) * 3;
-    std::unique_ptr<unsigned char[]> row(new (std::nothrow) unsigned char[stride]);
-    if (!row)
-        return false;
-    std::memset(row.get() + rowBytes, 0, stride - rowBytes);
+    std::memset(row + rowBytes, 0, stride - rowBytes);
     for (int32_t r = 0; r < height; ++r) {
-        std::memcpy(row.get(), pixels + static_cast<size_t>(r) * rowBytes, rowBytes);
+        std::memcpy(row, pixels + static_cast<size_t>(r) * rowBytes, rowBytes);
         for (size_t i = 0; i < rowBytes; i += 3) {
             unsigned char red = row[i];
             row[i] = row[i + 2];
             row[i + 2] = red;
         }
-        if (std::fwrite(row.get(), 1, stride, file) != stride)
+        if (std::fwrite(row, 1, stride, file) != stride)
             return false;
     }
     return true;
@@ -275,13 +272,18 @@ bool saveBmp24(const char* path, int32_t width, int32_t height, const unsigned c
         field += f.bytes;
     }
 
+    // Taken before the file is created, so that no memory leaves no file behind.
+    std::unique_ptr<unsigned char[]> row(new (std::nothrow) unsigned char[stride]);
+    if (!row)
+        return fail(error, "out of memory");
+
     SafeFileWriter writer(path);
     FILE* file = writer.stream();
     if (!file)
         return fail(error, writer.error());
     errno = 0;
     if (std::fwrite(header, 1, sizeof header, file) != sizeof header ||
-        !writeRows(file, width, height, stride, pixels))
+        !writeRows(file, width, height, stride, pixels, row.get()))
         return fail(error, errno ? std::strerror(errno) : "could not write the file");
     if (!writer.commit())
         return fail(error, writer.error());

@@ -22,7 +22,8 @@
 // a temporary beside the target, so a failed save leaves an existing file as it
 // was. It returns false, with a short reason in *error when error is given, for a
 // width or height of zero or less, a null buffer, an image too large for the
-// format, or a file that could not be created or written. The caller's buffer is
+// format, no memory for a row ("out of memory"; no file is then created), or a
+// file that could not be created or written. The caller's buffer is
 // not modified.
 #pragma once
 

@@ -30,8 +30,7 @@ constexpr int32_t kDimFrame = 60;
 
 // The spot light's diffuse colour: the slider colour, dimmed by 4 (alpha 3 before,
 // 1 after) once an action has run its 60 frames in the moods that sadden the lamp.
-void lightColour(const double* controls, GLfloat colour[4]) {
-    const LampAnimationState& state = lampAnimationState();
+void lightColour(const double* controls, const LampAnimationState& state, GLfloat colour[4]) {
     const bool saddened = state.lastMood == static_cast<int32_t>(LampMood::Depressed) ||
                           (state.lastMood == static_cast<int32_t>(LampMood::Happy) &&
                            state.lastAction == static_cast<int32_t>(LampAction::Yell));
@@ -245,9 +244,9 @@ void reportSpotToCapture(const GLfloat diffuse[4]) {
 
 // Light 2 at the bulb, along the beam. OpenGL keeps it in eye space, so it
 // lights the next frame's room and lamp.
-void placeSpotLight(const double* controls) {
+void placeSpotLight(const double* controls, const LampAnimationState& animation) {
     GLfloat diffuse[4];
-    lightColour(controls, diffuse);
+    lightColour(controls, animation, diffuse);
     glEnable(GL_LIGHT2);
     glLightfv(GL_LIGHT2, GL_POSITION, kSpotPosition);
     glLightfv(GL_LIGHT2, GL_SPOT_DIRECTION, kSpotDirection);
@@ -260,7 +259,7 @@ void placeSpotLight(const double* controls) {
 
 } // namespace
 
-void drawLamp(const LampPose& pose, const double* controls) {
+void drawLamp(const LampPose& pose, const double* controls, const LampAnimationState& animation) {
     // The body and the shade wear steel; an unusable texture leaves them plain.
     SceneGroup lamp("lamp");
     useTexture(SteelTexture);
@@ -276,7 +275,7 @@ void drawLamp(const LampPose& pose, const double* controls) {
             drawUpperArm();
             drawHead(pose);
             drawSocketAndBulb(controls);
-            placeSpotLight(controls);
+            placeSpotLight(controls, animation);
         glPopMatrix();
     glPopMatrix();
 }

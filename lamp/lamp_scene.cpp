@@ -7,6 +7,7 @@
 
 void drawLampScene(const double* controls) {
     drawRoom();
-    LampPose pose = poseFromControls(controls, lampAnimationState());
-    drawLamp(pose, controls);
+    LampAnimationState& animation = lampAnimationState();
+    const LampPose pose = poseFromControls(controls, animation);
+    drawLamp(pose, controls, animation);
 }

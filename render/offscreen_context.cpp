@@ -64,10 +64,42 @@ EGLConfig chooseConfig(EGLDisplay display) {
     return best;
 }
 
-// The latest EGL error as EGL names its code.
+struct EglErrorName {
+    EGLint code;
+    const char* name;
+};
+
+const EglErrorName kEglErrorNames[] = {
+    {EGL_SUCCESS, "EGL_SUCCESS"},
+    {EGL_NOT_INITIALIZED, "EGL_NOT_INITIALIZED"},
+    {EGL_BAD_ACCESS, "EGL_BAD_ACCESS"},
+    {EGL_BAD_ALLOC, "EGL_BAD_ALLOC"},
+    {EGL_BAD_ATTRIBUTE, "EGL_BAD_ATTRIBUTE"},
+    {EGL_BAD_CONFIG, "EGL_BAD_CONFIG"},
+    {EGL_BAD_CONTEXT, "EGL_BAD_CONTEXT"},
+    {EGL_BAD_CURRENT_SURFACE, "EGL_BAD_CURRENT_SURFACE"},
+    {EGL_BAD_DISPLAY, "EGL_BAD_DISPLAY"},
+    {EGL_BAD_MATCH, "EGL_BAD_MATCH"},
+    {EGL_BAD_NATIVE_PIXMAP, "EGL_BAD_NATIVE_PIXMAP"},
+    {EGL_BAD_NATIVE_WINDOW, "EGL_BAD_NATIVE_WINDOW"},
+    {EGL_BAD_PARAMETER, "EGL_BAD_PARAMETER"},
+    {EGL_BAD_SURFACE, "EGL_BAD_SURFACE"},
+    {EGL_CONTEXT_LOST, "EGL_CONTEXT_LOST"},
+};
+
+const char* eglErrorName(EGLint code) {
+    for (const EglErrorName& entry : kEglErrorNames)
+        if (entry.code == code)
+            return entry.name;
+    return "an unknown code";
+}
+
+// The latest EGL error with its code and EGL's name for it; read it right after the failed call.
 std::string eglErrorText() {
-    char text[32];
-    std::snprintf(text, sizeof text, "EGL error 0x%04x", static_cast<unsigned>(eglGetError()));
+    const EGLint code = eglGetError();
+    char text[64];
+    std::snprintf(text, sizeof text, "EGL error 0x%04x, %s", static_cast<unsigned>(code),
+                  eglErrorName(code));
     return text;
 }
 
@@ -102,10 +134,10 @@ bool OffscreenContext::open(int width, int height, std::string* error) {
     display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
         display = EGL_NO_DISPLAY;
-        return fail("the EGL display could not be started", error);
+        return fail("the EGL display could not be started (" + eglErrorText() + ")", error);
     }
     if (!eglBindAPI(EGL_OPENGL_API))
-        return fail("EGL offers no desktop OpenGL", error);
+        return fail("EGL offers no desktop OpenGL (" + eglErrorText() + ")", error);
 
     EGLConfig config = chooseConfig(display);
     if (!config)
@@ -126,9 +158,9 @@ bool OffscreenContext::open(int width, int height, std::string* error) {
     // No version asked for: Mesa then gives its compatibility profile, with fixed function.
     context = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
     if (context == EGL_NO_CONTEXT)
-        return fail("no OpenGL context could be created", error);
+        return fail("no OpenGL context could be created (" + eglErrorText() + ")", error);
     if (!eglMakeCurrent(display, surface, surface, context))
-        return fail("the OpenGL context could not be made current", error);
+        return fail("the OpenGL context could not be made current (" + eglErrorText() + ")", error);
 
     GLint maxViewport[2] = {0, 0};
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport);

@@ -12,12 +12,11 @@
 #include "lamp/textures.h"
 #include "render/frame_capture.h"
 #include "render/frame_renderer.h"
+#include "render/gl_errors.h"
 #include "render/offscreen_context.h"
 #include "render/pov_file.h"
 #include "render/progress.h"
 #include "view/frame_pixels.h"
-
-#include <GL/gl.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -60,9 +59,8 @@ bool loadPose(const RenderOptions& options, OrbitCamera& camera, LampControlValu
     return true;
 }
 
-// Brings the OpenGL state that carries from draw to draw (light 2, the polygon
-// mode and shade model the floor and walls take, the material of the last Normal
-// draw) and the action clock to where the view stands before frame first.
+// Brings what a frame inherits (see the frame loop) to where the view stands
+// before frame first.
 void primeBefore(FrameRenderer& renderer, const RenderOptions& options,
                  const LampControlValues& base) {
     auto controlsOf = [&](int frame) {
@@ -86,35 +84,27 @@ void primeBefore(FrameRenderer& renderer, const RenderOptions& options,
     renderer.draw(controlsOf(first - 1));
 }
 
-// The pixels just drawn; false when memory for them, or for the frame, ran out.
-bool readPicture(int width, int height, std::vector<unsigned char>& pixels, std::string* error) {
+// The pixels of frame, just drawn; false when memory for them, or for the frame, ran out.
+bool readPicture(int width, int height, int frame, std::vector<unsigned char>& pixels,
+                 std::string* error) {
     try {
         pixels = readFramePixels(width, height);
     } catch (const std::bad_alloc&) {
         *error = "not enough memory for a " + sizeText(width, height) + " picture";
         return false;
     }
-    for (int i = 0; i < 16; ++i) {
-        const GLenum code = glGetError();
-        if (code == GL_NO_ERROR)
-            break;
-        if (code == GL_OUT_OF_MEMORY) {
-            *error = "OpenGL ran out of memory drawing a " + sizeText(width, height) + " picture";
-            return false;
-        }
+    if (takeGlErrors(frame)) {
+        *error = "OpenGL ran out of memory drawing a " + sizeText(width, height) + " picture";
+        return false;
     }
     return true;
 }
 
-bool writePicture(FrameRenderer& renderer, const std::string& path, bool exportFollows,
-                  const LampControlValues& controls, std::string* error) {
-    // The export draws this frame again, so the picture's draw leaves the clock alone.
-    if (exportFollows)
-        renderer.drawKeepingClock(controls);
-    else
-        renderer.draw(controls);
+// Reads back frame, just drawn, and saves it at path.
+bool writePicture(const FrameRenderer& renderer, int frame, const std::string& path,
+                  std::string* error) {
     std::vector<unsigned char> pixels;
-    if (!readPicture(renderer.width(), renderer.height(), pixels, error))
+    if (!readPicture(renderer.width(), renderer.height(), frame, pixels, error))
         return false;
     std::string reason;
     if (!saveBmp24(path.c_str(), renderer.width(), renderer.height(), pixels.data(), &reason)) {
@@ -141,23 +131,34 @@ bool writeRayScene(FrameRenderer& renderer, const std::string& path, bool drawFo
     return true;
 }
 
+// One frame's files: the picture's draw and read-back, the export's draw, then
+// the captured draw the scene files are written from.
 bool writeFrame(FrameRenderer& renderer, const RenderOptions& options, int frame,
                 const LampControlValues& controls, std::string* error) {
     const bool ray = !options.rayPath.empty();
     // The scene files are written from one capture of the frame, drawn last.
     const bool scene = !options.povPath.empty();
-    if (!options.bmpPath.empty() &&
-        !writePicture(renderer, outputFileName(options, options.bmpPath, frame), ray || scene,
-                      controls, error))
-        return false;
+    if (!options.bmpPath.empty()) {
+        // A later draw of this frame follows, so the picture's draw leaves the clock alone.
+        if (ray || scene)
+            renderer.drawKeepingClock(controls);
+        else
+            renderer.draw(controls);
+        if (!writePicture(renderer, frame, outputFileName(options, options.bmpPath, frame), error))
+            return false;
+    }
     if (ray && !writeRayScene(renderer, outputFileName(options, options.rayPath, frame), scene,
                               controls, error))
         return false;
-    if (!scene)
-        return true;
-    const SceneCapture capture = captureFrame(renderer, controls, ActionClock::Advance);
-    return options.povPath.empty() ||
-           writePovFile(outputFileName(options, options.povPath, frame), capture, error);
+    if (scene) {
+        const SceneCapture capture = captureFrame(renderer, controls, ActionClock::Advance);
+        if (!options.povPath.empty() &&
+            !writePovFile(outputFileName(options, options.povPath, frame), capture, error))
+            return false;
+    }
+    // The export's pixels are never read, so running out of memory there spoils no file.
+    takeGlErrors(frame);
+    return true;
 }
 
 } // namespace
@@ -185,6 +186,14 @@ int renderSequence(const RenderOptions& options) {
     if (!options.rayPath.empty())
         warnOfRayExport();
 
+    // What a frame inherits from the draw before it, as the view's frames do:
+    // - light 2, the spot light the previous draw placed, lights this frame's room and lamp;
+    // - the floor and walls bypass the primitives, so they take the polygon mode and shade
+    //   model the previous draw's last primitive left, and in Flat and Wireframe modes the
+    //   material of the last Normal draw;
+    // - the action clock, which each frame advances by one draw.
+    // primeBefore brings them to where the view stands before the first frame written;
+    // each frame then hands them on through its last draw, the one that advances the clock.
     FrameRenderer renderer(camera, options.width, options.height);
     primeBefore(renderer, options, base);
     Progress progress(options.lastFrame - options.firstFrame + 1,

@@ -10,6 +10,7 @@
 #include "draw/draw_settings.h"
 
 #include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Window.H>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -199,6 +200,24 @@ TEST(ModelerApplication, RunBeforeInitReportsAndReturnsMinusOne) {
     EXPECT_EQ(result, -1);
     EXPECT_EQ(errors, "ERROR: ModelerApplication must be initialized before Run()!\n");
     EXPECT_EQ(app->windows, nullptr);
+    ModelerApplication::Destroy();
+}
+
+ModelerView* makeNoView(int, int, int, int, const char*) { return nullptr; }
+
+TEST(ModelerApplication, InitWithoutAViewReportsItAndRunRefusesToStart) {
+    ModelerApplication::Destroy();
+    ModelerApplication* app = ModelerApplication::Instance();
+    testing::internal::CaptureStderr();
+    app->Init(makeNoView, nullptr, 0);
+    const int result = app->Run();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(errors, "ERROR: the model's view could not be created\n"
+                      "ERROR: ModelerApplication must be initialized before Run()!\n");
+    ASSERT_NE(app->windows, nullptr);
+    EXPECT_EQ(app->windows->view, nullptr);
+    EXPECT_FALSE(app->windows->modelWindow->shown());
     ModelerApplication::Destroy();
 }
 

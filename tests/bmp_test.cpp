@@ -11,12 +11,42 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+// A failed allocation comes back as null under AddressSanitizer too, as it does without it.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The bytes of address space the process holds now.
+rlim_t addressSpaceInUse() {
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Lowers the soft limit of the address space for its lifetime.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_AS, &previous);
+        rlimit limited = previous;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_AS, &limited);
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &previous); }
+
+private:
+    rlimit previous{};
+};
 
 uint32_t littleEndianAt(const Bytes& bytes, size_t offset, int width) {
     uint32_t value = 0;
@@ -427,6 +457,26 @@ TEST_F(BmpFileTest, SaveReportsWhyTheFileCouldNotBeWritten) {
     for (const auto& entry : fs::directory_iterator(dir.dir()))
         entries += entry.path().filename() != "taken";
     EXPECT_EQ(entries, 0) << "a temporary file was left beside the target";
+}
+
+// The row buffer is the writer's one allocation: without memory for it the save says
+// so, and neither the file nor a temporary is made.
+TEST_F(BmpFileTest, SaveWithoutMemoryForARowSaysSoAndMakesNoFile) {
+    const int32_t width = 100000000;  // rows of 300 MB
+    const size_t rowBytes = static_cast<size_t>(width) * 3;
+    void* mapped = mmap(nullptr, rowBytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    const std::string path = dir.path("wide.bmp");
+    std::string error;
+    bool saved = true;
+    {
+        AddressSpaceLimit limit(addressSpaceInUse() + (64u << 20));
+        saved = saveBmp24(path.c_str(), width, 1, static_cast<const unsigned char*>(mapped), &error);
+    }
+    munmap(mapped, rowBytes);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(error, "out of memory");
+    EXPECT_TRUE(fs::is_empty(dir.dir())) << "a file or a temporary was left behind";
 }
 
 class ImageMagickTest : public BmpFileTest {

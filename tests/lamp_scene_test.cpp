@@ -209,7 +209,7 @@ protected:
     DrawRecord recordLampInWorld(const LampPose& pose) {
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        return record([&] { drawLamp(pose, readLampControls().data()); });
+        return record([&] { drawLamp(pose, readLampControls().data(), lampAnimationState()); });
     }
 
     void lookAt(Vec3 target, float azimuth, float elevation, float dolly) {
@@ -240,7 +240,8 @@ TEST_F(LampSceneTest, LampRestoresTheStackAndNestsAtMostThreeLevels) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     const GLint entryDepth = modelViewDepth();
-    DrawRecord drawn = record([] { drawLamp(computeLampPose(), readLampControls().data()); });
+    DrawRecord drawn = record(
+        [] { drawLamp(computeLampPose(), readLampControls().data(), lampAnimationState()); });
     EXPECT_EQ(modelViewDepth(), entryDepth);
     EXPECT_EQ(drawn.pushes, 18);
     EXPECT_EQ(drawn.pops, 18);
@@ -333,7 +334,7 @@ TEST_F(LampSceneTest, LeavesMatrixTextureLightAndMaterialAsPromised) {
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_LIGHT2);
 
-    drawLamp(computeLampPose(), readLampControls().data());
+    drawLamp(computeLampPose(), readLampControls().data(), lampAnimationState());
 
     EXPECT_EQ(currentModelView(), entry);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
@@ -356,7 +357,8 @@ TEST_F(LampSceneTest, SpotLightSitsAtTheBulbAndShinesAlongTheShade) {
     app->SetControlValue(LampPitchControl, 100);
     app->SetControlValue(LampRotationControl, 30);
     view->ModelerView::draw(); // eye coordinates of the default camera
-    DrawRecord drawn = record([] { drawLamp(computeLampPose(), readLampControls().data()); });
+    DrawRecord drawn = record(
+        [] { drawLamp(computeLampPose(), readLampControls().data(), lampAnimationState()); });
     ASSERT_FALSE(drawn.shapes.empty());
     const ShapeCall& bulb = drawn.shapes.back();
     ASSERT_EQ(bulb.shape, Shape::Sphere);
@@ -408,9 +410,10 @@ TEST_F(LampSceneTest, LightColourDimsAtFrameSixtyWhenTheLampIsSad) {
         app->SetControlValue(LightRed, c.light[0]);
         app->SetControlValue(LightGreen, c.light[1]);
         app->SetControlValue(LightBlue, c.light[2]);
-        lampAnimationState() = {c.frame, static_cast<int32_t>(c.mood),
-                                static_cast<int32_t>(c.action)};
-        drawLamp(LampPose(), readLampControls().data());
+        // The process-wide clock stays fresh: the light follows the state it is given.
+        const LampAnimationState animation = {c.frame, static_cast<int32_t>(c.mood),
+                                              static_cast<int32_t>(c.action)};
+        drawLamp(LampPose(), readLampControls().data(), animation);
         std::array<float, 4> diffuse;
         glGetLightfv(GL_LIGHT2, GL_DIFFUSE, diffuse.data());
         EXPECT_EQ(diffuse, c.diffuse);

@@ -87,7 +87,7 @@ FrameParts timeFrameParts(ModelerView* view, double minSeconds) {
         glFinish();
         total.room += millisecondsSince(start);
         start = Clock::now();
-        drawLamp(computeLampPose(), readLampControls().data());
+        drawLamp(computeLampPose(), readLampControls().data(), lampAnimationState());
         glFinish();
         total.lamp += millisecondsSince(start);
         ++count;

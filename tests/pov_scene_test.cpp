@@ -2,6 +2,7 @@
 // folder name, the left-handed mirror of matrices and lights, each image
 // declared once, shapes POV-Ray would refuse left out, and the two object lines.
 #include "render/pov_scene.h"
+#include "render/pov_text.h"
 
 #include <gtest/gtest.h>
 

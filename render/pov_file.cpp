@@ -5,9 +5,11 @@
 #include "lamp/textures.h"
 #include "render/pov_scene.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -40,8 +42,25 @@ bool writeWhole(const fs::path& path, const Bytes& bytes, std::string* error) {
     return true;
 }
 
+// What a run has done already: the copies it placed or found beside its scenes,
+// and the images' mean colours, so that a sequence does each once.
+struct Done {
+    std::set<std::string> placed;                         // "source\ntarget"
+    std::map<const unsigned char*, PovTexture> averages;  // by the pixels, loaded once a run
+};
+
+Done& done() {
+    static Done instance;
+    return instance;
+}
+
 // Mean colour of a loaded image, each channel 0..1.
 void averageColour(const TextureSlot& slot, float mean[3]) {
+    const auto known = done().averages.find(slot.pixels);
+    if (known != done().averages.end()) {
+        std::copy(known->second.averageColour, known->second.averageColour + 3, mean);
+        return;
+    }
     double sum[3] = {0, 0, 0};
     const size_t count = static_cast<size_t>(slot.side) * static_cast<size_t>(slot.side);
     for (size_t i = 0; i < count; ++i)
@@ -49,14 +68,11 @@ void averageColour(const TextureSlot& slot, float mean[3]) {
             sum[c] += slot.pixels[i * 3 + c];
     for (int c = 0; c < 3; ++c)
         mean[c] = count ? static_cast<float>(sum[c] / count / 255.0) : 1.0f;
+    std::copy(mean, mean + 3, done().averages[slot.pixels].averageColour);
 }
 
-// Puts the texture file beside the scene, unless it is there already; copy: its path.
-bool placeBeside(const TextureSlot& slot, const fs::path& folder, fs::path* copy,
-                 std::string* error) {
-    const fs::path source = fs::absolute(slot.path).lexically_normal();
-    const fs::path target = (folder / slot.fileName).lexically_normal();
-    *copy = target;
+// Copies source to target unless target is that file or holds its bytes already.
+bool placeOnce(const fs::path& source, const fs::path& target, std::string* error) {
     std::error_code ignored;
     if (fs::equivalent(source, target, ignored))
         return true;
@@ -74,6 +90,21 @@ bool placeBeside(const TextureSlot& slot, const fs::path& folder, fs::path* copy
         return false;
     }
     return writeWhole(target, bytes, error);
+}
+
+// Puts the texture file beside the scene, unless it is there already; copy: its path.
+bool placeBeside(const TextureSlot& slot, const fs::path& folder, fs::path* copy,
+                 std::string* error) {
+    const fs::path source = fs::absolute(slot.path).lexically_normal();
+    const fs::path target = (folder / slot.fileName).lexically_normal();
+    *copy = target;
+    const std::string pair = source.string() + "\n" + target.string();
+    if (done().placed.count(pair))
+        return true;
+    if (!placeOnce(source, target, error))
+        return false;
+    done().placed.insert(pair);
+    return true;
 }
 
 } // namespace

@@ -1,46 +1,16 @@
 // The POV-Ray scene text of a captured frame.
 #include "render/pov_scene.h"
 
-#include <cctype>
+#include "render/pov_text.h"
+
 #include <cmath>
-#include <cstdio>
-#include <set>
-#include <utility>
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// OpenGL's global ambient light, which lights every surface's ambient colour.
-constexpr double kGlobalAmbient = 0.2;
 // Far enough that a parallel light's plane of origin lies outside the room.
 constexpr double kParallelLightDistance = 1000;
-
-// Below this a value is the rounding of a zero (the view's inverse times the view).
-constexpr double kRoundingZero = 1e-12;
-
-std::string number(double value) {
-    if (std::fabs(value) < kRoundingZero || !std::isfinite(value))
-        return "0";  // no "-0", and nothing POV-Ray cannot read
-    char text[32];
-    std::snprintf(text, sizeof text, "%.10g", value);
-    return text;
-}
-
-std::string vector3(double x, double y, double z) {
-    return "<" + number(x) + ", " + number(y) + ", " + number(z) + ">";
-}
-
-// A point or direction of the modeler's world in POV-Ray's left-handed one.
-std::string mirrored(const double* v) { return vector3(v[0], v[1], -v[2]); }
-
-// GL colours are shown as they are, POV-Ray computes in linear light: the
-// colours and light intensities are taken as display values and linearised.
-double linear(double display) { return display <= 0 ? display : std::pow(display, 2.2); }
-
-std::string linearColour(double r, double g, double b) {
-    return "rgb " + vector3(linear(r), linear(g), linear(b));
-}
 
 // The world-from-shape matrix with z mirrored after it: POV-Ray's matrix takes
 // the twelve values of a column-major affine matrix without its bottom row.
@@ -49,7 +19,7 @@ std::string mirroredMatrix(const double* m) {
     for (int column = 0; column < 4; ++column)
         for (int row = 0; row < 3; ++row) {
             const double value = row == 2 ? -m[column * 4 + row] : m[column * 4 + row];
-            text += number(value) + (column == 3 && row == 2 ? ">" : ", ");
+            text += povNumber(value) + (column == 3 && row == 2 ? ">" : ", ");
         }
     return text;
 }
@@ -68,145 +38,29 @@ double determinant3(const double* m) {
            m[8] * (m[1] * m[6] - m[5] * m[2]);
 }
 
-bool hasImage(const std::vector<PovTexture>& textures, int slot) {
-    return slot >= 0 && slot < static_cast<int>(textures.size()) && !textures[slot].path.empty();
-}
-
-// The identifier an image is declared under: from its file name, unique in the scene.
-std::string imageIdentifier(const std::string& path, int slot) {
-    std::string stem = path.substr(path.find_last_of('/') + 1);
-    stem = stem.substr(0, stem.find('.'));
-    std::string name = "Image_";
-    for (char c : stem)
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name + "_" + std::to_string(slot);
-}
-
-// Texture coordinates as the view gives each shape: the quadrics and the quads
-// have them; boxes, triangles and the open cone take one texel, here the mean.
-bool carriesTextureCoordinates(CapturedKind kind) {
-    return kind == CapturedKind::Sphere || kind == CapturedKind::Cylinder ||
-           kind == CapturedKind::Quad;
-}
-
-// How an image lies on a shape: POV-Ray's map type (0 planar, 1 spherical,
-// 2 cylindrical) and the transform from the map's space into the shape's frame.
-struct ImagePlacement {
-    int mapType = 0;
-    std::string transform;
-};
-
-const char* const kMapSuffix[] = {"", "_Around_Sphere", "_Around_Axis"};
-
-// The image placed as the shape's texture coordinates place it: planar across
-// a quad and across a flat cylinder's caps; around a taller cylinder's side and a sphere.
-ImagePlacement imagePlacement(const CapturedShape& shape) {
-    const double* a = shape.args;
-    switch (shape.kind) {
-    case CapturedKind::Quad: {
-        // The corners' (s, t) fix the affine map (s, t) -> origin + s * U + t * W.
-        const CapturedVertex& p0 = shape.quad[0];
-        const CapturedVertex& p1 = shape.quad[1];
-        const CapturedVertex& p3 = shape.quad[3];
-        const double ds1 = p1.texCoord[0] - p0.texCoord[0], dt1 = p1.texCoord[1] - p0.texCoord[1];
-        const double ds3 = p3.texCoord[0] - p0.texCoord[0], dt3 = p3.texCoord[1] - p0.texCoord[1];
-        const double det = ds1 * dt3 - ds3 * dt1;
-        if (det == 0)
-            return {};
-        double origin[3], u[3], w[3];
-        for (int i = 0; i < 3; ++i) {
-            const double e1 = p1.position[i] - p0.position[i];
-            const double e3 = p3.position[i] - p0.position[i];
-            u[i] = (e1 * dt3 - e3 * dt1) / det;
-            w[i] = (e3 * ds1 - e1 * ds3) / det;
-            origin[i] = p0.position[i] - p0.texCoord[0] * u[i] - p0.texCoord[1] * w[i];
-        }
-        const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
-                             u[0] * w[1] - u[1] * w[0]};
-        std::string text = "matrix <";
-        const double* columns[] = {u, w, n, origin};
-        for (const double* column : columns)
-            for (int i = 0; i < 3; ++i)
-                text += number(column[i]) + (column == origin && i == 2 ? ">" : ", ");
-        return {0, text};
-    }
-    case CapturedKind::Cylinder: {
-        const double height = a[0], radius = std::fmax(a[1], a[2]);
-        if (std::fabs(height) < radius)  // a disc: the caps' mapping, the image across +-radius
-            return {0, "translate <-0.5, -0.5, 0> scale <" + number(2 * radius) + ", " +
-                           number(2 * radius) + ", 1>"};
-        // The side: the image around the axis, bottom to top from z = 0 to the height.
-        return {2, "matrix <1, 0, 0, 0, 0, " + number(height) + ", 0, 1, 0, 0, 0, 0>"};
-    }
-    case CapturedKind::Sphere:
-        // Around the axis, bottom to top from -z to +z.
-        return {1, "matrix <1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0>"};
-    default:
-        return {};
-    }
-}
-
-std::string pigment(const CapturedShape& shape, const std::vector<PovTexture>& textures) {
-    const float* d = shape.material.diffuse;
-    if (!hasImage(textures, shape.texture))
-        return "pigment { color " + linearColour(d[0], d[1], d[2]) + " }";
-    const PovTexture& image = textures[shape.texture];
-    if (!carriesTextureCoordinates(shape.kind)) {
-        const float* mean = image.averageColour;
-        return "pigment { color " +
-               linearColour(d[0] * mean[0], d[1] * mean[1], d[2] * mean[2]) + " }";
-    }
-    const ImagePlacement placement = imagePlacement(shape);
-    return "pigment { " + imageIdentifier(image.path, shape.texture) +
-           kMapSuffix[placement.mapType] + " " + placement.transform + " }";
-}
-
-// GL lights a surface with 0.2 x its ambient colour plus its diffuse colour x the
-// lights, all times the texture. A textured pigment is the image, so the diffuse
-// colour moves into the finish; an untextured one is the diffuse colour itself.
-std::string finish(const CapturedShape& shape, bool textured) {
-    const float* a = shape.material.ambient;
-    const float* d = shape.material.diffuse;
-    if (textured) {
-        const double mean = (d[0] + d[1] + d[2]) / 3;
-        return "finish { ambient " +
-               linearColour(kGlobalAmbient * a[0], kGlobalAmbient * a[1], kGlobalAmbient * a[2]) +
-               " diffuse " + number(linear(mean)) + " }";
-    }
-    double ambient[3];
-    for (int i = 0; i < 3; ++i)
-        ambient[i] = d[i] > 0 ? linear(kGlobalAmbient * a[i] / d[i]) : 0;
-    return "finish { ambient rgb " + vector3(ambient[0], ambient[1], ambient[2]) + " diffuse 1 }";
-}
-
-std::string texture(const CapturedShape& shape, const std::vector<PovTexture>& textures) {
-    const bool textured = hasImage(textures, shape.texture) && carriesTextureCoordinates(shape.kind);
-    return "texture { " + pigment(shape, textures) + " " + finish(shape, textured) + " }";
-}
-
 // The shape's solid in its own frame, as the primitive draws it; empty for a
 // shape with nothing to show (POV-Ray refuses degenerate solids).
 std::string solid(const CapturedShape& shape) {
     const double* a = shape.args;
     switch (shape.kind) {
     case CapturedKind::Sphere:
-        return a[0] > 0 ? "sphere { <0, 0, 0>, " + number(a[0]) : "";
+        return a[0] > 0 ? "sphere { <0, 0, 0>, " + povNumber(a[0]) : "";
     case CapturedKind::Box:
         return a[0] != 0 && a[1] != 0 && a[2] != 0
-                   ? "box { <0, 0, 0>, " + vector3(a[0], a[1], a[2])
+                   ? "box { <0, 0, 0>, " + povVector(a[0], a[1], a[2])
                    : "";
     case CapturedKind::Cylinder: {
         const double height = a[0], bottom = std::fmax(a[1], 0), top = std::fmax(a[2], 0);
         if (height == 0 || (bottom == 0 && top == 0))
             return "";
         if (bottom == top)
-            return "cylinder { <0, 0, 0>, <0, 0, " + number(height) + ">, " + number(bottom);
-        return "cone { <0, 0, 0>, " + number(bottom) + ", <0, 0, " + number(height) + ">, " +
-               number(top);
+            return "cylinder { <0, 0, 0>, <0, 0, " + povNumber(height) + ">, " + povNumber(bottom);
+        return "cone { <0, 0, 0>, " + povNumber(bottom) + ", <0, 0, " + povNumber(height) + ">, " +
+               povNumber(top);
     }
     case CapturedKind::OpenCone:
-        return a[0] != 0 && a[1] > 0 ? "cone { <0, 0, 0>, 0, <0, 0, " + number(a[0]) + ">, " +
-                                            number(a[1]) + " open"
+        return a[0] != 0 && a[1] > 0 ? "cone { <0, 0, 0>, 0, <0, 0, " + povNumber(a[0]) + ">, " +
+                                            povNumber(a[1]) + " open"
                                       : "";
     case CapturedKind::Triangle: {
         const double e1[3] = {a[3] - a[0], a[4] - a[1], a[5] - a[2]};
@@ -215,8 +69,8 @@ std::string solid(const CapturedShape& shape) {
                              e1[0] * e2[1] - e1[1] * e2[0]};
         if (n[0] == 0 && n[1] == 0 && n[2] == 0)
             return "";
-        return "triangle { " + vector3(a[0], a[1], a[2]) + ", " + vector3(a[3], a[4], a[5]) +
-               ", " + vector3(a[6], a[7], a[8]);
+        return "triangle { " + povVector(a[0], a[1], a[2]) + ", " + povVector(a[3], a[4], a[5]) +
+               ", " + povVector(a[6], a[7], a[8]);
     }
     case CapturedKind::Quad: {
         if (shape.quad.size() != 4)
@@ -224,7 +78,7 @@ std::string solid(const CapturedShape& shape) {
         std::string text = "polygon { 5";
         for (int i = 0; i <= 4; ++i) {
             const double* p = shape.quad[i % 4].position;
-            text += ", " + vector3(p[0], p[1], p[2]);
+            text += ", " + povVector(p[0], p[1], p[2]);
         }
         return text;
     }
@@ -239,7 +93,7 @@ std::string shapeObject(const CapturedShape& shape, const std::vector<PovTexture
     // The spot light sits inside its bulb: the glowing parts let its light through.
     const bool glows = shape.material.emission[0] != 0 || shape.material.emission[1] != 0 ||
                        shape.material.emission[2] != 0;
-    return "  " + head + "\n    " + texture(shape, textures) + "\n    " +
+    return "  " + head + "\n    " + povTexture(shape, textures) + "\n    " +
            mirroredMatrix(shape.worldFromShape) + (glows ? " no_shadow" : "") + " }  // " +
            shape.part + "\n";
 }
@@ -266,13 +120,13 @@ std::string cameraBlock(const CapturedCamera& camera) {
     // stays, the horizontal one POV-Ray takes follows the width povray renders.
     const double halfHeight = std::tan(camera.yFovDegrees * kPi / 360);
     return "#declare Picture_Aspect = image_width / image_height;\n"
-           "camera {\n  perspective\n  location " + mirrored(eye) + "\n  right " +
-           mirrored(side) + " * Picture_Aspect\n  up " + mirrored(up) + "\n  direction " +
-           mirrored(forward) + "\n  angle 2 * degrees(atan(" + number(halfHeight) +
-           " * Picture_Aspect))  // " + number(camera.yFovDegrees) + " degrees high\n}\n";
+           "camera {\n  perspective\n  location " + povMirrored(eye) + "\n  right " +
+           povMirrored(side) + " * Picture_Aspect\n  up " + povMirrored(up) + "\n  direction " +
+           povMirrored(forward) + "\n  angle 2 * degrees(atan(" + povNumber(halfHeight) +
+           " * Picture_Aspect))  // " + povNumber(camera.yFovDegrees) + " degrees high\n}\n";
 }
 
-std::string lightColour(const float* c) { return linearColour(c[0], c[1], c[2]); }
+std::string lightColour(const float* c) { return povLinearColour(c[0], c[1], c[2]); }
 
 std::string lightBlock(const CapturedLight& light) {
     if (light.kind == CapturedLightKind::Directional) {
@@ -283,35 +137,17 @@ std::string lightBlock(const CapturedLight& light) {
         const double far[3] = {p[0] / length * kParallelLightDistance,
                                p[1] / length * kParallelLightDistance,
                                p[2] / length * kParallelLightDistance};
-        return "light_source { " + mirrored(far) + " color " + lightColour(light.diffuse) +
+        return "light_source { " + povMirrored(far) + " color " + lightColour(light.diffuse) +
                " parallel point_at <0, 0, 0> }\n";
     }
     const double* p = light.position;
     const double target[3] = {p[0] + light.direction[0], p[1] + light.direction[1],
                               p[2] + light.direction[2]};
     // A hard edge at the cutoff, and the exponent's falloff inside it.
-    return "light_source { " + mirrored(p) + " color " + lightColour(light.diffuse) +
-           "\n  spotlight point_at " + mirrored(target) + " radius " +
-           number(light.cutoffDegrees) + " falloff " + number(light.cutoffDegrees) +
-           " tightness " + number(light.exponent) + " }\n";
-}
-
-std::string imageDeclarations(const SceneCapture& capture,
-                              const std::vector<PovTexture>& textures) {
-    std::set<std::pair<int, int>> used;  // slot, map type
-    for (const CapturedShape& shape : capture.shapes)
-        if (hasImage(textures, shape.texture) && carriesTextureCoordinates(shape.kind))
-            used.insert({shape.texture, imagePlacement(shape).mapType});
-    std::string text;
-    for (const auto& [slot, mapType] : used) {
-        const std::string& path = textures[slot].path;
-        const bool png = path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0;
-        text += "#declare " + imageIdentifier(path, slot) + kMapSuffix[mapType] +
-                " = pigment { image_map { " + (png ? "png " : "bmp ") + povString(path) +
-                " interpolate 2" + (mapType ? " map_type " + std::to_string(mapType) : "") +
-                " } }\n";
-    }
-    return text;
+    return "light_source { " + povMirrored(p) + " color " + lightColour(light.diffuse) +
+           "\n  spotlight point_at " + povMirrored(target) + " radius " +
+           povNumber(light.cutoffDegrees) + " falloff " + povNumber(light.cutoffDegrees) +
+           " tightness " + povNumber(light.exponent) + " }\n";
 }
 
 std::string groupObject(const SceneCapture& capture, const std::vector<PovTexture>& textures,
@@ -333,16 +169,6 @@ std::string groupObject(const SceneCapture& capture, const std::vector<PovTextur
 
 } // namespace
 
-std::string povString(const std::string& text) {
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            quoted += '\\';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
 std::string povSceneText(const SceneCapture& capture, const std::vector<PovTexture>& textures) {
     std::string text =
         "// The lamp scene as modeler-render drew it, for POV-Ray 3.7. The modeler's\n"
@@ -354,7 +180,7 @@ std::string povSceneText(const SceneCapture& capture, const std::vector<PovTextu
     text += cameraBlock(capture.camera) + "\n";
     for (const CapturedLight& light : capture.lights)
         text += lightBlock(light);
-    text += "\n" + imageDeclarations(capture, textures) + "\n";
+    text += "\n" + povImageDeclarations(capture, textures) + "\n";
     // The room's lights shine in from outside it, as in the view: it casts no shadow.
     text += groupObject(capture, textures, "room", "Room", false) + "\n";
     text += groupObject(capture, textures, "lamp", "Lamp", true) + "\n";

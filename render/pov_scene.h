@@ -6,19 +6,11 @@
 #pragma once
 
 #include "draw/scene_capture.h"
+#include "render/pov_material.h"
 
 #include <string>
 #include <vector>
 
-// One texture slot as the scene file names it.
-struct PovTexture {
-    std::string path;            // the image file the scene reads; empty: the slot is unused
-    float averageColour[3] = {1, 1, 1};  // its mean colour, 0..1, for shapes that take one texel
-};
-
 // The scene text for the capture. textures: by slot; a shape whose slot has no
 // path is drawn untextured.
 std::string povSceneText(const SceneCapture& capture, const std::vector<PovTexture>& textures);
-
-// text as a POV-Ray string literal: quoted, with backslashes and quotes escaped.
-std::string povString(const std::string& text);

@@ -132,14 +132,15 @@ bool writeRayScene(FrameRenderer& renderer, const std::string& path, bool drawFo
     return true;
 }
 
-// One frame's files: the picture's draw and read-back, then the export's draw.
+// One frame's files: the picture's draw and read-back, the export's draw, then
+// the captured draw the scene files are written from.
 bool writeFrame(FrameRenderer& renderer, const RenderOptions& options, int frame,
                 const LampControlValues& controls, GltfOutput& gltf, std::string* error) {
     const bool ray = !options.rayPath.empty();
     // The scene files are written from one capture of the frame, drawn last.
     const bool scene = gltf.active() || !options.povPath.empty();
     if (!options.bmpPath.empty()) {
-        // An export draws this frame again, so the picture's draw leaves the clock alone.
+        // A later draw of this frame follows, so the picture's draw leaves the clock alone.
         if (ray || scene)
             renderer.drawKeepingClock(controls);
         else

@@ -12,9 +12,9 @@ run_packages=(cmake g++ make libfltk1.3-dev fluid libgl-dev libglu1-mesa-dev lib
               libegl1-mesa-dev xvfb x11-utils libtinygltf-dev libpng-dev)
 package_packages=(dpkg-dev file)
 test_packages=(googletest libgtest-dev libx11-dev xdotool imagemagick clang libclang-rt-14-dev
-               desktop-file-utils nodejs npm blender python3-numpy)
+               desktop-file-utils povray nodejs npm blender python3-numpy)
 bench_packages=(hyperfine)
-gallery_packages=(imagemagick fonts-dejavu-core)
+gallery_packages=(imagemagick fonts-dejavu-core povray)
 
 packages=("${run_packages[@]}")
 case "${1:-run}" in

@@ -128,7 +128,8 @@ Mask modelerLamp(const LampControlValues& controls, const fs::path& textureFolde
     glClearColor(1, 0, 0, 1);
     setUpFrame(camera, width, height, true);
     LampAnimationState state;
-    drawLamp(poseFromControls(controls.data(), state), controls.data(), state);
+    const LampPose pose = poseFromControls(controls.data(), state);
+    drawLamp(pose, controls.data(), state);
     const std::vector<unsigned char> pixels = readFramePixels(width, height);
     return maskOf(pixels.data(), width, height);
 }

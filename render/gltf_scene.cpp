@@ -2,16 +2,16 @@
 // lights, then the node animation over the frames.
 #include "render/gltf_scene.h"
 
-#include "draw/shape_mesh.h"
 #include "render/gltf_animation.h"
 #include "render/gltf_buffer.h"
+#include "render/gltf_materials.h"
+#include "render/gltf_meshes.h"
 #include "render/node_transform.h"
 
 #include <tiny_gltf.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <new>
 #include <sstream>
@@ -19,7 +19,6 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr const char* kEmissiveStrength = "KHR_materials_emissive_strength";
 constexpr const char* kLightsPunctual = "KHR_lights_punctual";
 
 // Matrices whose columns are orthogonal to this part of their lengths hold one
@@ -43,87 +42,9 @@ bool holdsOneNode(const double m[16]) {
     return true;
 }
 
-const char* kindName(CapturedKind kind) {
-    switch (kind) {
-    case CapturedKind::Sphere: return "sphere";
-    case CapturedKind::Box: return "box";
-    case CapturedKind::Cylinder: return "cylinder";
-    case CapturedKind::Triangle: return "triangle";
-    case CapturedKind::OpenCone: return "open cone";
-    case CapturedKind::Quad: return "quad";
-    }
-    return "shape";
-}
-
-// Shapes that give texture coordinates: GLU's quadrics and the floor and walls.
-bool givesTexCoords(CapturedKind kind) {
-    return kind == CapturedKind::Sphere || kind == CapturedKind::Cylinder ||
-           kind == CapturedKind::Quad;
-}
-
-std::string numbersKey(const double* values, int count) {
-    std::string key;
-    char text[32];
-    for (int i = 0; i < count; ++i) {
-        std::snprintf(text, sizeof text, "%.17g,", values[i]);
-        key += text;
-    }
-    return key;
-}
-
-// What a shape's mesh depends on: its kind, arguments and, for a quad, its corners.
-std::string geometryKey(const CapturedShape& shape, bool textured) {
-    std::string key = std::string(kindName(shape.kind)) + (textured ? "+t:" : ":") +
-                      numbersKey(shape.args, shape.argCount);
-    for (const CapturedVertex& v : shape.quad)
-        key += numbersKey(v.position, 3) + numbersKey(v.normal, 3) + numbersKey(v.texCoord, 2);
-    return key;
-}
-
 bool sameShape(const CapturedShape& a, const CapturedShape& b) {
     return a.kind == b.kind && a.part == b.part && a.group == b.group &&
-           geometryKey(a, false) == geometryKey(b, false);
-}
-
-ShapeBatches batchesOf(const CapturedShape& shape, const GltfTessellation& tessellation) {
-    const double* a = shape.args;
-    switch (shape.kind) {
-    case CapturedKind::Sphere: return sphereBatches(a[0], tessellation.quadricSlices);
-    case CapturedKind::Box: return boxBatches(a[0], a[1], a[2]);
-    case CapturedKind::Cylinder: return cylinderBatches(a[0], a[1], a[2], tessellation.quadricSlices);
-    case CapturedKind::Triangle: return triangleBatches(a);
-    case CapturedKind::OpenCone:
-        return openConeBatches(a[0], a[1], tessellation.coneDivisions, kOpenConeApexNormal);
-    case CapturedKind::Quad: break;
-    }
-    VertexBatch quad{BatchMode::Quads, {}};
-    for (const CapturedVertex& c : shape.quad) {
-        MeshVertex v{};
-        for (int k = 0; k < 3; ++k) {
-            v.position[k] = float(c.position[k]);
-            v.normal[k] = float(c.normal[k]);
-        }
-        v.texCoord[0] = float(c.texCoord[0]);
-        v.texCoord[1] = float(c.texCoord[1]);
-        quad.vertices.push_back(v);
-    }
-    return {quad};
-}
-
-// A colour of any range as a glTF colour in 0..1 and the factor above 1 it
-// loses: negative parts become 0, a colour brighter than 1 is scaled to 1.
-double splitColour(const float rgb[3], std::vector<double>& colour) {
-    colour.assign(3, 0);
-    double peak = 0;
-    for (int k = 0; k < 3; ++k) {
-        colour[size_t(k)] = std::max(0.0, double(rgb[k]));
-        peak = std::max(peak, colour[size_t(k)]);
-    }
-    if (peak <= 1)
-        return 1;
-    for (double& c : colour)
-        c /= peak;
-    return peak;
+           shapeGeometryKey(a) == shapeGeometryKey(b);
 }
 
 // A rotation whose +z axis is the unit vector along z.
@@ -166,10 +87,9 @@ struct Builder {
     const GltfSceneInput& input;
     tinygltf::Model model;
     GltfBuffer buffer{model};
-    std::map<std::string, int> groups;     // top node of each group
-    std::map<std::string, int> materials;  // by colours and texture
-    std::map<std::string, int> meshes;     // by geometry and material
-    std::map<int, int> textures;           // texture of each slot, -1 when unusable
+    GltfMaterials materials{model, buffer, input.texture};
+    GltfMeshes meshes{model, buffer, input.tessellation};
+    std::map<std::string, int> groups;  // top node of each group
     std::vector<NodeFrames> animated;
 
     explicit Builder(const GltfSceneInput& in) : input(in) {}
@@ -193,123 +113,16 @@ struct Builder {
         return groups[group] = addNode(group, -1);
     }
 
-    int textureOf(int slot) {
-        auto found = textures.find(slot);
-        if (found != textures.end())
-            return found->second;
-        const GltfTextureImage image = input.texture ? input.texture(slot) : GltfTextureImage{};
-        int index = -1;
-        if (image.png && !image.png->empty()) {
-            if (model.samplers.empty()) {
-                tinygltf::Sampler sampler;  // as the view filters: linear, repeating
-                sampler.magFilter = TINYGLTF_TEXTURE_FILTER_LINEAR;
-                sampler.minFilter = TINYGLTF_TEXTURE_FILTER_LINEAR;
-                sampler.wrapS = sampler.wrapT = TINYGLTF_TEXTURE_WRAP_REPEAT;
-                model.samplers.push_back(sampler);
-            }
-            tinygltf::Image picture;
-            picture.name = image.name;
-            picture.mimeType = "image/png";
-            picture.bufferView = buffer.addBytes(*image.png);
-            model.images.push_back(picture);
-            tinygltf::Texture texture;
-            texture.sampler = 0;
-            texture.source = int(model.images.size() - 1);
-            model.textures.push_back(texture);
-            index = int(model.textures.size() - 1);
-        }
-        return textures[slot] = index;
-    }
-
-    int materialOf(const CapturedShape& shape, int texture) {
-        const CapturedMaterial& m = shape.material;
-        std::vector<double> base, glow;
-        splitColour(m.diffuse, base);
-        const double strength = splitColour(m.emission, glow);
-        for (double& c : base)
-            c = std::min(c, 1.0);
-        const std::string key =
-            numbersKey(base.data(), 3) + numbersKey(glow.data(), 3) + std::to_string(strength) +
-            "/" + std::to_string(texture);
-        auto found = materials.find(key);
-        if (found != materials.end())
-            return found->second;
-
-        tinygltf::Material material;
-        material.name = shape.part.empty() ? kindName(shape.kind) : shape.part;
-        material.doubleSided = true;  // the view culls no faces
-        material.pbrMetallicRoughness.baseColorFactor = {base[0], base[1], base[2], 1};
-        material.pbrMetallicRoughness.metallicFactor = 0;
-        material.pbrMetallicRoughness.roughnessFactor = 1;
-        material.pbrMetallicRoughness.baseColorTexture.index = texture;
-        material.emissiveFactor = glow;
-        if (strength > 1) {
-            tinygltf::Value::Object extension;
-            extension["emissiveStrength"] = tinygltf::Value(strength);
-            material.extensions[kEmissiveStrength] = tinygltf::Value(extension);
-            if (std::find(model.extensionsUsed.begin(), model.extensionsUsed.end(),
-                          kEmissiveStrength) == model.extensionsUsed.end())
-                model.extensionsUsed.push_back(kEmissiveStrength);
-        }
-        model.materials.push_back(material);
-        return materials[key] = int(model.materials.size() - 1);
-    }
-
-    // The mesh of the shape as it draws, -1 when it covers no area.
+    // The mesh of the shape as it draws, textured where it gives texture coordinates.
     int meshOf(const CapturedShape& shape) {
         const int texture =
-            givesTexCoords(shape.kind) && shape.texture >= 0 ? textureOf(shape.texture) : -1;
-        const bool textured = texture >= 0;
-        const int material = materialOf(shape, texture);
-        const std::string geometry = geometryKey(shape, textured);
-        const std::string key = geometry + "/" + std::to_string(material);
-        auto found = meshes.find(key);
-        if (found != meshes.end())
-            return found->second;
-
-        tinygltf::Primitive primitive;
-        if (!addGeometry(shape, textured, primitive))
-            return meshes[key] = -1;
-        primitive.material = material;
-        primitive.mode = TINYGLTF_MODE_TRIANGLES;
-        tinygltf::Mesh mesh;
-        mesh.name = shape.part.empty() ? kindName(shape.kind) : shape.part;
-        mesh.primitives.push_back(primitive);
-        model.meshes.push_back(mesh);
-        return meshes[key] = int(model.meshes.size() - 1);
-    }
-
-    // The accessors of a geometry, shared by every mesh of it; false for no triangles.
-    std::map<std::string, tinygltf::Primitive> geometries;
-    bool addGeometry(const CapturedShape& shape, bool textured, tinygltf::Primitive& primitive) {
-        const std::string key = geometryKey(shape, textured);
-        auto found = geometries.find(key);
-        if (found != geometries.end()) {
-            primitive = found->second;
-            return !primitive.attributes.empty();
-        }
-        const ShapeMesh mesh = meshFromBatches(batchesOf(shape, input.tessellation));
-        if (!mesh.indices.empty()) {
-            std::vector<float> positions, normals, texCoords;
-            for (const MeshVertex& v : mesh.vertices) {
-                positions.insert(positions.end(), v.position, v.position + 3);
-                normals.insert(normals.end(), v.normal, v.normal + 3);
-                // The images are stored upright: OpenGL's first row, t = 0, is their last.
-                texCoords.insert(texCoords.end(), {v.texCoord[0], 1 - v.texCoord[1]});
-            }
-            primitive.attributes["POSITION"] = buffer.addFloats(positions, 3, true);
-            primitive.attributes["NORMAL"] = buffer.addFloats(normals, 3, true);
-            if (textured)
-                primitive.attributes["TEXCOORD_0"] = buffer.addFloats(texCoords, 2, true);
-            primitive.indices = buffer.addIndices(mesh.indices);
-        }
-        geometries[key] = primitive;
-        return !primitive.attributes.empty();
+            givesTexCoords(shape.kind) && shape.texture >= 0 ? materials.textureOf(shape.texture) : -1;
+        return meshes.meshOf(shape, texture >= 0, materials.materialOf(shape, texture));
     }
 
     void addShape(size_t index) {
         const CapturedShape& shape = input.frames.front().shapes[index];
-        const std::string name = shape.part.empty() ? kindName(shape.kind) : shape.part;
+        const std::string name = shape.part.empty() ? capturedKindName(shape.kind) : shape.part;
         bool split = false;
         for (const SceneCapture& frame : input.frames)
             split = split || !holdsOneNode(frame.shapes[index].worldFromShape);
@@ -359,7 +172,7 @@ struct Builder {
         tinygltf::Light light;
         light.name = spot ? "spot light" : "light " + std::to_string(index);
         light.type = spot ? "spot" : "directional";
-        light.intensity = splitColour(first.diffuse, light.color);
+        light.intensity = colourInUnitRange(first.diffuse, light.color);
         if (spot) {
             // The cutoff is the outer cone; OpenGL's exponent 10 falls off much as
             // glTF's blend from the axis (inner cone 0) to the cutoff does.

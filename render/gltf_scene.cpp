@@ -26,28 +26,14 @@ constexpr const char* kLightsPunctual = "KHR_lights_punctual";
 // the lamp is off by some 1e-7; the Height stretch of a tipped lamp is far more.
 constexpr double kShearTolerance = 1e-5;
 
-bool holdsOneNode(const double m[16]) {
-    const double a[3][3] = {{m[0], m[1], m[2]}, {m[4], m[5], m[6]}, {m[8], m[9], m[10]}};
-    for (int i = 0; i < 3; ++i)
-        for (int j = i + 1; j < 3; ++j) {
-            double dot = 0, ii = 0, jj = 0;
-            for (int k = 0; k < 3; ++k) {
-                dot += a[i][k] * a[j][k];
-                ii += a[i][k] * a[i][k];
-                jj += a[j][k] * a[j][k];
-            }
-            if (std::fabs(dot) > kShearTolerance * std::sqrt(ii * jj))
-                return false;
-        }
-    return true;
-}
+bool holdsOneNode(const double m[16]) { return isTrsMatrix(m, kShearTolerance); }
 
 bool sameShape(const CapturedShape& a, const CapturedShape& b) {
     return a.kind == b.kind && a.part == b.part && a.group == b.group &&
            shapeGeometryKey(a) == shapeGeometryKey(b);
 }
 
-// A rotation whose +z axis is the unit vector along z.
+// A node at position whose +z axis points along zAxis.
 NodeTrs facing(const double position[3], const double zAxis[3]) {
     double z[3] = {zAxis[0], zAxis[1], zAxis[2]};
     const double size = std::sqrt(z[0] * z[0] + z[1] * z[1] + z[2] * z[2]);

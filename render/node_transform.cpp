@@ -115,13 +115,13 @@ void completeRows(Mat3 w, const bool given[3]) {
 
 } // namespace
 
-bool isTrsMatrix(const double m[16]) {
+bool isTrsMatrix(const double m[16], double tolerance) {
     Mat3 a;
     linearPart(m, a);
     for (int i = 0; i < 3; ++i)
         for (int j = i + 1; j < 3; ++j) {
             const double scale = std::sqrt(columnDot(a, i, i) * columnDot(a, j, j));
-            if (std::fabs(columnDot(a, i, j)) > 1e-9 * scale)
+            if (std::fabs(columnDot(a, i, j)) > tolerance * scale)
                 return false;
         }
     return true;

@@ -15,8 +15,9 @@ struct NodeSplit {
     NodeTrs child;  // no translation; the shape's node
 };
 
-// True when the matrix's linear part has orthogonal columns, so that one node holds it.
-bool isTrsMatrix(const double columnMajor[16]);
+// True when the matrix's linear part has orthogonal columns, so that one node
+// holds it: no two columns' dot product above tolerance times their lengths.
+bool isTrsMatrix(const double columnMajor[16], double tolerance = 1e-9);
 
 // The one node of a matrix for which isTrsMatrix holds; the parts of its linear
 // part off its columns' directions are dropped.

@@ -10,33 +10,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <map>
 
 namespace {
-
-struct EncodedTexture {
-    bool tried = false;
-    std::vector<unsigned char> png;  // empty: the slot is unusable
-    std::string name;
-};
-
-// The slot's image as OpenGL takes it: the first upload side squared pixels of
-// the loaded buffer, rows of the upload side.
-GltfTextureImage textureImage(int slot) {
-    static std::map<int, EncodedTexture> cache;
-    EncodedTexture& encoded = cache[slot];
-    if (!encoded.tried) {
-        encoded.tried = true;
-        const TextureSlot& texture = textureSlot(TextureId(slot));
-        std::string name = texture.fileName ? texture.fileName : "";
-        encoded.name = name.substr(0, name.rfind('.'));
-        std::string ignored;
-        if (texture.usable && texture.pixels &&
-            !encodePng(texture.pixels, texture.uploadSide, texture.uploadSide, encoded.png, &ignored))
-            encoded.png.clear();  // drawn untextured in the file, as memory ran out
-    }
-    return {encoded.png.empty() ? nullptr : &encoded.png, encoded.name};
-}
 
 std::string generatorText() {
 #ifdef MODELER_VERSION
@@ -79,7 +54,7 @@ bool GltfOutput::write(const std::string& fileName, std::vector<SceneCapture> ca
     input.frames = std::move(captures);
     input.firstFrame = firstFrame;
     input.tessellation = {quadricSlicesForQuality(), coneDivisionsForQuality()};
-    input.texture = textureImage;
+    input.texture = [this](int slot) { return textureImage(slot); };
     input.generator = generatorText();
     std::vector<unsigned char> glb;
     std::string reason;
@@ -88,6 +63,22 @@ bool GltfOutput::write(const std::string& fileName, std::vector<SceneCapture> ca
         return false;
     }
     return saveGlb(fileName, glb, error);
+}
+
+GltfTextureImage GltfOutput::textureImage(int slot) {
+    EncodedTexture& encoded = textures[slot];
+    if (!encoded.tried) {
+        encoded.tried = true;
+        const TextureSlot& texture = textureSlot(TextureId(slot));
+        const std::string name = texture.fileName ? texture.fileName : "";
+        encoded.name = name.substr(0, name.rfind('.'));
+        // OpenGL takes the first upload side squared pixels, in rows of the upload side.
+        std::string ignored;
+        if (texture.usable && texture.pixels &&
+            !encodePng(texture.pixels, texture.uploadSide, texture.uploadSide, encoded.png, &ignored))
+            encoded.png.clear();  // drawn untextured in the file, as memory ran out
+    }
+    return {encoded.png.empty() ? nullptr : &encoded.png, encoded.name};
 }
 
 bool GltfOutput::addFrame(int frame, const SceneCapture& capture, std::string* error) {

@@ -62,6 +62,12 @@ TEST_F(GltfTool, ValidatorAndBlenderOpenAPoseAndAnAnimation) {
     EXPECT_EQ(run.errors, "");
     run = render({"--gltf", pokePose, "--set", "12=1", "--set", "13=1"});
     ASSERT_EQ(run.status, 0) << run.errors;
+    // The draw mode does not apply: the file carries the shapes.
+    const std::string wireframe = dir.path("wireframe.glb");
+    run = render({"--gltf", wireframe, "--set", "12=1", "--set", "13=1", "--mode", "wireframe"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(readBytes(wireframe), readBytes(pokePose));
+    fs::remove(wireframe);
     EXPECT_EQ(dir.names(), (std::set<std::string>{"pose.glb", "poke.glb", "poke-pose.glb"}));
     EXPECT_LE(fs::file_size(poke), 2 * fs::file_size(pokePose));
 

@@ -1,10 +1,10 @@
-// The primitive shapes as triangle meshes, vertex for vertex as they reach
-// OpenGL: GLU's sphere, cylinder and disk loops with GLU's normals and texture
-// coordinates, the box's faces, the triangle and the open cone's fan. Pure
-// arithmetic, no OpenGL, so scene files can carry what the view shows.
+// The primitive shapes' vertices, vertex for vertex as they reach OpenGL: GLU's
+// sphere, cylinder and disk loops with GLU's normals and texture coordinates,
+// the box's faces, the triangle and the open cone's fan, batch by batch as
+// glBegin and glEnd enclose them (draw/mesh_triangles.h makes triangles of
+// them). Pure arithmetic, no OpenGL, so scene files can carry what the view shows.
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
 struct MeshVertex {
@@ -48,14 +48,3 @@ ShapeBatches openConeBatches(double height, double radius, int divisions,
 // The normal the shade's open cone finds current: its back, the cylinder drawn
 // just before it, ends with its top cap's (0, 0, 1).
 extern const float kOpenConeApexNormal[3];
-
-// Indexed triangles with unit normals. Each triangle is wound counter-clockwise
-// seen from the side its normals face, so a viewer that lights a back face with
-// the reversed normal lights the shape as OpenGL does; triangles of no area are
-// left out, as they draw nothing.
-struct ShapeMesh {
-    std::vector<MeshVertex> vertices;
-    std::vector<uint32_t> indices;  // three per triangle
-};
-
-ShapeMesh meshFromBatches(const ShapeBatches& batches);

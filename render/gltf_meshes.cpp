@@ -1,7 +1,7 @@
 // Meshes of the captured shapes from the shapes' own vertex streams.
 #include "render/gltf_meshes.h"
 
-#include "draw/shape_mesh.h"
+#include "draw/mesh_triangles.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // The shapes' triangles: how many each shape keeps, unit normals, and every
 // triangle wound toward the side its normals face. Pure, no display.
-#include "draw/shape_mesh.h"
+#include "draw/mesh_triangles.h"
 
 #include <gtest/gtest.h>
 

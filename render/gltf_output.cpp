@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -85,7 +86,13 @@ bool GltfOutput::addFrame(int frame, const SceneCapture& capture, std::string* e
     if (!active())
         return true;
     if (animated) {
-        frames.push_back(capture);
+        try {
+            frames.push_back(capture);
+        } catch (const std::bad_alloc&) {
+            *error = "not enough memory to keep frame " + std::to_string(frame) +
+                     " for the animated file " + path;
+            return false;
+        }
         return true;
     }
     return write(gltfFileName(options, frame), {capture}, frame, error);

@@ -18,10 +18,69 @@ first, last = int(first), int(last)
 FPS = 40  # the animation timer's rate: frame k is keyed at k / 40 s
 
 
-def gltf_json(path):
+def gltf_file(path):
+    """The JSON document and the binary chunk of a .glb file."""
     data = open(path, "rb").read()
     length = struct.unpack("<I", data[12:16])[0]
-    return json.loads(data[20:20 + length])
+    binary = data[20 + length + 8:]
+    return json.loads(data[20:20 + length]), binary
+
+
+def gltf_json(path):
+    return gltf_file(path)[0]
+
+
+def trs_matrix(node):
+    x, y, z, w = node.get("rotation", [0, 0, 0, 1])
+    rotation = numpy.array([
+        [1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)],
+        [2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)],
+        [2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)]])
+    m = numpy.identity(4)
+    m[:3, :3] = rotation * numpy.array(node.get("scale", [1, 1, 1]))
+    m[:3, 3] = node.get("translation", [0, 0, 0])
+    return m
+
+
+def world_vertices(document, binary):
+    """Each mesh node's name and its vertices in world space, Blender's axes (z up)."""
+    parents = {}
+    for index, node in enumerate(document["nodes"]):
+        for child in node.get("children", []):
+            parents[child] = index
+    to_blender = numpy.array([[1, 0, 0, 0], [0, 0, -1, 0], [0, 1, 0, 0], [0, 0, 0, 1]])
+    found = []
+    for index, node in enumerate(document["nodes"]):
+        if "mesh" not in node:
+            continue
+        world, up = trs_matrix(node), parents.get(index)
+        while up is not None:
+            world = trs_matrix(document["nodes"][up]) @ world
+            up = parents.get(up)
+        accessor = document["accessors"][
+            document["meshes"][node["mesh"]]["primitives"][0]["attributes"]["POSITION"]]
+        view = document["bufferViews"][accessor["bufferView"]]
+        start = view.get("byteOffset", 0) + accessor.get("byteOffset", 0)
+        points = numpy.frombuffer(binary, numpy.float32, accessor["count"] * 3, start)
+        points = numpy.c_[points.reshape(-1, 3), numpy.ones(accessor["count"])]
+        found.append((node["name"], (to_blender @ world @ points.T).T[:, :3]))
+    return found
+
+
+def expect_shapes_in_place(path, objects):
+    """Every mesh object's vertices span in Blender what the file's transforms give."""
+    document, binary = gltf_file(path)
+    meshes = sorted((o for o in objects if o.type == "MESH"), key=lambda o: o.name)
+    expected = world_vertices(document, binary)
+    seen = []
+    for o in meshes:
+        points = numpy.array([o.matrix_world @ v.co for v in o.data.vertices])
+        seen.append((points.min(axis=0), points.max(axis=0)))
+    wanted = [(p.min(axis=0), p.max(axis=0)) for _, p in expected]
+    # Match each object to a shape of the same bounds (names may gain suffixes).
+    for low, high in seen:
+        assert any(numpy.allclose(low, l, atol=1e-4) and numpy.allclose(high, h, atol=1e-4)
+                   for l, h in wanted), f"{path}: an object spans {low}..{high}, no shape does"
 
 
 def imported(path):
@@ -50,6 +109,7 @@ def check_scene(path):
     at = cameras[0].matrix_world.translation
     for got, want in zip(at, (x, -z, y)):
         assert abs(got - want) < 1e-3, f"{path}: camera at {tuple(at)}, the file says {(x, -z, y)}"
+    expect_shapes_in_place(path, objects)
     return objects
 
 

@@ -52,6 +52,8 @@ ImagePlacement imagePlacement(const CapturedShape& shape) {
     switch (shape.kind) {
     case CapturedKind::Quad: {
         // The corners' (s, t) fix the affine map (s, t) -> origin + s * U + t * W.
+        if (shape.quad.size() != 4)
+            return {};
         const CapturedVertex& p0 = shape.quad[0];
         const CapturedVertex& p1 = shape.quad[1];
         const CapturedVertex& p3 = shape.quad[3];

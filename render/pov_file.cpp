@@ -42,6 +42,13 @@ bool writeWhole(const fs::path& path, const Bytes& bytes, std::string* error) {
     return true;
 }
 
+// A path that cannot be made absolute (no working folder) stays as given.
+fs::path absoluteOrAsGiven(const fs::path& path) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    return error ? path : absolute;
+}
+
 // What a run has done already: the copies it placed or found beside its scenes,
 // and the images' mean colours, so that a sequence does each once.
 struct Done {
@@ -95,7 +102,7 @@ bool placeOnce(const fs::path& source, const fs::path& target, std::string* erro
 // Puts the texture file beside the scene, unless it is there already; copy: its path.
 bool placeBeside(const TextureSlot& slot, const fs::path& folder, fs::path* copy,
                  std::string* error) {
-    const fs::path source = fs::absolute(slot.path).lexically_normal();
+    const fs::path source = absoluteOrAsGiven(slot.path).lexically_normal();
     const fs::path target = (folder / slot.fileName).lexically_normal();
     *copy = target;
     const std::string pair = source.string() + "\n" + target.string();
@@ -115,7 +122,7 @@ bool writePovFile(const std::string& path, const SceneCapture& capture, std::str
         if (shape.texture >= 0 && shape.texture < TextureCount)
             used.insert(shape.texture);
 
-    const fs::path folder = fs::absolute(fs::path(path)).parent_path();
+    const fs::path folder = absoluteOrAsGiven(path).parent_path();
     std::vector<PovTexture> textures(TextureCount);
     for (int id : used) {
         const TextureSlot& slot = textureSlot(static_cast<TextureId>(id));

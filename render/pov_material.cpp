@@ -52,6 +52,8 @@ ImagePlacement imagePlacement(const CapturedShape& shape) {
     switch (shape.kind) {
     case CapturedKind::Quad: {
         // The corners' (s, t) fix the affine map (s, t) -> origin + s * U + t * W.
+        if (shape.quad.size() != 4)
+            return {};
         const CapturedVertex& p0 = shape.quad[0];
         const CapturedVertex& p1 = shape.quad[1];
         const CapturedVertex& p3 = shape.quad[3];
@@ -82,12 +84,14 @@ ImagePlacement imagePlacement(const CapturedShape& shape) {
         if (std::fabs(height) < radius)  // a disc: the caps' mapping, the image across +-radius
             return {0, "translate <-0.5, -0.5, 0> scale <" + povNumber(2 * radius) + ", " +
                            povNumber(2 * radius) + ", 1>"};
-        // The side: the image around the axis, bottom to top from z = 0 to the height.
-        return {2, "matrix <1, 0, 0, 0, 0, " + povNumber(height) + ", 0, 1, 0, 0, 0, 0>"};
+        // The side: the image around the axis, bottom to top from z = 0 to the height,
+        // turned so that its seam lies on +y, where GLU's lies.
+        return {2, "rotate <0, -90, 0> matrix <1, 0, 0, 0, 0, " + povNumber(height) +
+                       ", 0, 1, 0, 0, 0, 0>"};
     }
     case CapturedKind::Sphere:
-        // Around the axis, bottom to top from -z to +z.
-        return {1, "matrix <1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0>"};
+        // Around the axis as the cylinder's side, bottom to top from -z to +z.
+        return {1, "rotate <0, -90, 0> matrix <1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0>"};
     default:
         return {};
     }

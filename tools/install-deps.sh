@@ -14,7 +14,7 @@ package_packages=(dpkg-dev file)
 test_packages=(googletest libgtest-dev libx11-dev xdotool imagemagick clang libclang-rt-14-dev
                desktop-file-utils povray nodejs npm blender python3-numpy)
 bench_packages=(hyperfine)
-gallery_packages=(imagemagick fonts-dejavu-core povray)
+gallery_packages=(imagemagick fonts-dejavu-core povray blender python3-numpy)
 
 packages=("${run_packages[@]}")
 case "${1:-run}" in

@@ -22,8 +22,8 @@ std::string generatorText() {
 #endif
 }
 
-} // namespace
-
+// The .glb bytes written to fileName through a temporary, so that a failed
+// save leaves an earlier file as it was.
 bool saveGlb(const std::string& fileName, const std::vector<unsigned char>& glb,
              std::string* error) {
     SafeFileWriter writer(fileName.c_str());
@@ -44,6 +44,8 @@ bool saveGlb(const std::string& fileName, const std::vector<unsigned char>& glb,
     }
     return true;
 }
+
+} // namespace
 
 GltfOutput::GltfOutput(const RenderOptions& runOptions)
     : options(runOptions), path(runOptions.gltfPath),

@@ -44,8 +44,3 @@ private:
     std::vector<SceneCapture> frames;  // of the animated file, from options.firstFrame
     std::map<int, EncodedTexture> textures;
 };
-
-// The .glb bytes written to fileName through a temporary, so a failed save
-// leaves an earlier file as it was.
-bool saveGlb(const std::string& fileName, const std::vector<unsigned char>& glb,
-             std::string* error);

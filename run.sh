@@ -6,17 +6,17 @@ set -euo pipefail
 caller_dir=$PWD
 cd "$(dirname "$0")"
 tools/install-deps.sh run
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DMODELER_TESTS=OFF >/dev/null
-cmake --build build/release --target modeler -j"$(nproc)"
+# One build at a time: several run.sh started at once share build/release.
+mkdir -p build
+(
+  flock 9
+  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DMODELER_TESTS=OFF >/dev/null
+  cmake --build build/release --target modeler -j"$(nproc)"
+) 9>build/release.lock
 program=$PWD/build/release/bin/modeler
 
-if [ -z "${DISPLAY:-}" ]; then
-  . tools/xvfb.sh
-  start_private_xvfb
-  echo "No display found: running on the virtual X display $DISPLAY (Xvfb)."
-  echo "Press Ctrl+C to end the program; the virtual display ends with it."
-fi
+. tools/xvfb.sh
 cd "$caller_dir"
 exec_status=0
-"$program" || exec_status=$?
+run_on_display "$program" || exec_status=$?
 exit "$exec_status"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit, GL and end-to-end tests, the unit and GL
 # tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and the
-# fuzz targets for a bounded time. The offscreen renderer's end-to-end test runs
+# fuzz targets for a bounded time. The offscreen renderer's end-to-end tests run
 # before any X server; then it starts its own Xvfb for the tests that need one.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -18,17 +18,17 @@ CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMODELER
 cmake --build build/fuzz -j"$jobs" --target modeler_fuzzers >/dev/null
 
 status=0
-# The offscreen renderer's end-to-end test runs first, while no X server runs.
+# The offscreen renderer's end-to-end tests run first, while no X server runs.
 echo "== Offscreen rendering with no X server"
 env -u DISPLAY -u WAYLAND_DISPLAY \
-  ctest --test-dir build/test -R '^render_e2e_test$' --output-on-failure || status=1
+  ctest --test-dir build/test -R '^render(_outputs)?_e2e_test$' --output-on-failure || status=1
 
 . tools/xvfb.sh
 start_private_xvfb
 echo "== Tests on the virtual display $DISPLAY"
 
 echo "== Unit, GL and end-to-end tests"
-ctest --test-dir build/test -j"$jobs" -E '^render_e2e_test$' --output-on-failure || status=1
+ctest --test-dir build/test -j"$jobs" -E '^render(_outputs)?_e2e_test$' --output-on-failure || status=1
 echo "== Unit and GL tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ctest --test-dir build/asan -j"$jobs" -L 'unit|gl' --output-on-failure || status=1
 echo "== Fuzz targets"

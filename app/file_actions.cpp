@@ -54,7 +54,7 @@ void chooseAndRun(const char* title, const char* pattern, const FileAction& acti
 }  // namespace
 
 bool exportRayScene(ModelerView& view, const char* path, bool* opened, std::string* error) {
-    if (!beginRayExport(path)) {
+    if (!beginRayExport(path, kInteractiveSave)) {
         if (opened)
             *opened = false;
         if (error)
@@ -77,7 +77,7 @@ bool savePositionTo(ModelerWindows& windows, const char* path, std::string* erro
     std::vector<double> values;
     for (int i = 0; i < app->GetControlCount(); ++i)
         values.push_back(app->GetControlValue(i));
-    return writePositionFile(path, *windows.view->camera, values, error);
+    return writePositionFile(path, *windows.view->camera, values, error, kInteractiveSave);
 }
 
 PositionReadResult openPositionFrom(ModelerWindows& windows, const char* path,

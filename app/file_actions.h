@@ -1,5 +1,6 @@
 // The File menu's work, each as a function that takes the path the user chose
 // and reports success; the menu callbacks only ask for the path and tell the user.
+// They save as a program with windows does: a pipe that nobody reads fails at once.
 #pragma once
 
 #include "app/position_file.h"

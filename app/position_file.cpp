@@ -9,8 +9,9 @@
 #include <fstream>
 
 bool writePositionFile(const char* path, const OrbitCamera& camera,
-                       const std::vector<double>& controlValues, std::string* error) {
-    SafeFileWriter writer(path);
+                       const std::vector<double>& controlValues, std::string* error,
+                       SaveOptions options) {
+    SafeFileWriter writer(path, options);
     FILE* out = writer.stream();
     if (!out) {
         if (error)

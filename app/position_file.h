@@ -2,6 +2,8 @@
 // "index value" line per control. Plain text, read as whitespace-separated numbers.
 #pragma once
 
+#include "common/safe_file_writer.h"
+
 #include <functional>
 #include <istream>
 #include <string>
@@ -9,10 +11,11 @@
 
 class OrbitCamera;
 
-// Writes the camera and the control values (by index) to path, through a
-// temporary beside it. False, with the reason in error, if it could not be fully written.
+// Writes the camera and the control values (by index) to path through
+// SafeFileWriter. False, with the reason in error, if it could not be fully written.
 bool writePositionFile(const char* path, const OrbitCamera& camera,
-                       const std::vector<double>& controlValues, std::string* error);
+                       const std::vector<double>& controlValues, std::string* error,
+                       SaveOptions options = {});
 
 enum class PositionReadResult {
     Applied,     // the camera was set and the pairs up to the first bad one applied

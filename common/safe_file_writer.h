@@ -1,36 +1,70 @@
-// Saving without losing what was there: a file is written through a temporary
-// beside its target and renamed over the target only once all of it was written.
+// Saving without losing what was there. A plain file (or a name where nothing
+// is yet) is written through a temporary in its folder and renamed over it only
+// once all of it was written. A character device, a terminal or a pipe is
+// written in place and never replaced; a directory or a block device is
+// refused. A symbolic link is followed and stays. The name "-" is standard output.
 #pragma once
 
+#include <csignal>
 #include <cstdio>
 #include <string>
+#include <sys/types.h>
+
+// What a save does with a pipe that nobody reads yet.
+enum class PipeWithoutReader {
+    Wait,  // a command-line tool waits for a reader, as other Unix tools do
+    Fail,  // a program with windows must not freeze: fail at once, and a reader
+           // that goes away fails the save instead of ending the program
+};
+
+struct SaveOptions {
+    PipeWithoutReader pipeWithoutReader = PipeWithoutReader::Wait;
+};
+
+// The saves of a program with windows.
+constexpr SaveOptions kInteractiveSave{PipeWithoutReader::Fail};
+
+// The name that stands for standard output.
+constexpr const char* kStandardOutputName = "-";
 
 class SafeFileWriter {
 public:
-    // Creates the temporary "<path>.XXXXXX" in the target's directory.
-    explicit SafeFileWriter(const char* path);
+    // Opens the target as its kind asks (see above); stream() is null on failure.
+    explicit SafeFileWriter(const char* path, SaveOptions options = {});
     // A writer that was not committed removes its temporary and leaves the target alone.
     ~SafeFileWriter();
 
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
-    // The open temporary, or null when it could not be created (see error()).
+    // The open stream, or null when the target could not be opened (see error()).
     FILE* stream() const { return file; }
 
-    // Flushes, closes and renames the temporary over the target. False, with
-    // error() set and the target untouched, if any write, the close or the rename failed.
+    // Flushes and closes the stream and, for a plain file, renames the temporary
+    // over the target. False, with error() set and a plain target untouched, if
+    // any write, the close or the rename failed.
     bool commit();
 
-    // Closes and removes the temporary; the target is untouched.
+    // Closes the stream and removes the temporary; a plain target is untouched
+    // (what already went into a device or a pipe cannot be taken back).
     void abandon();
 
     // What went wrong, as the system describes it ("Permission denied", ...).
     const std::string& error() const { return failure; }
 
 private:
+    bool openTemporary(const std::string& target, bool targetExists, mode_t targetMode);
+    bool openInPlace(const std::string& target, bool isFifo);
+    bool openStandardOutput();
+    bool closeStream();
+    void stopIgnoringBrokenPipes();
+
+    SaveOptions options;
     std::string targetPath;
-    std::string tempPath;
+    std::string tempPath;  // empty when written in place
+    int tempSlot = -1;     // the temporary's slot for removal on a signal
     FILE* file = nullptr;
+    bool brokenPipesIgnored = false;
+    struct sigaction previousPipeAction {};
     std::string failure;
 };

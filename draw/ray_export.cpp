@@ -27,12 +27,12 @@ FILE* requireStream() {
 
 void warnOfRayExport() { std::fputs("Ray file format output is buggy (kelm)\n", stderr); }
 
-bool beginRayExport(const char* path) {
+bool beginRayExport(const char* path, SaveOptions options) {
     warnOfRayExport();
-    return openRayExport(path);
+    return openRayExport(path, options);
 }
 
-bool openRayExport(const char* path) {
+bool openRayExport(const char* path, SaveOptions options) {
     if (!path) {
         lastError = "no file name given";
         return false;
@@ -40,7 +40,7 @@ bool openRayExport(const char* path) {
     if (DrawSettings::instance().rayStream)
         endRayExport();
 
-    auto writer = std::make_unique<SafeFileWriter>(path);
+    auto writer = std::make_unique<SafeFileWriter>(path, options);
     if (!writer->stream()) {
         lastError = writer->error();
         return false;

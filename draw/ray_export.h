@@ -2,15 +2,17 @@
 // write entries (transform, object, material) instead of drawing.
 #pragma once
 
+#include "common/safe_file_writer.h"
+
 #include <string>
 
-// Starts an export to path: warns on stderr, opens the file (through a temporary
-// beside it) and writes the header, camera and light. False when it cannot be opened.
-bool beginRayExport(const char* path);
+// Starts an export to path: warns on stderr, opens the file (through
+// SafeFileWriter) and writes the header, camera and light. False when it cannot be opened.
+bool beginRayExport(const char* path, SaveOptions options = {});
 
 // beginRayExport without the warning, for a caller that writes many files in
 // one run and warns once.
-bool openRayExport(const char* path);
+bool openRayExport(const char* path, SaveOptions options = {});
 
 // The warning every ray scene export gives on standard error.
 void warnOfRayExport();

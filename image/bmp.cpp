@@ -234,7 +234,7 @@ unsigned char* loadBmp24(const char* path, int32_t* width, int32_t* height, std:
 }
 
 bool saveBmp24(const char* path, int32_t width, int32_t height, const unsigned char* pixels,
-               std::string* error) {
+               std::string* error, SaveOptions options) {
     if (width <= 0 || height <= 0)
         return fail(error, "the image has no pixels");
     if (!pixels)
@@ -277,7 +277,7 @@ bool saveBmp24(const char* path, int32_t width, int32_t height, const unsigned c
     if (!row)
         return fail(error, "out of memory");
 
-    SafeFileWriter writer(path);
+    SafeFileWriter writer(path, options);
     FILE* file = writer.stream();
     if (!file)
         return fail(error, writer.error());

@@ -19,13 +19,15 @@
 // the rest of the info header are ignored.
 //
 // saveBmp24 writes a 54-byte header and bottom-up rows padded with zeros, through
-// a temporary beside the target, so a failed save leaves an existing file as it
-// was. It returns false, with a short reason in *error when error is given, for a
+// SafeFileWriter (options say how it treats a pipe), so a failed save leaves an
+// existing file as it was. It returns false, with a short reason in *error when error is given, for a
 // width or height of zero or less, a null buffer, an image too large for the
 // format, no memory for a row ("out of memory"; no file is then created), or a
 // file that could not be created or written. The caller's buffer is
 // not modified.
 #pragma once
+
+#include "common/safe_file_writer.h"
 
 #include <cstdint>
 #include <string>
@@ -34,4 +36,4 @@ unsigned char* loadBmp24(const char* path, int32_t* width, int32_t* height,
                          std::string* error = nullptr);
 
 bool saveBmp24(const char* path, int32_t width, int32_t height, const unsigned char* pixels,
-               std::string* error = nullptr);
+               std::string* error = nullptr, SaveOptions options = {});

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -41,6 +42,21 @@ bool readInteger(const std::string& text, int& value) {
         return false;
     value = static_cast<int>(number);
     return true;
+}
+
+bool isWholeNumber(const std::string& text) {
+    const size_t signLength = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    return text.size() > signLength &&
+           text.find_first_not_of("0123456789", signLength) == std::string::npos;
+}
+
+std::string integerRefusal(const std::string& text) {
+    if (!isWholeNumber(text))
+        return "\"" + text + "\" is not a whole number";
+    // readInteger refused a whole number: it is outside int.
+    if (text[0] == '-')
+        return text + " is too small (at least " + std::to_string(INT_MIN) + ")";
+    return text + " is too large (at most " + std::to_string(INT_MAX) + ")";
 }
 
 bool readNumber(const std::string& text, double& value) {

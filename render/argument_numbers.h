@@ -7,6 +7,14 @@
 // A decimal integer within int.
 bool readInteger(const std::string& text, int& value);
 
+// Whether text is a decimal whole number with an optional sign, of any size.
+bool isWholeNumber(const std::string& text);
+
+// Why readInteger refuses text, to follow an option's name: "\"many\" is not a
+// whole number", or "2147483648 is too large (at most 2147483647)" for a whole
+// number outside int.
+std::string integerRefusal(const std::string& text);
+
 // A finite number, as strtod reads it.
 bool readNumber(const std::string& text, double& value);
 

@@ -27,6 +27,13 @@ bool hasFrameNumberField(const std::string& path) {
     return findField(path).start != std::string::npos;
 }
 
+bool findFrameNumberField(const std::string& path, size_t& start, size_t& length) {
+    const FieldPosition field = findField(path);
+    start = field.start;
+    length = field.length;
+    return field.start != std::string::npos;
+}
+
 std::string frameFileName(const std::string& path, int frame) {
     const FieldPosition field = findField(path);
     if (field.start == std::string::npos)

@@ -7,6 +7,15 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+int refuse(const std::string& problem) {
+    std::fprintf(stderr, "modeler-render: %s\nTry 'modeler-render --help'.\n", problem.c_str());
+    return 2;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
     const CommandLine commandLine = parseCommandLine(args);
@@ -18,11 +27,14 @@ int main(int argc, char** argv) {
         std::printf("modeler-render %s\n", MODELER_VERSION);
         return std::fflush(stdout) == 0 ? 0 : 1;
     case CommandLineAction::Refuse:
-        std::fprintf(stderr, "modeler-render: %s\nTry 'modeler-render --help'.\n",
-                     commandLine.error.c_str());
-        return 2;
+        return refuse(commandLine.error);
     case CommandLineAction::Render:
         break;
     }
+    // Before anything is written: no two outputs may reach one file.
+    std::string clash;
+    if (!checkOutputPaths(outputPaths(commandLine.options), outputFrames(commandLine.options),
+                          &clash))
+        return refuse(clash);
     return renderSequence(commandLine.options);
 }

@@ -2,16 +2,11 @@
 // whole command line (outputs, frames, range, names).
 #include "render/render_options.h"
 
+#include "common/safe_file_writer.h"
 #include "render/argument_numbers.h"
 #include "render/frame_names.h"
 
-#include <filesystem>
-#include <map>
 #include <set>
-#include <utility>
-#include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -41,6 +36,9 @@ bool splitAt(const std::string& text, char separator, std::string& left, std::st
 
 bool readControlIndex(Parser& parser, const std::string& option, const std::string& argument,
                       const std::string& text, int& index) {
+    if (!readInteger(text, index) && isWholeNumber(text))
+        return refuse(parser, option + " " + argument + ": control index " + text +
+                                  " is outside 0.." + std::to_string(LampControlCount - 1));
     if (!readInteger(text, index))
         return refuse(parser, option + " " + argument + ": " + inQuotes(text) +
                                   " is not a control index (a whole number)");
@@ -77,7 +75,12 @@ bool takePov(Parser& parser, const std::string& value) {
 bool takeSize(Parser& parser, const std::string& value) {
     std::string width, height;
     int w = 0, h = 0;
-    if (!splitAt(value, 'x', width, height) || !readInteger(width, w) || !readInteger(height, h))
+    if (!splitAt(value, 'x', width, height))
+        return refuse(parser, "--size " + inQuotes(value) + " is not WIDTHxHEIGHT in pixels");
+    for (const std::string* side : {&width, &height})
+        if (!readInteger(*side, w) && isWholeNumber(*side))
+            return refuse(parser, "--size " + value + ": " + integerRefusal(*side));
+    if (!readInteger(width, w) || !readInteger(height, h))
         return refuse(parser, "--size " + inQuotes(value) + " is not WIDTHxHEIGHT in pixels");
     if (w < 1 || h < 1)
         return refuse(parser, "--size " + value + ": width and height must be at least 1");
@@ -138,7 +141,7 @@ bool takeSet(Parser& parser, const std::string& value) {
 bool takeFrames(Parser& parser, const std::string& value) {
     int count = 0;
     if (!readInteger(value, count))
-        return refuse(parser, "--frames " + inQuotes(value) + " is not a whole number");
+        return refuse(parser, "--frames " + integerRefusal(value));
     if (count < 1)
         return refuse(parser, "--frames " + value + ": a sequence has at least 1 frame");
     parser.options.sequence = true;
@@ -149,7 +152,12 @@ bool takeFrames(Parser& parser, const std::string& value) {
 bool takeRange(Parser& parser, const std::string& value) {
     std::string first, last;
     int f = 0, l = 0;
-    if (!splitAt(value, ':', first, last) || !readInteger(first, f) || !readInteger(last, l))
+    if (!splitAt(value, ':', first, last))
+        return refuse(parser, "--range " + inQuotes(value) + " is not FIRST:LAST (frame numbers)");
+    for (const std::string* end : {&first, &last})
+        if (!readInteger(*end, f) && isWholeNumber(*end))
+            return refuse(parser, "--range " + value + ": " + integerRefusal(*end));
+    if (!readInteger(first, f) || !readInteger(last, l))
         return refuse(parser, "--range " + inQuotes(value) + " is not FIRST:LAST (frame numbers)");
     parser.options.firstFrame = f;
     parser.options.lastFrame = l;
@@ -224,47 +232,22 @@ bool checkFrames(Parser& parser) {
     return true;
 }
 
-// Each frame of a sequence needs a name of its own, and the outputs different
-// names at every frame ("a-#" and "a-##" differ for frame 1 but not for frame 10;
-// "a1#" at frame 0 is "a#" at frame 10).
+// Each frame of a sequence needs a name of its own; standard output takes one
+// file. (That no two outputs reach one file is checked against the file system.)
 bool checkNames(Parser& parser) {
     const RenderOptions& o = parser.options;
-    const std::pair<const char*, const std::string*> outputs[] = {
-        {"--ray", &o.rayPath}, {"--bmp", &o.bmpPath}, {"--pov", &o.povPath},
-        {"--gltf", &o.gltfPath}};
-    // A glTF name without '#' is one animated file of all the frames.
-    for (const auto& [option, path] : outputs)
-        if (o.sequence && o.frameCount > 1 && !path->empty() && !hasFrameNumberField(*path) &&
-            path != &o.gltfPath)
-            return refuse(parser, std::string(option) + " " + *path + ": a sequence of " +
-                                      std::to_string(o.frameCount) +
-                                      " frames needs a run of # in the file name for the "
-                                      "frame number");
-    // Long runs are compared at their two ends, short ones at every frame.
-    constexpr int kFramesComparedInFull = 10000;
-    std::vector<int> frames;
-    if (o.lastFrame - o.firstFrame < kFramesComparedInFull)
-        for (int frame = o.firstFrame; frame <= o.lastFrame; ++frame)
-            frames.push_back(frame);
-    else
-        frames = {o.firstFrame, o.lastFrame};
-    std::map<std::string, const char*> taken;  // file name -> the option that writes it
-    for (const auto& [option, path] : outputs) {
-        if (path->empty())
+    const bool manyFrames = o.sequence && o.frameCount > 1;
+    for (const OutputPath& output : outputPaths(o)) {
+        // A glTF name without '#' is one animated file of all the frames.
+        if (!manyFrames || output.path.empty() || std::string(output.option) == "--gltf")
             continue;
-        std::set<std::string> own;
-        for (int frame : frames) {
-            const std::string name =
-                path == &o.gltfPath ? gltfFileName(o, frame) : outputFileName(o, *path, frame);
-            own.insert(fs::path(name).lexically_normal().string());
-        }
-        for (const std::string& name : own) {
-            const auto [place, isNew] = taken.emplace(name, option);
-            if (!isNew)
-                return refuse(parser, std::string(place->second) + " and " + option +
-                                          " name the same file" +
-                                          (o.sequence ? " (" + name + ")" : std::string()));
-        }
+        const std::string frames = "a sequence of " + std::to_string(o.frameCount) + " frames";
+        if (output.path == kStandardOutputName)
+            return refuse(parser, std::string(output.option) +
+                                      " -: standard output takes one file, not " + frames);
+        if (!hasFrameNumberField(output.path))
+            return refuse(parser, std::string(output.option) + " " + output.path + ": " + frames +
+                                      " needs a run of # in the file name for the frame number");
     }
     return true;
 }
@@ -355,6 +338,19 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     result.action = CommandLineAction::Render;
     result.options = parser.options;
     return result;
+}
+
+std::vector<OutputPath> outputPaths(const RenderOptions& options) {
+    return {
+        {"--ray", options.rayPath, false},
+        {"--bmp", options.bmpPath, true},
+        {"--pov", options.povPath, false},
+        {"--gltf", options.gltfPath, true},
+    };
+}
+
+OutputFrames outputFrames(const RenderOptions& options) {
+    return {options.sequence, options.firstFrame, options.lastFrame};
 }
 
 std::string outputFileName(const RenderOptions& options, const std::string& path, int frame) {

@@ -5,6 +5,7 @@
 
 #include "draw/draw_mode.h"
 #include "render/frame_schedule.h"
+#include "render/output_paths.h"
 
 #include <string>
 #include <vector>
@@ -44,6 +45,11 @@ struct CommandLine {
 
 // Parses the arguments that follow the program name.
 CommandLine parseCommandLine(const std::vector<std::string>& args);
+
+// Every output of the run, for the check that no two reach one file.
+std::vector<OutputPath> outputPaths(const RenderOptions& options);
+// The frames those outputs are written for.
+OutputFrames outputFrames(const RenderOptions& options);
 
 // The name an output of frame gets: the path as given outside a sequence, with
 // the frame number in its '#' run inside one.

@@ -23,9 +23,13 @@ std::string usageText() {
         "  --pov FILE             write the scene for POV-Ray 3.7, with copies of the\n"
         "                         textures it uses beside it; the draw mode does not\n"
         "                         apply (the file holds the shapes themselves)\n"
+        "  A FILE of - is standard output (one file only, never a sequence; a picture\n"
+        "  is not written to a terminal). Two outputs may not name one file, but for\n"
+        "  a device such as /dev/null. A device or a pipe is written in place.\n"
         "Picture:\n"
         "  --size WxH             width and height in pixels (default 340x296)\n"
-        "  --quality LEVEL        high, medium, low or poor (default high)\n"
+        "  --quality LEVEL        high, medium, low or poor (default high; the modeler\n"
+        "                         starts at medium: give --quality medium for its look)\n"
         "  --mode MODE            normal, flat or wireframe (default normal)\n"
         "Pose:\n"
         "  --set INDEX=VALUE      set a control after the position file (repeatable)\n"
@@ -54,6 +58,6 @@ std::string usageText() {
                 table[i].name + "\n";
     text += "\n"
             "Exit status: 0 done, 1 a file could not be read or written, 2 a wrong\n"
-            "command line (nothing is written then).\n";
+            "command line or two outputs on one file (nothing is written then).\n";
     return text;
 }

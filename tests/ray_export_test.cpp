@@ -11,6 +11,7 @@
 #include "lamp/lamp_pose.h"
 #include "lamp/lamp_view.h"
 #include "lamp/textures.h"
+#include "view/bitmap_snapshot.h"
 #include "view/modeler_view.h"
 
 #include "support/gl_window.h"
@@ -20,6 +21,9 @@
 
 #include <GL/gl.h>
 #include <algorithm>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -444,6 +448,45 @@ TEST_F(LampSceneExport, FileThatCannotBeOpenedDrawsNothing) {
     EXPECT_EQ(lampAnimationState().actionFrame, 5) << "no frame may be drawn";
     EXPECT_EQ(DrawSettings::instance().rayStream, nullptr);
     EXPECT_TRUE(dir.names().empty());
+}
+
+// A user may pick a named pipe in a dialog: with nobody reading it the File
+// menu's saves fail at once instead of freezing the windows, and leave it a pipe.
+TEST_F(LampSceneExport, TheFileMenusSavesFailAtOnceOnAPipeThatNobodyReads) {
+    ModelerWindows& windows = *ModelerApplication::Instance()->windows;
+    const std::string pipe = dir.path("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string noReader = "no program is reading from this pipe";
+    const auto started = std::chrono::steady_clock::now();
+    std::string error;
+    EXPECT_FALSE(savePositionTo(windows, pipe.c_str(), &error));
+    EXPECT_EQ(error, noReader);
+    error.clear();
+    EXPECT_FALSE(saveViewSnapshot(*windows.modelWindow, *windows.view, pipe.c_str(), &error));
+    EXPECT_EQ(error, noReader);
+    error.clear();
+    bool opened = true;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(exportRayScene(*view, pipe.c_str(), &opened, &error));
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(error, noReader);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+
+    // With a reader the position goes through the pipe, which stays a pipe.
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(savePositionTo(windows, pipe.c_str(), &error)) << error;
+    char buffer[4096];
+    const ssize_t got = read(reader, buffer, sizeof buffer);
+    close(reader);
+    ASSERT_GT(got, 0);
+    EXPECT_NE(std::string(buffer, static_cast<size_t>(got)).find("\n0 "), std::string::npos)
+        << "no control line arrived";
+    struct stat info {};
+    ASSERT_EQ(lstat(pipe.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(dir.names(), std::set<std::string>{"pipe"});
 }
 
 } // namespace

@@ -143,6 +143,8 @@ TEST(RenderCommandLine, HelpAndVersionStopTheParse) {
               CommandLineAction::ShowHelp);
     EXPECT_EQ(parseCommandLine({"--version"}).action, CommandLineAction::ShowVersion);
     EXPECT_NE(usageText().find("16  Light Blue value"), std::string::npos);
+    EXPECT_NE(usageText().find("starts at medium"), std::string::npos)
+        << "the help must say that the modeler's pictures are at another quality";
 }
 
 struct BadLine {
@@ -165,7 +167,10 @@ TEST(RenderCommandLine, BadLinesAreRefusedNamingTheProblem) {
         {{"--bmp", "a.bmp", "--size", "340"}, "--size \"340\" is not WIDTHxHEIGHT"},
         {{"--bmp", "a.bmp", "--size", "34ox296"}, "is not WIDTHxHEIGHT"},
         {{"--bmp", "a.bmp", "--size", " 3x4"}, "is not WIDTHxHEIGHT"},
-        {{"--bmp", "a.bmp", "--size", "99999999999x4"}, "is not WIDTHxHEIGHT"},
+        {{"--bmp", "a.bmp", "--size", "99999999999x4"},
+         "--size 99999999999x4: 99999999999 is too large (at most 2147483647)"},
+        {{"--bmp", "a.bmp", "--size", "4x-99999999999"},
+         "-99999999999 is too small (at least -2147483648)"},
         {{"--bmp", "a.bmp", "--size", "-3x4"}, "at least 1"},
         {{"--bmp", "a.bmp", "--quality", "best"}, "--quality \"best\" is not high, medium"},
         {{"--bmp", "a.bmp", "--mode", "Flat"}, "--mode \"Flat\" is not normal, flat or wireframe"},
@@ -179,6 +184,12 @@ TEST(RenderCommandLine, BadLinesAreRefusedNamingTheProblem) {
         {{"--ray", "a.ray", "--set", "3=1e39"}, "\"1e39\" is not a number"},
         {{"--ray", "a.ray", "--frames", "0"}, "at least 1 frame"},
         {{"--ray", "a#.ray", "--frames", "many"}, "--frames \"many\" is not a whole number"},
+        {{"--ray", "a#.ray", "--frames", "2147483648"},
+         "--frames 2147483648 is too large (at most 2147483647)"},
+        {{"--ray", "a.ray", "--frames", "2147483647"}, "a sequence of 2147483647 frames needs a run of #"},
+        {{"--ray", "a#.ray", "--frames", "5", "--range", "0:99999999999"},
+         "--range 0:99999999999: 99999999999 is too large (at most 2147483647)"},
+        {{"--ray", "a.ray", "--set", "99999999999=1"}, "control index 99999999999 is outside 0..16"},
         {{"--ray", "a.ray", "--frames", "5"}, "needs a run of # in the file name"},
         {{"--ray", "a#.ray", "--bmp", "b.bmp", "--frames", "5"}, "--bmp b.bmp: a sequence"},
         {{"--ray", "out#/a.ray", "--frames", "5"}, "needs a run of # in the file name"},
@@ -193,20 +204,12 @@ TEST(RenderCommandLine, BadLinesAreRefusedNamingTheProblem) {
         {{"--ray", "a#.ray", "--frames", "5", "--sweep", "20=0:1"}, "outside 0..16"},
         {{"--ray", "a#.ray", "--frames", "5", "--sweep", "11=0:1", "--sweep", "11=1:2"},
          "control 11 is swept twice"},
-        {{"--ray", "same", "--bmp", "./same"}, "--ray and --bmp name the same file"},
-        {{"--ray", "f-#.x", "--bmp", "f-##.x", "--frames", "20"}, "name the same file"},
         {{"--gltf"}, "--gltf needs a value"},
         {{"--gltf="}, "--gltf needs a file name"},
         {{"--gltf", "a.glb", "--gltf", "b.glb"}, "--gltf is given twice"},
         {{"--quality", "low"}, "give --ray FILE, --bmp FILE, --pov FILE or --gltf FILE"},
-        {{"--gltf", "s.x", "--ray", "./s.x"}, "--ray and --gltf name the same file"},
-        // Numbered names that meet at some frame, and an animated file's name met by one.
-        {{"--gltf", "f0#.x", "--bmp", "f##.x", "--frames", "20"}, "--bmp and --gltf name the same file (f00.x)"},
-        // f-1# at frame 5 is f-15, f-## at frame 15 too: two frames, one file.
-        {{"--gltf", "f-1#.x", "--ray", "f-##.x", "--frames", "30", "--range", "5:15"},
-         "--ray and --gltf name the same file (f-15.x)"},
-        {{"--gltf", "out/f-07.glb", "--bmp", "out/f-##.glb", "--frames", "20"},
-         "--bmp and --gltf name the same file (out/f-07.glb)"},
+        {{"--bmp", "-", "--frames", "5"}, "--bmp -: standard output takes one file, not a sequence of 5 frames"},
+        {{"--ray", "a#.ray", "--bmp", "-", "--frames", "2"}, "--bmp -: standard output"},
     };
     for (const BadLine& line : lines) {
         SCOPED_TRACE(testing::PrintToString(line.args));

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Release configuration and makes the Debian package from it with
-# CPack; prints the package's path. Install it with: sudo apt install ./PATH
+# CPack; prints the package's absolute path. Install it with: sudo apt install PATH
+# (as root: apt install PATH)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh package

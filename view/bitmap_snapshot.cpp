@@ -36,5 +36,5 @@ bool saveViewSnapshot(Fl_Window& modelWindow, ModelerView& view, const char* pat
             *error = "the view has no pixels";
         return false;
     }
-    return saveBmp24(path, width, height, pixels.data(), error);
+    return saveBmp24(path, width, height, pixels.data(), error, kInteractiveSave);
 }

@@ -13,7 +13,8 @@ class ModelerView;
 // program itself only saves snapshots.
 std::vector<unsigned char> captureViewFrame(ModelerView& view, int& width, int& height);
 
-// Raises the model window, captures a frame of the view and saves it at path.
-// False, with the reason in error, when the file could not be written.
+// Raises the model window, captures a frame of the view and saves it at path
+// (a pipe that nobody reads fails at once). False, with the reason in error,
+// when the file could not be written.
 bool saveViewSnapshot(Fl_Window& modelWindow, ModelerView& view, const char* path,
                       std::string* error);

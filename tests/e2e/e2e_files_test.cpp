@@ -1,6 +1,6 @@
 // The File menu through the real menus and dialogs: position files saved and
-// opened again, the ray scene export, the bitmap snapshot, and a path that
-// cannot be written.
+// opened again, the ray scene export, the bitmap snapshot, a path that cannot
+// be written and a named pipe that nobody reads.
 #include "e2e/modeler_session.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -205,6 +206,42 @@ TEST(FileFailures, SavingWhereNoFileCanBeMadeShowsAnAlertAndTheProgramGoesOn) {
         EXPECT_TRUE(session.running());
         EXPECT_TRUE(session.bothWindowsOpen());
         EXPECT_EQ(fs::file_size(session.workPath("nofile")), 13u);
+        session.pickMenu(Menu::File, Exit);
+        EXPECT_EQ(session.waitForExit(5.0), 0);
+    }
+}
+
+// A named pipe picked in the dialog that no program reads: each save fails at
+// once with an alert instead of freezing the windows, and the pipe stays a pipe.
+TEST(FileFailures, SavingToAPipeThatNobodyReadsFailsAtOnceAndKeepsThePipe) {
+    struct Case {
+        FileItem item;
+        const char* title;
+        const char* failure;
+    };
+    const Case cases[] = {{SavePositionFile, kSavePositionTitle, "couldn't save position file"},
+                          {SaveRaytracerFile, kSaveRayTitle, "couldn't open ray file"},
+                          {SaveBitmapFile, kSaveBitmapTitle, "couldn't save bitmap file"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        ModelerSession session;
+        ASSERT_TRUE(session.start()) << session.failure();
+        // There before the dialog opens, so that its list shows the pipe too.
+        const std::string pipe = session.workPath("pipe");
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        session.pickMenu(Menu::File, c.item);
+        XWindowId dialog = session.waitForDialog(c.title);
+        ASSERT_NE(dialog, 0u);
+        ASSERT_TRUE(session.chooseFileName(dialog, "pipe"));
+        XWindowId alert = session.waitForAlert();
+        ASSERT_NE(alert, 0u) << "no alert; stderr: " << session.errorOutput();
+        EXPECT_NE(session.errorOutput().find(std::string("Error: ") + c.failure + " " + pipe +
+                                             "\n    no program is reading from this pipe"),
+                  std::string::npos)
+            << session.errorOutput();
+        EXPECT_TRUE(session.dismissAlert(alert));
+        EXPECT_TRUE(session.running());
+        EXPECT_TRUE(fs::is_fifo(pipe));
         session.pickMenu(Menu::File, Exit);
         EXPECT_EQ(session.waitForExit(5.0), 0);
     }

@@ -97,11 +97,15 @@ TEST_F(GltfTool, NamesThatMeetAreRefusedAndFailedSavesLoseNothing) {
         std::string problem;
     };
     const Refused lines[] = {
+        // Numbered names that meet at some frame, and an animated file's one name met by one.
         {{"--gltf", dir.path("f0#.x"), "--bmp", dir.path("f##.x"), "--frames", "20"},
-         "--bmp and --gltf name the same file"},
-        {{"--gltf", dir.path("hop.glb"), "--ray", dir.path("hop.glb")},
-         "--ray and --gltf name the same file"},
+         "at frame 0 and --gltf " + dir.path("f0#.x") + " at frame 0 name the same file"},
+        {{"--gltf", dir.path("hop.glb"), "--ray", dir.path("./hop.glb")},
+         "and --gltf " + dir.path("hop.glb") + " name the same file"},
         {{"--gltf", dir.path("f-07.x"), "--ray", dir.path("f-##.x"), "--frames", "20"},
+         "at frame 7 and --gltf " + dir.path("f-07.x") + " name the same file"},
+        {{"--gltf", dir.path("f-1#.x"), "--pov", dir.path("f-##.x"), "--frames", "30", "--range",
+          "5:15"},
          "name the same file"},
     };
     for (const Refused& line : lines) {

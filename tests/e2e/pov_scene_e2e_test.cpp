@@ -1,7 +1,8 @@
 // modeler-render --pov end to end, rendered by POV-Ray as Debian installs it:
 // the scene renders with no warning from a folder whose name holds a space and
 // quotes; the lamp alone (its room's object line removed) covers the pixels the
-// modeler draws for the lamp, within a pixel; textures from the data folder
+// modeler draws for the lamp, within a pixel, and shows a test image where the
+// modeler shows it; textures from the data folder
 // land beside the scene; wrong names exit 2 with nothing written, and files
 // that cannot be written exit 1 with nothing lost.
 #include "image/bmp.h"
@@ -19,6 +20,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -115,8 +117,9 @@ int pixelsFartherThanOne(const Mask& a, const Mask& b) {
 
 // The modeler's own picture of the lamp alone: its frame set-up and the lamp
 // without the room, on a red background, with the start-up camera.
-Mask modelerLamp(const LampControlValues& controls, const fs::path& textureFolder, int width,
-                 int height) {
+std::vector<unsigned char> modelerLampPixels(const LampControlValues& controls,
+                                             const OrbitCamera& startCamera,
+                                             const fs::path& textureFolder, int width, int height) {
     OffscreenContext context;
     std::string error;
     EXPECT_TRUE(context.open(width, height, &error)) << error;
@@ -124,26 +127,51 @@ Mask modelerLamp(const LampControlValues& controls, const fs::path& textureFolde
         WorkingDirectory in(textureFolder);
         loadTextures("");
     }
-    OrbitCamera camera;
+    OrbitCamera camera = startCamera;
     glClearColor(1, 0, 0, 1);
     setUpFrame(camera, width, height, true);
     LampAnimationState state;
     const LampPose pose = poseFromControls(controls.data(), state);
     drawLamp(pose, controls.data(), state);
-    const std::vector<unsigned char> pixels = readFramePixels(width, height);
+    return readFramePixels(width, height);
+}
+
+Mask modelerLamp(const LampControlValues& controls, const fs::path& textureFolder, int width,
+                 int height) {
+    const std::vector<unsigned char> pixels =
+        modelerLampPixels(controls, OrbitCamera(), textureFolder, width, height);
     return maskOf(pixels.data(), width, height);
 }
 
-Mask povPicture(const fs::path& path) {
+std::vector<unsigned char> bmpPixels(const fs::path& path) {
     int32_t width = 0, height = 0;
     std::string problem;
     unsigned char* pixels = loadBmp24(path.c_str(), &width, &height, &problem);
     EXPECT_NE(pixels, nullptr) << path << ": " << problem;
     if (!pixels)
         return {};
-    Mask mask = maskOf(pixels, width, height);
+    std::vector<unsigned char> copy(pixels, pixels + static_cast<size_t>(width) * height * 3);
     delete[] pixels;
-    return mask;
+    return copy;
+}
+
+Mask povPicture(const fs::path& path, int width, int height) {
+    const std::vector<unsigned char> pixels = bmpPixels(path);
+    if (pixels.size() != static_cast<size_t>(width) * height * 3)
+        return {};
+    return maskOf(pixels.data(), width, height);
+}
+
+// The channel that clearly leads a lit pixel (0 red, 1 green, 2 blue), or -1:
+// shading changes brightness, not which pure colour of the test image shows.
+int leadingChannel(const unsigned char* rgb) {
+    const int top = std::max({rgb[0], rgb[1], rgb[2]});
+    if (top < 50)
+        return -1;
+    for (int c = 0; c < 3; ++c)
+        if (rgb[c] == top && rgb[(c + 1) % 3] * 3 < top * 2 && rgb[(c + 2) % 3] * 3 < top * 2)
+            return c;
+    return -1;
 }
 
 class PovScene : public testing::Test {
@@ -200,7 +228,7 @@ TEST_F(PovScene, RendersWithoutWarningAndTheLampCoversTheModelersPixels) {
         const PovRun whole = runPovray(folder, "scene.pov", "whole.bmp", pose.width, pose.height);
         EXPECT_EQ(whole.status, 0);
         EXPECT_FALSE(hasWarning(whole.log)) << whole.log;
-        EXPECT_GT(povPicture(folder / "whole.bmp").count(), pose.width * pose.height * 9 / 10)
+        EXPECT_GT(povPicture(folder / "whole.bmp", pose.width, pose.height).count(), pose.width * pose.height * 9 / 10)
             << "the room fills the picture";
 
         // The lamp alone: the room's line out, and a background that shows what is not lamp.
@@ -217,13 +245,58 @@ TEST_F(PovScene, RendersWithoutWarningAndTheLampCoversTheModelersPixels) {
         EXPECT_EQ(lamp.status, 0);
         EXPECT_FALSE(hasWarning(lamp.log)) << lamp.log;
 
-        const Mask traced = povPicture(folder / "lamp.bmp");
+        const Mask traced = povPicture(folder / "lamp.bmp", pose.width, pose.height);
         const Mask drawn = modelerLamp(controls, folder, pose.width, pose.height);
         ASSERT_EQ(traced.on.size(), drawn.on.size());
         EXPECT_GT(drawn.count(), pose.width * pose.height / 50) << "the lamp is in the picture";
         EXPECT_EQ(pixelsFartherThanOne(drawn, traced), 0);
         EXPECT_EQ(pixelsFartherThanOne(traced, drawn), 0);
     }
+}
+
+// The steel image as a test pattern: red along its bottom quarter, green on its
+// left half above, blue on the right. Seen close up, each of the lamp's textured
+// cylinders shows the pattern where the view shows it.
+TEST_F(PovScene, ImagesLieOnTheLampAsTheViewLaysThem) {
+    const fs::path folder = texturedFolder();
+    constexpr int kSide = 512, kWidth = 200, kHeight = 150;
+    std::vector<unsigned char> pattern(kSide * kSide * 3, 0);
+    for (int t = 0; t < kSide; ++t)
+        for (int s = 0; s < kSide; ++s)
+            pattern[(t * kSide + s) * 3 + (t < kSide / 4 ? 0 : s < kSide / 2 ? 1 : 2)] = 255;
+    ASSERT_TRUE(saveBmp24((folder / "steel.bmp").c_str(), kSide, kSide, pattern.data()));
+    OrbitCamera camera;  // close to the base, neck and turntable
+    camera.elevation = 0.25f;
+    camera.azimuth = 2.8f;
+    camera.dolly = -2.2f;
+    camera.lookAt[1] = -0.6f;
+    camera.dirty = true;
+    writeFile((folder / "neck.pos").string(), "0.25 2.8 -2.2 0 0 -0.6 0\n");
+
+    ASSERT_EQ(runRenderTool({"neck.pos", "--pov", "neck.pov"}, folder.string()).status, 0);
+    std::string lampOnly = readFile((folder / "neck.pov").string());
+    const std::string roomLine = "object { Room }\n";
+    ASSERT_NE(lampOnly.find(roomLine), std::string::npos);
+    lampOnly.erase(lampOnly.find(roomLine), roomLine.size());
+    writeFile((folder / "lamp.pov").string(), lampOnly);
+    ASSERT_EQ(runPovray(folder, "lamp.pov", "lamp.bmp", kWidth, kHeight).status, 0);
+
+    const std::vector<unsigned char> traced = bmpPixels(folder / "lamp.bmp");
+    const std::vector<unsigned char> drawn =
+        modelerLampPixels(initialControlValues(), camera, folder, kWidth, kHeight);
+    ASSERT_EQ(traced.size(), drawn.size());
+    int compared = 0, agreeing = 0;
+    for (size_t i = 0; i < drawn.size(); i += 3) {
+        const int a = leadingChannel(&drawn[i]), b = leadingChannel(&traced[i]);
+        if (a < 0 || b < 0)
+            continue;
+        ++compared;
+        agreeing += a == b;
+    }
+    // The rest: the bars, which the view gives one texel and the scene the mean,
+    // and edges and shading; a quarter turn of the neck's image costs 4% more.
+    EXPECT_GT(compared, kWidth * kHeight / 10);
+    EXPECT_GT(agreeing, compared * 96 / 100) << agreeing << " of " << compared;
 }
 
 TEST_F(PovScene, TexturesFromTheDataFolderAreCopiedBesideTheSceneAndNothingElseIsReplaced) {

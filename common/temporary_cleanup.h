@@ -1,0 +1,12 @@
+// Temporaries that must not outlive the process: while one is registered,
+// SIGINT, SIGTERM and SIGHUP remove it first and then end the process with the
+// signal's default action, so its exit status is the usual one.
+#pragma once
+
+// Registers the temporary at path (a copy is kept in a fixed buffer that the
+// signal handler can read); returns its slot, or -1 when the path does not fit
+// or every slot is taken (the temporary then goes unguarded).
+int guardTemporary(const char* path);
+
+// The temporary of slot was renamed or removed; -1 is ignored.
+void releaseTemporary(int slot);

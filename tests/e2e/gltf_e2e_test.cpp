@@ -68,6 +68,14 @@ TEST_F(GltfTool, ValidatorAndBlenderOpenAPoseAndAnAnimation) {
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(readBytes(wireframe), readBytes(pokePose));
     fs::remove(wireframe);
+    // Standard output takes the same bytes, an animated file too.
+    run = render({"--gltf", "-", "--set", "12=1", "--set", "13=1"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(run.output == readFile(pokePose));
+    run = render({"--gltf", "-", "--frames", "61", "--range", "10:60", "--set", "12=1", "--set",
+                  "13=1", "-q"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(run.output == readFile(poke));
     EXPECT_EQ(dir.names(), (std::set<std::string>{"pose.glb", "poke.glb", "poke-pose.glb"}));
     EXPECT_LE(fs::file_size(poke), 2 * fs::file_size(pokePose));
 

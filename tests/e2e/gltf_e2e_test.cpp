@@ -76,7 +76,13 @@ TEST_F(GltfTool, ValidatorAndBlenderOpenAPoseAndAnAnimation) {
                   "13=1", "-q"});
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_TRUE(run.output == readFile(poke));
-    EXPECT_EQ(dir.names(), (std::set<std::string>{"pose.glb", "poke.glb", "poke-pose.glb"}));
+    // A file per frame: the depressed lamp dimmed below 0 at frame 60.
+    run = render({"--gltf", dir.path("dim-##.glb"), "--frames", "62", "--range", "60:61", "--set",
+                  "12=3", "--set", "14=2", "-q"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::string dim = dir.path("dim-61.glb");
+    EXPECT_EQ(dir.names(), (std::set<std::string>{"pose.glb", "poke.glb", "poke-pose.glb",
+                                                  "dim-60.glb", "dim-61.glb"}));
     EXPECT_LE(fs::file_size(poke), 2 * fs::file_size(pokePose));
 
     const std::string script = sourceDir() + "/tests/e2e/";
@@ -84,11 +90,12 @@ TEST_F(GltfTool, ValidatorAndBlenderOpenAPoseAndAnAnimation) {
     ASSERT_TRUE(fs::exists(validator + "/gltf-validator"))
         << "run tools/install-npm-tools.sh BUILD_DIR first";
     run = runProgram({"/usr/bin/env", "NODE_PATH=" + validator, NODE_EXECUTABLE,
-                      script + "validate_gltf.js", pose, poke},
+                      script + "validate_gltf.js", pose, poke, dim},
                      dir.dir().string(), 120);
     EXPECT_EQ(run.status, 0) << run.output << run.errors;
     EXPECT_NE(run.output.find("pose.glb: 0 errors, 0 warnings"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("poke.glb: 0 errors, 0 warnings"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("dim-61.glb: 0 errors, 0 warnings"), std::string::npos) << run.output;
 
     TempDir home;  // Blender keeps its settings in the home folder
     run = runProgram({"/usr/bin/env", "HOME=" + home.dir().string(), BLENDER_EXECUTABLE, "-b",

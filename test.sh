@@ -11,6 +11,7 @@ jobs=$(nproc)
 echo "== Building (plain, sanitizers, fuzzers)"
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/test -j"$jobs" >/dev/null
+tools/install-npm-tools.sh build/test
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DMODELER_SANITIZE=ON >/dev/null
 cmake --build build/asan -j"$jobs" >/dev/null
 CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMODELER_FUZZ=ON >/dev/null

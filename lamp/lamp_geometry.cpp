@@ -5,9 +5,13 @@
 #include "lamp/lamp_controls.h"
 #include "draw/draw_settings.h"
 #include "draw/primitives.h"
+#include "draw/scene_part.h"
+#include "draw/scene_recorder.h"
 #include "lamp/textures.h"
 
 #include <GL/gl.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -100,16 +104,28 @@ void enterLampFrame(const LampPose& pose, const double* controls) {
 
 // Base plate, disc, neck, turntable and pivot post; leaves the lower-arm frame current.
 void drawBase(const LampPose& pose) {
-    primCylinder(0.05, 2.1, 2.1);
-    primCylinder(0.15, 2.0, 2.0);
+    {
+        ScenePart part("base");
+        primCylinder(0.05, 2.1, 2.1);
+        primCylinder(0.15, 2.0, 2.0);
+    }
     glTranslated(0, 0, 0.15);
-    primCylinder(0.3, 0.3, 0.05);
+    {
+        ScenePart part("neck");
+        primCylinder(0.3, 0.3, 0.05);
+    }
 
     glTranslated(0, 0, 0.25);
     glRotated(pose.baseRotation, 0, 0, 1);
-    primCylinder(0.03, 0.25, 0.25);
+    {
+        ScenePart part("turntable");
+        primCylinder(0.03, 0.25, 0.25);
+    }
     glTranslated(0, 0, 0.03);
-    primCylinder(0.1, 0.12, 0.12);
+    {
+        ScenePart part("pivot post");
+        primCylinder(0.1, 0.12, 0.12);
+    }
 
     glTranslated(0, 0, 0.1);
     glRotated(360 - pose.basePitch, 0, 1, 0);
@@ -117,12 +133,16 @@ void drawBase(const LampPose& pose) {
 
 // Lower joint and the three bars of the lower arm; leaves the elbow current.
 void drawLowerArm() {
-    primTriangle(0.24, 0.12, 0, -0.24, 0.12, 0, 0.12, 0.12, 0.24);
-    primTriangle(0.24, -0.12, 0, -0.24, -0.12, 0, 0.12, -0.12, 0.24);
-    drawPin(0.145, 0.245, 0.02, 0.49);
-    drawPin(0.12, 0.245, 0.19, 0.49);
-    drawPin(-0.14, 0.145, 0.02, 0.29);
+    {
+        ScenePart part("lower joint");
+        primTriangle(0.24, 0.12, 0, -0.24, 0.12, 0, 0.12, 0.12, 0.24);
+        primTriangle(0.24, -0.12, 0, -0.24, -0.12, 0, 0.12, -0.12, 0.24);
+        drawPin(0.145, 0.245, 0.02, 0.49);
+        drawPin(0.12, 0.245, 0.19, 0.49);
+        drawPin(-0.14, 0.145, 0.02, 0.29);
+    }
 
+    ScenePart part("lower arm");
     drawSideBar(-0.22, -5, 0.087);
     drawSideBar(0.12, 5, -0.087);
     glPushMatrix();  // centre bar frame
@@ -136,11 +156,15 @@ void drawLowerArm() {
 
 // Elbow joint and the two upper bars, in the upper-arm frame; leaves the head joint current.
 void drawUpperArm() {
-    primTriangle(0.3, -0.12, -0.12, -0.25, -0.12, -0.12, 0, -0.12, 0.25);
-    primTriangle(0.3, 0.12, -0.12, -0.25, 0.12, -0.12, 0, 0.12, 0.25);
-    drawPin(-0.05, 0.145, 0, 0.29);
-    drawPin(0.05, 0.15, -0.05, 0.29);
+    {
+        ScenePart part("elbow");
+        primTriangle(0.3, -0.12, -0.12, -0.25, -0.12, -0.12, 0, -0.12, 0.25);
+        primTriangle(0.3, 0.12, -0.12, -0.25, 0.12, -0.12, 0, 0.12, 0.25);
+        drawPin(-0.05, 0.145, 0, 0.29);
+        drawPin(0.05, 0.15, -0.05, 0.29);
+    }
 
+    ScenePart part("upper arm");
     glPushMatrix();  // first upper bar frame
         glTranslated(-0.15, -0.05, 0);
         glRotated(31, 0, 1, 0);
@@ -160,6 +184,7 @@ void drawUpperArm() {
 // Bracket, head pin, shade back and shade; leaves the shade frame current and
 // texturing off. The shade frame's origin is the shade's apex, +z the beam.
 void drawHead(const LampPose& pose) {
+    ScenePart head("head");
     glPushMatrix();  // bracket frame
         glTranslated(-0.05, -0.05, -0.1);
         primBox(0.05, 0.1, 0.3);
@@ -176,8 +201,10 @@ void drawHead(const LampPose& pose) {
 
     glPushMatrix();  // shade back frame
         glTranslated(0, 0, 0.1);
+        ScenePart back("shade back");
         primCylinder(0.43125, 0.4, 0.4);
     glPopMatrix();
+    ScenePart shade("shade");
     primOpenCone(1.7, 1.2);
     endTexture();
 }
@@ -187,15 +214,32 @@ void drawSocketAndBulb(const double* controls) {
     glPushMatrix();  // socket frame
         glTranslated(0, 0, 0.5);
         setGlowAmbient(controls);
+        ScenePart socket("socket", PartGlow::Ambient);
         primCylinder(0.51, 0.15, 0.2);
         setAmbient(kLeftAmbientGrey, kLeftAmbientGrey, kLeftAmbientGrey);
     glPopMatrix();
     glPushMatrix();  // bulb frame
         glTranslated(0, 0, 1.38);
         setGlowAmbient(controls);
+        ScenePart bulb("bulb", PartGlow::Ambient);
         primSphere(0.4);
         setAmbient(kLeftAmbientGrey, kLeftAmbientGrey, kLeftAmbientGrey);
     glPopMatrix();
+}
+
+// Tells a running scene capture where this frame places the spot light.
+void reportSpotToCapture(const GLfloat diffuse[4]) {
+    if (!sceneCaptureRunning())
+        return;
+    CapturedLight spot;
+    spot.kind = CapturedLightKind::Spot;
+    std::copy(kSpotPosition, kSpotPosition + 4, spot.position);
+    std::copy(kSpotDirection, kSpotDirection + 3, spot.direction);
+    std::copy(diffuse, diffuse + 4, spot.diffuse);
+    std::copy(kSpotSpecular, kSpotSpecular + 4, spot.specular);
+    spot.cutoffDegrees = kSpotCutoff;
+    spot.exponent = kSpotExponent;
+    captureLight(spot);
 }
 
 // Light 2 at the bulb, along the beam. OpenGL keeps it in eye space, so it
@@ -210,12 +254,14 @@ void placeSpotLight(const double* controls, const LampAnimationState& animation)
     glLightf(GL_LIGHT2, GL_SPOT_EXPONENT, kSpotExponent);
     glLightfv(GL_LIGHT2, GL_DIFFUSE, diffuse);
     glLightfv(GL_LIGHT2, GL_SPECULAR, kSpotSpecular);
+    reportSpotToCapture(diffuse);
 }
 
 } // namespace
 
 void drawLamp(const LampPose& pose, const double* controls, const LampAnimationState& animation) {
     // The body and the shade wear steel; an unusable texture leaves them plain.
+    SceneGroup lamp("lamp");
     useTexture(SteelTexture);
     setAmbient(kSteelGrey, kSteelGrey, kSteelGrey);
     setDiffuse(kSteelGrey, kSteelGrey, kSteelGrey);

@@ -2,6 +2,7 @@
 #include "lamp/textures.h"
 
 #include "common/size_text.h"
+#include "draw/scene_recorder.h"
 #include "image/bmp.h"
 #include "lamp/texture_search.h"
 
@@ -75,6 +76,8 @@ std::string findAndLoadSlot(const TextureEntry& entry, const std::string& dataFo
         return "the file is missing from the working directory" +
                (dataFolder.empty() ? std::string() : " and from " + dataFolder);
     std::string problem = loadSlot(entry, source.path, slot);
+    if (problem.empty())
+        slot->path = source.path;
     if (!problem.empty() && source.origin == TextureOrigin::DataFolder)
         return source.path + ": " + problem;
     return problem;
@@ -90,7 +93,7 @@ void loadTextures(const std::string& dataFolder) {
         TextureSlot& slot = slots()[id];
         delete[] slot.pixels;
         slot = TextureSlot{entry.fileName,   nullptr, entry.initialSide,
-                           entry.uploadSide, false,   slot.glName};
+                           entry.uploadSide, false,   slot.glName, {}};
         std::string problem = findAndLoadSlot(entry, dataFolder, &slot);
         if (!problem.empty())
             std::fprintf(stderr,
@@ -115,13 +118,17 @@ bool useTexture(TextureId id) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glEnable(GL_TEXTURE_2D);
+    setCaptureTexture(id);
     return true;
 }
 
-void endTexture() { glDisable(GL_TEXTURE_2D); }
+void endTexture() {
+    glDisable(GL_TEXTURE_2D);
+    setCaptureTexture(-1);
+}
 
 const TextureSlot& textureSlot(TextureId id) {
-    static const TextureSlot none = {"", nullptr, 0, 0, false, 0};
+    static const TextureSlot none = {"", nullptr, 0, 0, false, 0, {}};
     if (id < 0 || id >= TextureCount)
         return none;
     return slots()[id];

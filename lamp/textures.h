@@ -23,6 +23,7 @@ struct TextureSlot {
     int32_t uploadSide;     // pixels per side handed to OpenGL
     bool usable;            // false: the texture's surfaces are drawn untextured
     unsigned int glName;    // texture object, generated on first use; 0 before
+    std::string path;       // the file read, as found; empty while unusable
 };
 
 // Reads the six files with loadBmp24 and checks that each is square and at least

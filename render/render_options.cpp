@@ -51,6 +51,14 @@ bool takeBmp(Parser& parser, const std::string& value) {
     return takeFileName(parser, "--bmp", value, parser.options.bmpPath);
 }
 
+bool takeGltf(Parser& parser, const std::string& value) {
+    return takeFileName(parser, "--gltf", value, parser.options.gltfPath);
+}
+
+bool takePov(Parser& parser, const std::string& value) {
+    return takeFileName(parser, "--pov", value, parser.options.povPath);
+}
+
 bool takeSize(Parser& parser, const std::string& value) {
     std::string width, height;
     int w = 0, h = 0;
@@ -207,6 +215,7 @@ struct OptionEntry {
 
 const OptionEntry kOptions[] = {
     {"--ray", true, false, takeRay},         {"--bmp", true, false, takeBmp},
+    {"--pov", true, false, takePov},        {"--gltf", true, false, takeGltf},
     {"--size", true, false, takeSize},       {"--quality", true, false, takeQuality},
     {"--mode", true, false, takeMode},       {"--set", true, true, takeSet},
     {"--frames", true, false, takeFrames},   {"--range", true, false, takeRange},
@@ -253,7 +262,9 @@ bool checkNames(Parser& parser) {
     const RenderOptions& o = parser.options;
     const bool manyFrames = o.sequence && o.frameCount > 1;
     for (const OutputPath& output : outputPaths(o)) {
-        if (!manyFrames || output.path.empty() || output.wholeRun)
+        // A glTF name without '#' is one animated file of all the frames.
+        if (!manyFrames || output.path.empty() || output.wholeRun ||
+            std::string(output.option) == "--gltf")
             continue;
         const std::string frames = "a sequence of " + std::to_string(o.frameCount) + " frames";
         if (output.path == kStandardOutputName)
@@ -269,9 +280,10 @@ bool checkNames(Parser& parser) {
 // The checks that need the whole command line.
 bool checkWhole(Parser& parser) {
     RenderOptions& o = parser.options;
-    if (o.rayPath.empty() && o.bmpPath.empty() && o.videoPath.empty() && o.valuesPath.empty())
-        return refuse(parser, "nothing to write: give --ray FILE, --bmp FILE, --video FILE or "
-                              "--values FILE");
+    if (o.rayPath.empty() && o.bmpPath.empty() && o.povPath.empty() && o.gltfPath.empty() &&
+        o.videoPath.empty() && o.valuesPath.empty())
+        return refuse(parser, "nothing to write: give --ray FILE, --bmp FILE, --pov FILE, "
+                              "--gltf FILE, --video FILE or --values FILE");
     return settleKeyedFrames(o, parser.given.count("--frames") > 0, &parser.error) &&
            checkFrames(parser) &&
            checkAnimation(o, parser.rangeGiven, parser.given.count("--fps") > 0,
@@ -362,6 +374,8 @@ std::vector<OutputPath> outputPaths(const RenderOptions& options) {
     return {
         {"--ray", options.rayPath, false},
         {"--bmp", options.bmpPath, true},
+        {"--pov", options.povPath, false},
+        {"--gltf", options.gltfPath, true},
         {"--video", options.videoPath, true, true},
         {"--values", options.valuesPath, false, true},
     };
@@ -373,4 +387,13 @@ OutputFrames outputFrames(const RenderOptions& options) {
 
 std::string outputFileName(const RenderOptions& options, const std::string& path, int frame) {
     return options.sequence ? frameFileName(path, frame) : path;
+}
+
+bool gltfIsAnimated(const RenderOptions& options) {
+    return options.sequence && !hasFrameNumberField(options.gltfPath);
+}
+
+std::string gltfFileName(const RenderOptions& options, int frame) {
+    return gltfIsAnimated(options) ? options.gltfPath
+                                   : outputFileName(options, options.gltfPath, frame);
 }

@@ -21,6 +21,8 @@ struct RenderOptions {
     std::string positionFile;  // empty: the start-up camera and controls
     std::string rayPath;       // empty: no ray scene file
     std::string bmpPath;       // empty: no picture
+    std::string gltfPath;      // empty: no glTF scene
+    std::string povPath;       // empty: no POV-Ray scene
     int width = 340;           // pixels; the view's default size
     int height = 296;          // pixels
     RenderQuality quality = RenderQuality::High;
@@ -61,3 +63,9 @@ OutputFrames outputFrames(const RenderOptions& options);
 // The name an output of frame gets: the path as given outside a sequence, with
 // the frame number in its '#' run inside one.
 std::string outputFileName(const RenderOptions& options, const std::string& path, int frame);
+
+// Whether --gltf makes one animated file: in a sequence, a name without '#'.
+bool gltfIsAnimated(const RenderOptions& options);
+
+// The glTF file that frame goes to: the animated file's one name, or the frame's own.
+std::string gltfFileName(const RenderOptions& options, int frame);

@@ -11,9 +11,12 @@
 #include "lamp/lamp_pose.h"
 #include "lamp/textures.h"
 #include "render/camera_values.h"
+#include "render/frame_capture.h"
 #include "render/frame_renderer.h"
 #include "render/gl_errors.h"
+#include "render/gltf_output.h"
 #include "render/offscreen_context.h"
+#include "render/pov_file.h"
 #include "render/progress.h"
 #include "render/scene_loading.h"
 #include "render/values_csv.h"
@@ -107,12 +110,16 @@ bool writePicture(const FrameRenderer& renderer, int frame, bool strict,
 }
 
 bool writeRayScene(FrameRenderer& renderer, int frame, bool strict, const std::string& path,
+                   bool drawFollows,
                    const LampControlValues& controls, std::string* error) {
     if (!openRayExport(path.c_str())) {
         *error = "cannot write " + path + ": " + rayExportError();
         return false;
     }
-    renderer.draw(controls);
+    if (drawFollows)
+        renderer.drawKeepingClock(controls);
+    else
+        renderer.draw(controls);
     // The export's pixels are never read, so running out of memory there spoils no file.
     takeGlErrors(frame);
     if (strictDrawFailed(strict, frame, error)) {
@@ -127,13 +134,17 @@ bool writeRayScene(FrameRenderer& renderer, int frame, bool strict, const std::s
 }
 
 // One frame's files: the picture's draw and read-back (for the BMP file and the
-// video alike), then the export's draw.
+// video alike), the export's draw, then the captured draw the scene files are
+// written from.
 bool writeFrame(FrameRenderer& renderer, const RenderOptions& options, int frame,
-                const LampControlValues& controls, VideoWriter* video, std::string* error) {
+                const LampControlValues& controls, VideoWriter* video, GltfOutput& gltf,
+                std::string* error) {
     const bool ray = !options.rayPath.empty();
+    // The scene files are written from one capture of the frame, drawn last.
+    const bool scene = gltf.active() || !options.povPath.empty();
     if (!options.bmpPath.empty() || video) {
-        // The export draws this frame again, so the picture's draw leaves the clock alone.
-        if (ray)
+        // A later draw of this frame follows, so the picture's draw leaves the clock alone.
+        if (ray || scene)
             renderer.drawKeepingClock(controls);
         else
             renderer.draw(controls);
@@ -143,8 +154,23 @@ bool writeFrame(FrameRenderer& renderer, const RenderOptions& options, int frame
         if (!writePicture(renderer, frame, options.strict, bmpPath, video, error))
             return false;
     }
-    return !ray || writeRayScene(renderer, frame, options.strict,
-                                 outputFileName(options, options.rayPath, frame), controls, error);
+    if (ray && !writeRayScene(renderer, frame, options.strict,
+                              outputFileName(options, options.rayPath, frame), scene, controls,
+                              error))
+        return false;
+    if (scene) {
+        const SceneCapture capture = captureFrame(renderer, controls, ActionClock::Advance);
+        // The export's pixels are never read, so running out of memory there spoils no file.
+        takeGlErrors(frame);
+        if (strictDrawFailed(options.strict, frame, error))
+            return false;
+        if (!options.povPath.empty() &&
+            !writePovFile(outputFileName(options, options.povPath, frame), capture, error))
+            return false;
+        if (!gltf.addFrame(frame, capture, error))
+            return false;
+    }
+    return true;
 }
 
 // The values file: a row for every frame written; it needs no drawing.
@@ -255,9 +281,10 @@ int renderFrames(const RenderOptions& options, const SceneSchedule& schedule) {
     primeBefore(renderer, options, schedule);
     Progress progress(options.lastFrame - options.firstFrame + 1,
                       options.sequence && !options.quiet);
+    GltfOutput gltf(options);
     for (int frame = options.firstFrame; frame <= options.lastFrame; ++frame) {
         const LampControlValues controls = prepareFrame(renderer, schedule, frame);
-        if (!writeFrame(renderer, options, frame, controls, videoWriter, &error)) {
+        if (!writeFrame(renderer, options, frame, controls, videoWriter, gltf, &error)) {
             progress.finish();
             report(options.sequence ? "frame " + std::to_string(frame) + ": " + error : error);
             return 1;
@@ -265,6 +292,10 @@ int renderFrames(const RenderOptions& options, const SceneSchedule& schedule) {
         progress.frameWritten(frame);
     }
     progress.finish();
+    if (!gltf.finish(&error)) {
+        report(error);
+        return 1;
+    }
     if (videoWriter && !closeVideo(options, video, &error)) {
         report(error);
         return 1;
@@ -288,7 +319,8 @@ int renderSequence(const RenderOptions& options) {
         report(error);
         return 1;
     }
-    if (options.rayPath.empty() && options.bmpPath.empty() && options.videoPath.empty())
+    if (options.rayPath.empty() && options.bmpPath.empty() && options.videoPath.empty() &&
+        options.povPath.empty() && options.gltfPath.empty())
         return 0;
     return renderFrames(options, schedule);
 }

@@ -18,7 +18,7 @@ namespace {
 // Every field, so that a wrong one shows in the failure message.
 std::string describe(const RenderOptions& o) {
     std::ostringstream out;
-    out << "pos=" << o.positionFile << " ray=" << o.rayPath << " bmp=" << o.bmpPath << " size="
+    out << "pos=" << o.positionFile << " ray=" << o.rayPath << " bmp=" << o.bmpPath << " gltf=" << o.gltfPath << " size="
         << o.width << "x" << o.height << " quality=" << static_cast<int>(o.quality)
         << " mode=" << static_cast<int>(o.mode) << " sequence=" << o.sequence
         << " frames=" << o.frameCount << " range=" << o.firstFrame << ":" << o.lastFrame
@@ -97,6 +97,30 @@ TEST(RenderCommandLine, GoodLinesGiveTheirOptions) {
              o.firstFrame = o.lastFrame = 0;
              o.sweeps = {{0, -5, 5}};
          }},
+        // A glTF name needs no '#' in a sequence: it is then one animated file.
+        {{"--gltf", "hop.glb", "--frames", "61", "--range", "10:20"},
+         [](RenderOptions& o) {
+             o.gltfPath = "hop.glb";
+             o.sequence = true;
+             o.frameCount = 61;
+             o.firstFrame = 10;
+             o.lastFrame = 20;
+         }},
+        {{"--gltf=pose.glb", "--bmp", "pose.bmp"},
+         [](RenderOptions& o) {
+             o.gltfPath = "pose.glb";
+             o.bmpPath = "pose.bmp";
+         }},
+        // Different names at every frame written: f-1# at 20..29 is f-120..f-129.
+        {{"--gltf", "f-1#.x", "--ray", "f-##.x", "--frames", "30", "--range", "20:29"},
+         [](RenderOptions& o) {
+             o.gltfPath = "f-1#.x";
+             o.rayPath = "f-##.x";
+             o.sequence = true;
+             o.frameCount = 30;
+             o.firstFrame = 20;
+             o.lastFrame = 29;
+         }},
         {{"--bmp", "a.bmp", "--", "--odd.pos"},
          [](RenderOptions& o) {
              o.bmpPath = "a.bmp";
@@ -162,10 +186,12 @@ TEST(RenderCommandLine, BadLinesAreRefusedNamingTheProblem) {
         {{"--ray", "a#.ray", "--frames", "many"}, "--frames \"many\" is not a whole number"},
         {{"--ray", "a#.ray", "--frames", "2147483648"},
          "--frames 2147483648 is too large (at most 2147483647)"},
-        {{"--ray", "a.ray", "--frames", "2147483647"}, "a sequence of 2147483647 frames needs a run of #"},
+        {{"--ray", "a.ray", "--frames", "2147483647"},
+         "a sequence of 2147483647 frames needs a run of #"},
         {{"--ray", "a#.ray", "--frames", "5", "--range", "0:99999999999"},
          "--range 0:99999999999: 99999999999 is too large (at most 2147483647)"},
-        {{"--ray", "a.ray", "--set", "99999999999=1"}, "control index 99999999999 is outside 0..16"},
+        {{"--ray", "a.ray", "--set", "99999999999=1"},
+         "control index 99999999999 is outside 0..16"},
         {{"--ray", "a.ray", "--frames", "5"}, "needs a run of # in the file name"},
         {{"--ray", "a#.ray", "--bmp", "b.bmp", "--frames", "5"}, "--bmp b.bmp: a sequence"},
         {{"--ray", "out#/a.ray", "--frames", "5"}, "needs a run of # in the file name"},
@@ -180,7 +206,13 @@ TEST(RenderCommandLine, BadLinesAreRefusedNamingTheProblem) {
         {{"--ray", "a#.ray", "--frames", "5", "--sweep", "20=0:1"}, "outside 0..16"},
         {{"--ray", "a#.ray", "--frames", "5", "--sweep", "11=0:1", "--sweep", "11=1:2"},
          "control 11 is swept twice"},
-        {{"--bmp", "-", "--frames", "5"}, "--bmp -: standard output takes one file, not a sequence of 5 frames"},
+        {{"--gltf"}, "--gltf needs a value"},
+        {{"--gltf="}, "--gltf needs a file name"},
+        {{"--gltf", "a.glb", "--gltf", "b.glb"}, "--gltf is given twice"},
+        {{"--quality", "low"},
+         "give --ray FILE, --bmp FILE, --pov FILE, --gltf FILE, --video FILE or --values FILE"},
+        {{"--bmp", "-", "--frames", "5"},
+         "--bmp -: standard output takes one file, not a sequence of 5 frames"},
         {{"--ray", "a#.ray", "--bmp", "-", "--frames", "2"}, "--bmp -: standard output"},
     };
     for (const BadLine& line : lines) {

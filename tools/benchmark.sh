@@ -5,8 +5,9 @@
 #    whose screen holds a 1920 x 1080 view (arguments go to bench_frames:
 #    seconds per measurement);
 #  - modeler-render with no display at all, with hyperfine: start-up, a ray
-#    scene sequence, the cost of a picture in a sequence, and a picture sequence
-#    split over 1, 2 and 4 processes with --range.
+#    scene sequence, POV-Ray scenes, the cost of a picture in a sequence, glTF
+#    files (a pose at High and Medium, a 61-frame animation; times and sizes),
+#    and a picture sequence split over 1, 2 and 4 processes with --range.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh bench
@@ -61,16 +62,31 @@ measure --no-shell \
   "process start (--version)" "$render --version" \
   "start-up and one ray file" "$render -q --frames 1 --ray $out/one.ray" \
   "61 ray files (happy poke)" "$render -q --frames 61 --set 12=1 --set 13=1 --ray $out/poke-##.ray" \
+  "start-up and one .pov" "$render -q --frames 1 --pov $out/one.pov" \
+  "61 .pov files (happy poke)" "$render -q --frames 61 --set 12=1 --set 13=1 --pov $out/poke-##.pov" \
   "1 picture 340x296 High" "$render -q --frames 1 --bmp $out/small-###.bmp" \
   "61 pictures 340x296 High" "$render -q --frames 61 --bmp $out/small-###.bmp" \
   "1 picture 340x296 Poor" "$render -q --frames 1 --quality poor --bmp $out/poor-###.bmp" \
   "61 pictures 340x296 Poor" "$render -q --frames 61 --quality poor --bmp $out/poor-###.bmp" \
   "1 picture 1920x1080 High" "$render -q --frames 1 --size 1920x1080 --bmp $out/hd-##.bmp" \
   "21 pictures 1920x1080 High" "$render -q --frames 21 --size 1920x1080 --bmp $out/hd-##.bmp"
+echo "  per .pov file in a sequence: $(per_frame "start-up and one .pov" "61 .pov files (happy poke)" 60) ms"
 echo "  per picture in a sequence (frame, read-back and BMP file):"
 echo "    340 x 296 High   $(per_frame "1 picture 340x296 High" "61 pictures 340x296 High" 60) ms"
 echo "    340 x 296 Poor   $(per_frame "1 picture 340x296 Poor" "61 pictures 340x296 Poor" 60) ms"
 echo "    1920 x 1080 High $(per_frame "1 picture 1920x1080 High" "21 pictures 1920x1080 High" 20) ms"
+
+# glTF scene files: a pose at two qualities and an action as one animated file.
+echo
+echo "glTF scene files (--gltf), whole runs, and the files' sizes:"
+measure --no-shell \
+  "pose .glb High" "$render -q --gltf $out/pose-high.glb" \
+  "pose .glb Medium" "$render -q --quality medium --gltf $out/pose-medium.glb" \
+  "61-frame animated .glb (happy poke)" \
+  "$render -q --frames 61 --set 12=1 --set 13=1 --gltf $out/poke.glb"
+for file in pose-high pose-medium poke; do
+  printf '  %-44s %9s kB\n' "$file.glb" "$(( $(stat -c %s "$out/$file.glb") / 1000 ))"
+done
 
 # The hop as 120 pictures, its frames split evenly over the processes.
 echo

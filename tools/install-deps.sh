@@ -9,13 +9,13 @@
 set -euo pipefail
 
 run_packages=(cmake g++ make libfltk1.3-dev fluid libgl-dev libglu1-mesa-dev libegl-dev
-              libegl1-mesa-dev xvfb x11-utils pkg-config libavcodec-dev libavformat-dev
-              libswscale-dev libavutil-dev)
+              libegl1-mesa-dev xvfb x11-utils libtinygltf-dev libpng-dev pkg-config
+              libavcodec-dev libavformat-dev libswscale-dev libavutil-dev)
 package_packages=(dpkg-dev file)
 test_packages=(googletest libgtest-dev libx11-dev xdotool imagemagick clang libclang-rt-14-dev
-               desktop-file-utils ffmpeg)
+               desktop-file-utils povray nodejs npm blender python3-numpy ffmpeg)
 bench_packages=(hyperfine)
-gallery_packages=(imagemagick fonts-dejavu-core)
+gallery_packages=(imagemagick fonts-dejavu-core povray blender python3-numpy)
 
 packages=("${run_packages[@]}")
 case "${1:-run}" in
@@ -25,8 +25,14 @@ case "${1:-run}" in
   gallery) packages+=("${gallery_packages[@]}") ;;
 esac
 
+# Node.js from another source brings its own npm: the command counts as the package.
+declare -A provided_by_command=([nodejs]=node [npm]=npm)
+
 missing=()
 for p in "${packages[@]}"; do
+  if [ -n "${provided_by_command[$p]:-}" ] && command -v "${provided_by_command[$p]}" >/dev/null; then
+    continue
+  fi
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi

@@ -1,10 +1,13 @@
 // Frame setup and the camera's viewing transform: the view's OpenGL calls.
 #include "view/frame_setup.h"
 
+#include "draw/scene_recorder.h"
 #include "view/orbit_camera.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -13,6 +16,28 @@ const GLfloat kLight0Position[4] = {4, 2, -4, 0};
 const GLfloat kLight0Diffuse[4] = {1, 1, 1, 1};
 const GLfloat kLight1Position[4] = {-2, 1, 5, 0};
 const GLfloat kLight1Diffuse[4] = {1, 1, 1, 1};
+// OpenGL's own specular colours of lights 0 and 1, which the frame leaves as they are.
+const GLfloat kLight0Specular[4] = {1, 1, 1, 1};
+const GLfloat kLight1Specular[4] = {0, 0, 0, 1};
+
+CapturedLight directionalLight(const GLfloat* position, const GLfloat* diffuse,
+                               const GLfloat* specular) {
+    CapturedLight light;
+    light.kind = CapturedLightKind::Directional;
+    std::copy(position, position + 4, light.position);
+    std::copy(diffuse, diffuse + 4, light.diffuse);
+    std::copy(specular, specular + 4, light.specular);
+    return light;
+}
+
+// Tells a running scene capture of the camera and the two fixed lights.
+void reportFrameToCapture(int width, int height) {
+    if (!sceneCaptureRunning())
+        return;
+    captureFrameSetUp(viewAspectRatio(width, height));
+    captureLight(directionalLight(kLight0Position, kLight0Diffuse, kLight0Specular));
+    captureLight(directionalLight(kLight1Position, kLight1Diffuse, kLight1Specular));
+}
 
 void setOneTimeState() {
     glShadeModel(GL_SMOOTH);
@@ -54,4 +79,5 @@ void setUpFrame(OrbitCamera& camera, int width, int height, bool newContext) {
     glLightfv(GL_LIGHT0, GL_DIFFUSE, kLight0Diffuse);
     glLightfv(GL_LIGHT1, GL_POSITION, kLight1Position);
     glLightfv(GL_LIGHT1, GL_DIFFUSE, kLight1Diffuse);
+    reportFrameToCapture(width, height);
 }

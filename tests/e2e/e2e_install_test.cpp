@@ -91,7 +91,8 @@ TEST(InstallScenario, PutsProgramTexturesDesktopEntryAndDocumentsInPlace) {
                                      "share/doc/vandrel-modeler/CHANGELOG.md",
                                      "share/doc/vandrel-modeler/docs/screenshot.png",
                                      "share/doc/vandrel-modeler/docs/moods-actions.png",
-                                     "share/doc/vandrel-modeler/docs/hop.gif"};
+                                     "share/doc/vandrel-modeler/docs/hop.gif",
+                                     "share/doc/vandrel-modeler/docs/pov-ray.png"};
     for (const char* file : installed)
         EXPECT_TRUE(fs::is_regular_file(install.prefix / file)) << file;
     const char* source = std::getenv("MODELER_SOURCE_DIR");

@@ -33,7 +33,7 @@ for file in usr/bin/modeler usr/bin/modeler-render usr/share/applications/vandre
             usr/share/icons/hicolor/256x256/apps/vandrel-modeler.png \
             usr/share/vandrel-modeler/{wood,monster,old_man,nemo,front,steel}.bmp \
             usr/share/doc/vandrel-modeler/{README.md,LICENSE,CHANGELOG.md} \
-            usr/share/doc/vandrel-modeler/docs/{screenshot.png,moods-actions.png,hop.gif}; do
+            usr/share/doc/vandrel-modeler/docs/{screenshot.png,moods-actions.png,hop.gif,pov-ray.png}; do
   grep -qx "\./$file" <<<"$contents" || fail "the package lacks /$file"
 done
 

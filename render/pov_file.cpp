@@ -1,0 +1,140 @@
+// The .pov file: its textures copied beside it, then the scene text.
+#include "render/pov_file.h"
+
+#include "common/safe_file_writer.h"
+#include "lamp/textures.h"
+#include "render/pov_scene.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<char>;
+
+bool readWhole(const fs::path& path, Bytes& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool writeWhole(const fs::path& path, const Bytes& bytes, std::string* error) {
+    SafeFileWriter writer(path.c_str());
+    if (!writer.stream()) {
+        *error = "cannot write " + path.string() + ": " + writer.error();
+        return false;
+    }
+    if (!bytes.empty())
+        std::fwrite(bytes.data(), 1, bytes.size(), writer.stream());
+    if (!writer.commit()) {
+        *error = "cannot write " + path.string() + ": " + writer.error();
+        return false;
+    }
+    return true;
+}
+
+// A path that cannot be made absolute (no working folder) stays as given.
+fs::path absoluteOrAsGiven(const fs::path& path) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    return error ? path : absolute;
+}
+
+// What a run has done already: the copies it placed or found beside its scenes,
+// and the images' mean colours, so that a sequence does each once.
+struct Done {
+    std::set<std::string> placed;                         // "source\ntarget"
+    std::map<const unsigned char*, PovTexture> averages;  // by the pixels, loaded once a run
+};
+
+Done& done() {
+    static Done instance;
+    return instance;
+}
+
+// Mean colour of a loaded image, each channel 0..1.
+void averageColour(const TextureSlot& slot, float mean[3]) {
+    const auto known = done().averages.find(slot.pixels);
+    if (known != done().averages.end()) {
+        std::copy(known->second.averageColour, known->second.averageColour + 3, mean);
+        return;
+    }
+    double sum[3] = {0, 0, 0};
+    const size_t count = static_cast<size_t>(slot.side) * static_cast<size_t>(slot.side);
+    for (size_t i = 0; i < count; ++i)
+        for (int c = 0; c < 3; ++c)
+            sum[c] += slot.pixels[i * 3 + c];
+    for (int c = 0; c < 3; ++c)
+        mean[c] = count ? static_cast<float>(sum[c] / count / 255.0) : 1.0f;
+    std::copy(mean, mean + 3, done().averages[slot.pixels].averageColour);
+}
+
+// Copies source to target unless target is that file or holds its bytes already.
+bool placeOnce(const fs::path& source, const fs::path& target, std::string* error) {
+    std::error_code ignored;
+    if (fs::equivalent(source, target, ignored))
+        return true;
+    Bytes bytes, present;
+    if (!readWhole(source, bytes)) {
+        *error = "cannot read the texture " + source.string();
+        return false;
+    }
+    if (fs::exists(fs::symlink_status(target, ignored))) {
+        if (readWhole(target, present) && present == bytes)
+            return true;
+        *error = "cannot put the texture beside the scene: " + target.string() +
+                 " is there already and is another file (move it, or write the scene "
+                 "elsewhere)";
+        return false;
+    }
+    return writeWhole(target, bytes, error);
+}
+
+// Puts the texture file beside the scene, unless it is there already; copy: its path.
+bool placeBeside(const TextureSlot& slot, const fs::path& folder, fs::path* copy,
+                 std::string* error) {
+    const fs::path source = absoluteOrAsGiven(slot.path).lexically_normal();
+    const fs::path target = (folder / slot.fileName).lexically_normal();
+    *copy = target;
+    const std::string pair = source.string() + "\n" + target.string();
+    if (done().placed.count(pair))
+        return true;
+    if (!placeOnce(source, target, error))
+        return false;
+    done().placed.insert(pair);
+    return true;
+}
+
+} // namespace
+
+bool writePovFile(const std::string& path, const SceneCapture& capture, std::string* error) {
+    std::set<int> used;
+    for (const CapturedShape& shape : capture.shapes)
+        if (shape.texture >= 0 && shape.texture < TextureCount)
+            used.insert(shape.texture);
+
+    const fs::path folder = absoluteOrAsGiven(path).parent_path();
+    std::vector<PovTexture> textures(TextureCount);
+    for (int id : used) {
+        const TextureSlot& slot = textureSlot(static_cast<TextureId>(id));
+        if (!slot.usable || slot.path.empty())
+            continue;
+        fs::path copy;
+        if (!placeBeside(slot, folder, &copy, error))
+            return false;
+        textures[id].path = copy.string();
+        averageColour(slot, textures[id].averageColour);
+    }
+
+    const std::string text = povSceneText(capture, textures);
+    return writeWhole(path, Bytes(text.begin(), text.end()), error);
+}

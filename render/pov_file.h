@@ -1,0 +1,16 @@
+// A .pov file and the textures it reads. Debian's POV-Ray reads files only from
+// a few folders (its working folder, the home folder, /tmp), never from the
+// program's data folder, so each texture the scene uses is copied beside the
+// .pov (unless that very file, or one with the same bytes, is there already)
+// and the scene names the copy by its absolute path.
+#pragma once
+
+#include "draw/scene_capture.h"
+
+#include <string>
+
+// Writes the textures beside path, then the scene to path through a temporary.
+// False, with the reason in error, when a file could not be read or written;
+// path is then left as it was. A file of a texture's name beside path that
+// holds other bytes is never overwritten: that is a failure.
+bool writePovFile(const std::string& path, const SceneCapture& capture, std::string* error);

@@ -1,0 +1,47 @@
+// POV-Ray's literals.
+#include "render/pov_text.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// Below this a value is the rounding of a zero (the view's inverse times the view).
+constexpr double kRoundingZero = 1e-12;
+
+// The display's gamma, the one POV-Ray's sRGB output undoes.
+constexpr double kDisplayGamma = 2.2;
+
+} // namespace
+
+std::string povNumber(double value) {
+    if (std::fabs(value) < kRoundingZero || !std::isfinite(value))
+        return "0";  // no "-0", and nothing POV-Ray cannot read
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", value);
+    return text;
+}
+
+std::string povVector(double x, double y, double z) {
+    return "<" + povNumber(x) + ", " + povNumber(y) + ", " + povNumber(z) + ">";
+}
+
+std::string povMirrored(const double* v) { return povVector(v[0], v[1], -v[2]); }
+
+double povLinear(double display) {
+    return display <= 0 ? display : std::pow(display, kDisplayGamma);
+}
+
+std::string povLinearColour(double r, double g, double b) {
+    return "rgb " + povVector(povLinear(r), povLinear(g), povLinear(b));
+}
+
+std::string povString(const std::string& text) {
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}

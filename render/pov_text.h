@@ -1,0 +1,25 @@
+// Numbers, vectors, colours and strings as a POV-Ray scene file writes them.
+#pragma once
+
+#include <string>
+
+// A number POV-Ray reads back to ten digits; 0 for a rounding's trace of zero or a non-number.
+std::string povNumber(double value);
+
+// <x, y, z>
+std::string povVector(double x, double y, double z);
+
+// A point or direction of the modeler's right-handed world in POV-Ray's
+// left-handed one: z mirrored.
+std::string povMirrored(const double* v);
+
+// OpenGL's colours are what the screen shows; POV-Ray computes in linear light.
+// A display value (colour or light intensity) as POV-Ray's linear one; values
+// of 0 and below stay as they are.
+double povLinear(double display);
+
+// "rgb <r, g, b>" of three display values, linearised.
+std::string povLinearColour(double r, double g, double b);
+
+// text as a POV-Ray string literal: quoted, with backslashes and quotes escaped.
+std::string povString(const std::string& text);

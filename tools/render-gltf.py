@@ -1,0 +1,29 @@
+# Renders a .glb file with Blender's Cycles through the file's own camera, for
+# the README's gallery: the importer's unitless lighting (the file's light
+# intensities are the view's factors), fixed samples and seed, so that the same
+# file gives the same picture.
+#   blender -b --factory-startup --python tools/render-gltf.py -- IN.glb OUT.png WIDTH HEIGHT
+import sys
+
+import numpy
+
+numpy.bool = bool  # the importer still uses the alias Debian's numpy 1.24 dropped
+import bpy  # noqa: E402
+
+source, target, width, height = sys.argv[sys.argv.index("--") + 1:]
+bpy.ops.wm.read_factory_settings(use_empty=True)
+scene = bpy.context.scene
+bpy.ops.import_scene.gltf(filepath=source, convert_lighting_mode='COMPAT')
+scene.camera = bpy.data.objects["camera"]
+scene.render.engine = 'CYCLES'
+scene.cycles.device = 'CPU'
+scene.cycles.samples = 64
+scene.cycles.seed = 0
+scene.cycles.use_denoising = False
+scene.render.threads_mode = 'FIXED'
+scene.render.threads = 4
+scene.render.resolution_x, scene.render.resolution_y = int(width), int(height)
+scene.render.resolution_percentage = 100
+scene.render.image_settings.file_format = 'PNG'
+scene.render.filepath = target
+bpy.ops.render.render(write_still=True)

@@ -3,6 +3,7 @@
 
 #include "render/argument_numbers.h"
 #include "render/camera_values.h"
+#include "render/frame_names.h"
 
 #include <algorithm>
 #include <climits>
@@ -57,6 +58,9 @@ bool readSweepNumber(int id, const std::string& text, double& value) {
 bool takeKeyOption(RenderOptions& options, const std::string& value, std::string* error) {
     const size_t at = value.find('=');
     int frame = 0;
+    if (at != std::string::npos && isWholeNumber(value.substr(0, at)) &&
+        !readInteger(value.substr(0, at), frame))
+        return fail(error, "--key " + value + ": the frame " + integerRefusal(value.substr(0, at)));
     if (at == std::string::npos || !readInteger(value.substr(0, at), frame))
         return fail(error, "--key \"" + value + "\" is not FRAME=FILE");
     const std::string path = value.substr(at + 1);
@@ -136,6 +140,13 @@ bool checkAnimation(RenderOptions& options, bool rangeGiven, bool fpsGiven, std:
         return fail(error, std::string("--video writes the whole sequence: it cannot be "
                                        "split with ") +
                                (rangeGiven ? "--range" : "--part"));
+    // Every part would write its frames over the others' in the one file.
+    if (!options.gltfPath.empty() && options.partGiven &&
+        !hasFrameNumberField(options.gltfPath))
+        return fail(error, "--gltf " + options.gltfPath +
+                               ": a name without # is one animated file of the run, which "
+                               "--part cannot split: give the name a # for a file per frame, "
+                               "or --range FIRST:LAST for one file of those frames");
     if (fpsGiven && options.videoPath.empty())
         return fail(error, "--fps needs --video FILE");
     return true;

@@ -243,6 +243,12 @@ TEST(AnimationCommandLine, KeysCameraValuesVideosAndParts) {
     ASSERT_EQ(line.action, CommandLineAction::Render) << line.error;
     EXPECT_LT(line.options.lastFrame, line.options.firstFrame) << "an empty part";
 
+    // A file per frame splits; one animated file takes --range, not --part.
+    line = parseCommandLine({"--frames", "8", "--part", "1/4", "--gltf", "g-#.glb"});
+    ASSERT_EQ(line.action, CommandLineAction::Render) << line.error;
+    line = parseCommandLine({"--frames", "8", "--range", "2:3", "--gltf", "g.glb"});
+    ASSERT_EQ(line.action, CommandLineAction::Render) << line.error;
+
     line = parseCommandLine({"--frames", "4", "--video", "a.mp4", "--fps", "25", "--strict"});
     ASSERT_EQ(line.action, CommandLineAction::Render) << line.error;
     EXPECT_EQ(line.options.fps, 25);
@@ -257,6 +263,10 @@ TEST(AnimationCommandLine, KeysCameraValuesVideosAndParts) {
         {{"--ray", "a#.ray", "--key", "3=a.pos", "--key", "3=b.pos"}, "frame 3 is keyed twice"},
         {{"--ray", "a#.ray", "--key", "3"}, "is not FRAME=FILE"},
         {{"--ray", "a#.ray", "--key", "3="}, "needs a position file name"},
+        {{"--ray", "a#.ray", "--key", "99999999999=a.pos"}, "99999999999 is too large"},
+        {{"--ray", "a#.ray", "--frames", "3", "--part", "1/99999999999"},
+         "99999999999 is too large"},
+        {{"--ray", "a#.ray", "--frames", "3", "--part", "-99999999999/2"}, "is too small"},
         {{"--ray", "a#.ray", "--key", "3=a.pos", "p.pos"}, "cannot be given with --key"},
         {{"--ray", "a#.ray", "--key", "3=a.pos", "--interpolate", "cubic"},
          "--interpolate \"cubic\" is not linear or smooth"},
@@ -267,6 +277,8 @@ TEST(AnimationCommandLine, KeysCameraValuesVideosAndParts) {
          "give one of them"},
         {{"--video", "a.mp4", "--frames", "3", "--range", "0:1"}, "cannot be split with --range"},
         {{"--video", "a.mp4", "--frames", "3", "--part", "0/2"}, "cannot be split with --part"},
+        {{"--gltf", "a.glb", "--frames", "8", "--part", "1/4"}, "--part cannot split"},
+        {{"--gltf", "a.glb", "--frames", "8", "--part", "0/1"}, "--part cannot split"},
         {{"--video", "a.mp4", "--fps", "0"}, "must be above 0"},
         {{"--video", "a.mp4", "--fps", "-5"}, "must be above 0"},
         {{"--video", "a.mp4", "--fps", "fast"}, "is not a number"},
@@ -288,7 +300,8 @@ TEST(AnimationCommandLine, HelpNamesTheCameraValuesAndTheOrder) {
     const std::string help = usageText();
     for (const char* text : {"elevation", "look-z", "degrees", "world units", "--key FRAME=FILE",
                              "--interpolate", "--values FILE", "--video FILE", "--fps",
-                             "--part I/P", "--strict", "then sweeps, then sets"})
+                             "--part I/P", "--strict", "then sweeps, then sets",
+                             "in a sequence --video, --values or a --gltf name without #"})
         EXPECT_NE(help.find(text), std::string::npos) << text;
 }
 

@@ -4,7 +4,9 @@
 ValueKind valueKind(int id) {
     if (id == Mood || id == Action)
         return ValueKind::Step;
-    if (id == cameraValueId(Azimuth) || id == cameraValueId(Twist))
+    // The modeler keeps an elevation dragged below 0 as 2*pi less a little.
+    if (id == cameraValueId(Elevation) || id == cameraValueId(Azimuth) ||
+        id == cameraValueId(Twist))
         return ValueKind::Angle;
     return ValueKind::Level;
 }

@@ -99,11 +99,15 @@ TEST(Keyframes, EveryValueOfAKeyIsInterpolatedByItsKind) {
     b[ElbowPitch] = 90;
     a[cameraValueId(Azimuth)] = deg(300);
     b[cameraValueId(Azimuth)] = deg(20);
+    // A camera dragged just below the horizon keeps 2*pi less a little.
+    a[cameraValueId(Elevation)] = deg(350);
+    b[cameraValueId(Elevation)] = deg(10);
     const std::vector<SceneKey> keys = {{0, a}, {10, b}};
     const SceneValues mid = keyedValues(keys, Interpolation::Linear, 5);
     EXPECT_EQ(mid[Mood], 1);
     EXPECT_DOUBLE_EQ(mid[ElbowPitch], 45);
     EXPECT_NEAR(mid[cameraValueId(Azimuth)], deg(340), 1e-12);
+    EXPECT_NEAR(mid[cameraValueId(Elevation)], deg(360), 1e-12) << "not over the top";
     EXPECT_EQ(keyedValues(keys, Interpolation::Smooth, 10)[Mood], 3);
 }
 

@@ -58,10 +58,12 @@ bool VideoWriter::fail(const std::string& what, int code, std::string* error) {
 
 int VideoWriter::writeBytes(void* opaque, uint8_t* data, int size) {
     auto* writer = static_cast<VideoWriter*>(opaque);
+    errno = 0;
     if (std::fwrite(data, 1, static_cast<size_t>(size), writer->file) !=
         static_cast<size_t>(size)) {
         writer->writeFailed = true;
-        return AVERROR(EIO);
+        // The reason (a full disk, a file too large) is what the user needs to hear.
+        return AVERROR(errno != 0 ? errno : EIO);
     }
     return size;
 }
@@ -169,7 +171,8 @@ bool VideoWriter::openOutput(std::string* error) {
     code = avformat_write_header(output, &muxerOptions);
     av_dict_free(&muxerOptions);
     if (code < 0)
-        return fail(writeFailed ? std::strerror(EIO) : "cannot start the MP4 file", code, error);
+        return fail(writeFailed ? "cannot write the video" : "cannot start the MP4 file", code,
+                    error);
     return true;
 }
 

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -284,6 +286,7 @@ TEST_F(RenderAnimation, FailuresEndTheRunAndKeepTheFilesThatWereThere) {
     EXPECT_EQ(full.status, 1);
     EXPECT_NE(full.errors.find("cannot write " + dir.path("keep.mp4")), std::string::npos)
         << full.errors;
+    EXPECT_NE(full.errors.find(std::strerror(EFBIG)), std::string::npos) << full.errors;
     EXPECT_EQ(readFile(dir.path("keep.mp4")), "earlier\n");
     EXPECT_EQ(dir.names(),
               (std::set<std::string>{"a.pos", "b.pos", "short.pos", "keep.mp4", "keep.csv"}));

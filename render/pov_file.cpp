@@ -2,10 +2,12 @@
 #include "render/pov_file.h"
 
 #include "common/safe_file_writer.h"
+#include "common/save_target.h"
 #include "lamp/textures.h"
 #include "render/pov_scene.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -49,11 +51,19 @@ fs::path absoluteOrAsGiven(const fs::path& path) {
     return error ? path : absolute;
 }
 
+// POV-Ray 3.7 reads every byte above 127 of a file name as a space, wherever it
+// comes from, so a path that holds one can only be named relative to its folder.
+bool povCanName(const std::string& path) {
+    return std::none_of(path.begin(), path.end(),
+                        [](char c) { return static_cast<unsigned char>(c) > 127; });
+}
+
 // What a run has done already: the copies it placed or found beside its scenes,
 // and the images' mean colours, so that a sequence does each once.
 struct Done {
     std::set<std::string> placed;                         // "source\ntarget"
     std::map<const unsigned char*, PovTexture> averages;  // by the pixels, loaded once a run
+    bool toldOfBareNames = false;
 };
 
 Done& done() {
@@ -116,13 +126,29 @@ bool placeBeside(const TextureSlot& slot, const fs::path& folder, fs::path* copy
 
 } // namespace
 
+std::string povTextureFolder(const std::string& path) {
+    if (path != kStandardOutputName && !writtenInPlace(findSaveTarget(path).kind))
+        return absoluteOrAsGiven(path).parent_path().string();
+    std::error_code noFolder;
+    const fs::path working = fs::current_path(noFolder);
+    return noFolder ? std::string(".") : working.string();
+}
+
+std::vector<std::string> povTextureCopies(const std::string& path) {
+    const fs::path folder = povTextureFolder(path);
+    std::vector<std::string> copies;
+    for (int id = 0; id < TextureCount; ++id)
+        copies.push_back((folder / textureFileName(static_cast<TextureId>(id))).string());
+    return copies;
+}
+
 bool writePovFile(const std::string& path, const SceneCapture& capture, std::string* error) {
     std::set<int> used;
     for (const CapturedShape& shape : capture.shapes)
         if (shape.texture >= 0 && shape.texture < TextureCount)
             used.insert(shape.texture);
 
-    const fs::path folder = absoluteOrAsGiven(path).parent_path();
+    const fs::path folder = povTextureFolder(path);
     std::vector<PovTexture> textures(TextureCount);
     for (int id : used) {
         const TextureSlot& slot = textureSlot(static_cast<TextureId>(id));
@@ -131,7 +157,15 @@ bool writePovFile(const std::string& path, const SceneCapture& capture, std::str
         fs::path copy;
         if (!placeBeside(slot, folder, &copy, error))
             return false;
-        textures[id].path = copy.string();
+        textures[id].path = povCanName(copy.string()) ? copy.string() : copy.filename().string();
+        if (!povCanName(copy.string()) && !done().toldOfBareNames) {
+            std::fprintf(stderr,
+                         "modeler-render: POV-Ray cannot read the name of the folder %s (it "
+                         "holds characters beyond ASCII): the scene names its textures without "
+                         "their folder, so render it from that folder\n",
+                         folder.c_str());
+            done().toldOfBareNames = true;
+        }
         averageColour(slot, textures[id].averageColour);
     }
 

@@ -37,11 +37,13 @@ std::string povLinearColour(double r, double g, double b) {
 }
 
 std::string povString(const std::string& text) {
-    std::string quoted = "\"";
+    std::string pieces = "\"";
     for (char c : text) {
-        if (c == '"' || c == '\\')
-            quoted += '\\';
-        quoted += c;
+        if (c == '\\')
+            pieces += "\", chr(92), \"";
+        else
+            pieces += c == '"' ? std::string("\\\"") : std::string(1, c);
     }
-    return quoted + "\"";
+    pieces += "\"";
+    return text.find('\\') == std::string::npos ? pieces : "concat(" + pieces + ")";
 }

@@ -21,5 +21,7 @@ double povLinear(double display);
 // "rgb <r, g, b>" of three display values, linearised.
 std::string povLinearColour(double r, double g, double b);
 
-// text as a POV-Ray string literal: quoted, with backslashes and quotes escaped.
+// text as a POV-Ray string for a file name: quoted, quotes escaped. POV-Ray keeps
+// every other backslash of a file name as it stands, so a text that holds one is
+// a concat() of literals with chr(92) for each backslash.
 std::string povString(const std::string& text);

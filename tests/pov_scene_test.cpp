@@ -42,14 +42,16 @@ CapturedShape quad(const char* part) {
     return s;
 }
 
-TEST(PovScene, StringsAreQuotedWithTheirQuotesAndBackslashesEscaped) {
+TEST(PovScene, FileNamesAreQuotedWithTheirQuotesEscapedAndBackslashesSpelledOut) {
     const struct {
         const char* text;
         const char* literal;
     } cases[] = {
         {"/tmp/wood.bmp", "\"/tmp/wood.bmp\""},
         {"/tmp/Bob's \"lamp\"/wood.bmp", "\"/tmp/Bob's \\\"lamp\\\"/wood.bmp\""},
-        {"a\\b c", "\"a\\\\b c\""},
+        // POV-Ray keeps a file name's backslash as it stands: chr(92) says it, even before a quote.
+        {"a\\b c", "concat(\"a\", chr(92), \"b c\")"},
+        {"/tmp/x\\\"/y\\", "concat(\"/tmp/x\", chr(92), \"\\\"/y\", chr(92), \"\")"},
         {"", "\"\""},
     };
     for (const auto& c : cases)

@@ -26,6 +26,9 @@
 #include <map>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -333,12 +336,51 @@ TEST_F(PovScene, TexturesFromTheDataFolderAreCopiedBesideTheSceneAndNothingElseI
     EXPECT_EQ(readFile((out / "a.pov").string()), "earlier\n");
 }
 
+// POV-Ray keeps a file name's backslashes as they stand and reads no byte
+// beyond ASCII in one: scenes written in such folders render all the same.
+TEST_F(PovScene, ScenesInFoldersOfAnyNameRenderFromThere) {
+    const char* const folders[] = {"back\\slash", "a\\\"quote after a backslash", "ends\\",
+                                   "$HOME and `tick`", "caf\xc3\xa9 \xe2\x9c\x93"};
+    for (const char* name : folders) {
+        SCOPED_TRACE(name);
+        const fs::path folder = dir.dir() / name;
+        ASSERT_TRUE(fs::create_directory(folder));
+        const RenderRun made = runRenderTool({"--pov", "scene.pov"}, folder.string());
+        ASSERT_EQ(made.status, 0) << made.errors;
+        const PovRun traced = runPovray(folder, "scene.pov", "scene.bmp", 40, 30);
+        EXPECT_EQ(traced.status, 0) << traced.log;
+        EXPECT_FALSE(hasWarning(traced.log)) << traced.log;
+    }
+}
+
+// A scene to a device or a pipe has no folder of its own: its copies go to the
+// working folder, as for standard output, never beside the device.
+TEST_F(PovScene, ASceneToADeviceCopiesItsTexturesIntoTheWorkingFolder) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "making a device node needs root";
+    const fs::path devices = dir.dir() / "devices", work = dir.dir() / "work";
+    fs::create_directory(devices);
+    fs::create_directory(work);
+    ASSERT_EQ(mknod((devices / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    const RenderRun made = runRenderTool({"--pov", (devices / "null").string()}, work.string());
+    ASSERT_EQ(made.status, 0) << made.errors;
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(devices))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, std::set<std::string>{"null"});
+    for (const char* texture : kTextureFiles)
+        EXPECT_TRUE(fs::exists(work / texture)) << texture;
+}
+
 TEST_F(PovScene, NamesThatMeetExitWithTwoAndWriteNothing) {
     const std::vector<std::vector<std::string>> lines = {
         {"--pov", dir.path("same"), "--bmp", dir.path("./same")},
         {"--pov", dir.path("f0#.x"), "--ray", dir.path("f##.x"), "--frames", "20"},
         {"--pov", dir.path("a1#.pov"), "--bmp", dir.path("a#.pov"), "--frames", "20"},
         {"--pov", dir.path("a.pov"), "--frames", "3"},
+        // The textures' copies beside a scene are outputs of the run too.
+        {"--pov", dir.path("wood.bmp")},
+        {"--pov", dir.path("a.pov"), "--bmp", dir.path("steel.bmp")},
     };
     for (const auto& line : lines) {
         SCOPED_TRACE(testing::PrintToString(line));

@@ -124,6 +124,20 @@ bool placeBeside(const TextureSlot& slot, const fs::path& folder, fs::path* copy
     return true;
 }
 
+// How the scene names a copy: by its absolute path, or by its name alone (said once a run).
+std::string nameInScene(const fs::path& copy) {
+    if (povCanName(copy.string()))
+        return copy.string();
+    if (!done().toldOfBareNames)
+        std::fprintf(stderr,
+                     "modeler-render: POV-Ray cannot read the name of the folder %s (it holds "
+                     "characters beyond ASCII): the scene names its textures without their "
+                     "folder, so render it from that folder\n",
+                     copy.parent_path().c_str());
+    done().toldOfBareNames = true;
+    return copy.filename().string();
+}
+
 } // namespace
 
 std::string povTextureFolder(const std::string& path) {
@@ -157,15 +171,7 @@ bool writePovFile(const std::string& path, const SceneCapture& capture, std::str
         fs::path copy;
         if (!placeBeside(slot, folder, &copy, error))
             return false;
-        textures[id].path = povCanName(copy.string()) ? copy.string() : copy.filename().string();
-        if (!povCanName(copy.string()) && !done().toldOfBareNames) {
-            std::fprintf(stderr,
-                         "modeler-render: POV-Ray cannot read the name of the folder %s (it "
-                         "holds characters beyond ASCII): the scene names its textures without "
-                         "their folder, so render it from that folder\n",
-                         folder.c_str());
-            done().toldOfBareNames = true;
-        }
+        textures[id].path = nameInScene(copy);
         averageColour(slot, textures[id].averageColour);
     }
 

@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <vector>
@@ -21,12 +19,22 @@ namespace {
 
 using Bytes = std::vector<char>;
 
+// Reads a plain file whole; anything else (a folder, a pipe, a device) is not read,
+// since reading it could wait for ever or fail in the middle.
 bool readWhole(const fs::path& path, Bytes& bytes) {
-    std::ifstream in(path, std::ios::binary);
+    std::error_code failed;
+    if (!fs::is_regular_file(path, failed))
+        return false;
+    std::FILE* in = std::fopen(path.c_str(), "rb");
     if (!in)
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    bytes.clear();
+    char block[1 << 16];
+    for (size_t got; (got = std::fread(block, 1, sizeof block, in)) > 0;)
+        bytes.insert(bytes.end(), block, block + got);
+    const bool whole = !std::ferror(in);
+    std::fclose(in);
+    return whole;
 }
 
 bool writeWhole(const fs::path& path, const Bytes& bytes, std::string* error) {

@@ -336,6 +336,33 @@ TEST_F(PovScene, TexturesFromTheDataFolderAreCopiedBesideTheSceneAndNothingElseI
     EXPECT_EQ(readFile((out / "a.pov").string()), "earlier\n");
 }
 
+// What stands where a copy would go is never read as a texture unless it is a
+// plain file: a folder or a pipe of that name stops the run at once.
+TEST_F(PovScene, AFolderOrAPipeInACopysPlaceIsLeftAndTheRunStops) {
+    const struct {
+        const char* kind;
+        void (*make)(const fs::path&);
+        bool (*stays)(const fs::path&);
+    } cases[] = {
+        {"folder", [](const fs::path& p) { fs::create_directory(p); },
+         [](const fs::path& p) { return fs::is_directory(p); }},
+        {"named pipe", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
+         [](const fs::path& p) { return fs::is_fifo(p); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TempDir empty, out;
+        const fs::path inTheWay = out.dir() / "wood.bmp";
+        c.make(inTheWay);
+        const RenderRun run =
+            runRenderTool({"--pov", out.path("a.pov")}, empty.dir().string(), 20);
+        EXPECT_EQ(run.status, 1) << run.errors;
+        EXPECT_NE(run.errors.find(inTheWay.string()), std::string::npos) << run.errors;
+        EXPECT_TRUE(c.stays(inTheWay));
+        EXPECT_FALSE(fs::exists(out.dir() / "a.pov"));
+    }
+}
+
 // POV-Ray keeps a file name's backslashes as they stand and reads no byte
 // beyond ASCII in one: scenes written in such folders render all the same.
 TEST_F(PovScene, ScenesInFoldersOfAnyNameRenderFromThere) {

@@ -380,6 +380,17 @@ TEST_F(PovScene, ScenesInFoldersOfAnyNameRenderFromThere) {
     }
 }
 
+// A Height of 0 squashes the lamp flat: POV-Ray would "change" each flat
+// matrix back to a solid one, so those shapes are left out and nothing warns.
+TEST_F(PovScene, AFlatLampRendersWithoutWarning) {
+    const fs::path folder = texturedFolder();
+    const RenderRun made = runRenderTool({"--set", "3=0", "--pov", "flat.pov"}, folder.string());
+    ASSERT_EQ(made.status, 0) << made.errors;
+    const PovRun traced = runPovray(folder, "flat.pov", "flat.bmp", 40, 30);
+    EXPECT_EQ(traced.status, 0);
+    EXPECT_FALSE(hasWarning(traced.log)) << traced.log;
+}
+
 // A scene to a device or a pipe has no folder of its own: its copies go to the
 // working folder, as for standard output, never beside the device.
 TEST_F(PovScene, ASceneToADeviceCopiesItsTexturesIntoTheWorkingFolder) {

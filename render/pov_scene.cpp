@@ -144,8 +144,8 @@ std::string cameraBlock(const CapturedCamera& camera) {
     const double halfHeight = std::tan(camera.yFovDegrees * kPi / 360);
     return "#declare Picture_Aspect = image_width / image_height;\n"
            "camera {\n  perspective\n  location " + povMirrored(eye) + "\n  right " +
-           povMirrored(side) + " * Picture_Aspect\n  up " + povMirrored(up) + "\n  direction " +
-           povMirrored(forward) + "\n  angle 2 * degrees(atan(" + povNumber(halfHeight) +
+           povMirroredExactly(side) + " * Picture_Aspect\n  up " + povMirroredExactly(up) +
+           "\n  direction " + povMirroredExactly(forward) + "\n  angle 2 * degrees(atan(" + povNumber(halfHeight) +
            " * Picture_Aspect))  // " + povNumber(camera.yFovDegrees) + " degrees high\n}\n";
 }
 

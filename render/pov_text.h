@@ -13,6 +13,10 @@ std::string povVector(double x, double y, double z);
 // left-handed one: z mirrored.
 std::string povMirrored(const double* v);
 
+// The same to the last bit: POV-Ray wants the camera's vectors perpendicular to
+// within 1e-10, which ten digits cannot promise.
+std::string povMirroredExactly(const double* v);
+
 // OpenGL's colours are what the screen shows; POV-Ray computes in linear light.
 // A display value (colour or light intensity) as POV-Ray's linear one; values
 // of 0 and below stay as they are.

@@ -380,15 +380,32 @@ TEST_F(PovScene, ScenesInFoldersOfAnyNameRenderFromThere) {
     }
 }
 
-// A Height of 0 squashes the lamp flat: POV-Ray would "change" each flat
-// matrix back to a solid one, so those shapes are left out and nothing warns.
-TEST_F(PovScene, AFlatLampRendersWithoutWarning) {
+// Poses that POV-Ray is quick to warn about: a Height of 0 squashes the lamp
+// flat (POV-Ray would "change" each flat matrix back to a solid one, so those
+// shapes are left out), and a camera turned off the axes has vectors that ten
+// digits leave not quite perpendicular.
+TEST_F(PovScene, AwkwardPosesRenderWithoutWarning) {
+    const struct {
+        const char* name;
+        const char* camera;  // a position file's first line
+        std::vector<std::string> sets;
+    } cases[] = {
+        {"Height 0", "0.2 3.141593 -20 0 0 0 0", {"--set", "3=0"}},
+        {"turned a little off the axes", "0.2 3.14 -20 0 0 0 0", {}},
+        {"the gallery's close camera", "0.15 2.55 -19 0 0 2 0", {"--set", "12=1"}},
+    };
     const fs::path folder = texturedFolder();
-    const RenderRun made = runRenderTool({"--set", "3=0", "--pov", "flat.pov"}, folder.string());
-    ASSERT_EQ(made.status, 0) << made.errors;
-    const PovRun traced = runPovray(folder, "flat.pov", "flat.bmp", 40, 30);
-    EXPECT_EQ(traced.status, 0);
-    EXPECT_FALSE(hasWarning(traced.log)) << traced.log;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile((folder / "pose.pos").string(), std::string(c.camera) + "\n");
+        std::vector<std::string> args = {"pose.pos", "--pov", "pose.pov"};
+        args.insert(args.end(), c.sets.begin(), c.sets.end());
+        const RenderRun made = runRenderTool(args, folder.string());
+        ASSERT_EQ(made.status, 0) << made.errors;
+        const PovRun traced = runPovray(folder, "pose.pov", "pose.bmp", 40, 30);
+        EXPECT_EQ(traced.status, 0);
+        EXPECT_FALSE(hasWarning(traced.log)) << traced.log;
+    }
 }
 
 // A scene to a device or a pipe has no folder of its own: its copies go to the

@@ -37,12 +37,15 @@ bool readWhole(const fs::path& path, Bytes& bytes) {
     return whole;
 }
 
-bool writeWhole(const fs::path& path, const Bytes& bytes, std::string* error) {
-    SafeFileWriter writer(path.c_str());
-    if (!writer.stream()) {
-        *error = "cannot write " + path.string() + ": " + writer.error();
-        return false;
-    }
+bool opened(const SafeFileWriter& writer, const fs::path& path, std::string* error) {
+    if (writer.stream())
+        return true;
+    *error = "cannot write " + path.string() + ": " + writer.error();
+    return false;
+}
+
+bool writeAndCommit(SafeFileWriter& writer, const fs::path& path, const Bytes& bytes,
+                    std::string* error) {
     if (!bytes.empty())
         std::fwrite(bytes.data(), 1, bytes.size(), writer.stream());
     if (!writer.commit()) {
@@ -50,6 +53,11 @@ bool writeWhole(const fs::path& path, const Bytes& bytes, std::string* error) {
         return false;
     }
     return true;
+}
+
+bool writeWhole(const fs::path& path, const Bytes& bytes, std::string* error) {
+    SafeFileWriter writer(path.c_str());
+    return opened(writer, path, error) && writeAndCommit(writer, path, bytes, error);
 }
 
 // A path that cannot be made absolute (no working folder) stays as given.
@@ -170,6 +178,10 @@ bool writePovFile(const std::string& path, const SceneCapture& capture, std::str
         if (shape.texture >= 0 && shape.texture < TextureCount)
             used.insert(shape.texture);
 
+    // The scene's own file first: a name that cannot be written leaves no copies behind.
+    SafeFileWriter scene(path.c_str());
+    if (!opened(scene, path, error))
+        return false;
     const fs::path folder = povTextureFolder(path);
     std::vector<PovTexture> textures(TextureCount);
     for (int id : used) {
@@ -184,5 +196,5 @@ bool writePovFile(const std::string& path, const SceneCapture& capture, std::str
     }
 
     const std::string text = povSceneText(capture, textures);
-    return writeWhole(path, Bytes(text.begin(), text.end()), error);
+    return writeAndCommit(scene, path, Bytes(text.begin(), text.end()), error);
 }

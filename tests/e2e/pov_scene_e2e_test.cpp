@@ -452,6 +452,13 @@ TEST_F(PovScene, FilesThatCannotBeWrittenExitWithOneAndLoseNothing) {
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.errors.find("cannot write"), std::string::npos) << missing.errors;
 
+    // A folder for the scene's name: refused before any texture is copied into it.
+    TempDir elsewhere;
+    const RenderRun folder = runRenderTool({"--pov", elsewhere.dir().string() + "/"}, dataDir());
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_NE(folder.errors.find("Is a directory"), std::string::npos) << folder.errors;
+    EXPECT_TRUE(elsewhere.names().empty());
+
     // A full disk: the textures cannot be copied, and the earlier scene stays.
     TempDir noTextures;  // the textures come from the data folder and must be copied
     RenderRun full;

@@ -7,7 +7,9 @@
 #include "render/pov_scene.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -46,8 +48,13 @@ bool opened(const SafeFileWriter& writer, const fs::path& path, std::string* err
 
 bool writeAndCommit(SafeFileWriter& writer, const fs::path& path, const Bytes& bytes,
                     std::string* error) {
-    if (!bytes.empty())
-        std::fwrite(bytes.data(), 1, bytes.size(), writer.stream());
+    // The reason of a failed write is known only right after it (a full disk, a full device).
+    if (!bytes.empty() &&
+        std::fwrite(bytes.data(), 1, bytes.size(), writer.stream()) != bytes.size()) {
+        *error = "cannot write " + path.string() + ": " + std::strerror(errno);
+        writer.abandon();
+        return false;
+    }
     if (!writer.commit()) {
         *error = "cannot write " + path.string() + ": " + writer.error();
         return false;

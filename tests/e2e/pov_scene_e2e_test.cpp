@@ -425,6 +425,12 @@ TEST_F(PovScene, ASceneToADeviceCopiesItsTexturesIntoTheWorkingFolder) {
     EXPECT_EQ(names, std::set<std::string>{"null"});
     for (const char* texture : kTextureFiles)
         EXPECT_TRUE(fs::exists(work / texture)) << texture;
+
+    // A device that takes nothing: the failure names the system's reason.
+    ASSERT_EQ(mknod((devices / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+    const RenderRun full = runRenderTool({"--pov", (devices / "full").string()}, work.string());
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.errors.find("No space left on device"), std::string::npos) << full.errors;
 }
 
 TEST_F(PovScene, NamesThatMeetExitWithTwoAndWriteNothing) {

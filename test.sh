@@ -21,14 +21,14 @@ status=0
 # The offscreen renderer's end-to-end tests run first, while no X server runs.
 echo "== Offscreen rendering with no X server"
 env -u DISPLAY -u WAYLAND_DISPLAY \
-  ctest --test-dir build/test -R '^render(_outputs)?_e2e_test$' --output-on-failure || status=1
+  ctest --test-dir build/test -R '^render(_outputs|_animation)?_e2e_test$' --output-on-failure || status=1
 
 . tools/xvfb.sh
 start_private_xvfb
 echo "== Tests on the virtual display $DISPLAY"
 
 echo "== Unit, GL and end-to-end tests"
-ctest --test-dir build/test -j"$jobs" -E '^render(_outputs)?_e2e_test$' --output-on-failure || status=1
+ctest --test-dir build/test -j"$jobs" -E '^render(_outputs|_animation)?_e2e_test$' --output-on-failure || status=1
 echo "== Unit and GL tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ctest --test-dir build/asan -j"$jobs" -L 'unit|gl' --output-on-failure || status=1
 echo "== Fuzz targets"

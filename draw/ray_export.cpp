@@ -65,6 +65,11 @@ bool endRayExport() {
     return written;
 }
 
+void abandonRayExport() {
+    DrawSettings::instance().rayStream = nullptr;
+    currentExport.reset();
+}
+
 const std::string& rayExportError() { return lastError; }
 
 void writeRayTransform() {

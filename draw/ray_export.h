@@ -21,6 +21,9 @@ void warnOfRayExport();
 // written; the target is then left as it was and rayExportError() says why.
 bool endRayExport();
 
+// Closes the export without putting the file in place; the target is left as it was.
+void abandonRayExport();
+
 // Why the last export failed to open or to be written.
 const std::string& rayExportError();
 

@@ -17,6 +17,9 @@ public:
     // Draws the frame and puts the action clock back as it was before.
     void drawKeepingClock(const LampControlValues& controls);
 
+    // The camera of the frames drawn from now on.
+    void setCamera(const OrbitCamera& frameCamera) { camera = frameCamera; }
+
     int width() const { return frameWidth; }
     int height() const { return frameHeight; }
 

@@ -1,4 +1,4 @@
-// Sweep values and the controls of a frame.
+// Sweep values, keyed values and the values of a frame.
 #include "render/frame_schedule.h"
 
 #include "app/control_table.h"
@@ -19,6 +19,19 @@ LampControlValues controlsAtFrame(const LampControlValues& base,
     for (const ControlSweep& sweep : sweeps)
         if (sweep.index >= 0 && sweep.index < LampControlCount)
             values[sweep.index] = sweepValue(sweep, frameCount, frame);
+    return values;
+}
+
+SceneValues sceneValuesAtFrame(const SceneSchedule& schedule, int frame) {
+    SceneValues values = schedule.keys.empty()
+                             ? schedule.base
+                             : keyedValues(schedule.keys, schedule.interpolation, frame);
+    for (const ControlSweep& sweep : schedule.sweeps)
+        if (sweep.index >= 0 && sweep.index < SceneValueCount)
+            values[sweep.index] = sweepValue(sweep, schedule.frameCount, frame);
+    for (const ControlSetting& setting : schedule.settings)
+        if (setting.index >= 0 && setting.index < SceneValueCount)
+            values[setting.index] = setting.value;
     return values;
 }
 

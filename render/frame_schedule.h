@@ -1,17 +1,41 @@
-// Which frames of a sequence are drawn, and the control values of each frame:
-// the base pose with every sweep at its value for that frame. Pure arithmetic.
+// Which frames of a sequence are drawn, and the values of each frame: the
+// keys (or the base pose), then every sweep at its value for that frame, then
+// the sets. Pure arithmetic.
 #pragma once
 
 #include "lamp/lamp_controls.h"
+#include "render/keyframes.h"
+#include "render/scene_values.h"
 
 #include <vector>
 
-// A control moved linearly over a sequence: from at frame 0, to at the last frame.
+// A control or camera value moved linearly over a sequence: from at frame 0,
+// to at the last frame.
 struct ControlSweep {
-    int index;  // 0..LampControlCount-1
-    double from;
+    int index;  // a control's index, or a camera value's id (see scene_values.h)
+    double from;  // as the value is kept: camera angles in radians
     double to;
 };
+
+// A control or camera value set to one value for every frame.
+struct ControlSetting {
+    int index;     // a control's index, or a camera value's id
+    double value;  // controls passed through float, as the position file's values are
+};
+
+// Everything the values of a frame come from.
+struct SceneSchedule {
+    std::vector<SceneKey> keys;  // by frame; none: base for every frame
+    SceneValues base{};          // the pose without keys
+    Interpolation interpolation = Interpolation::Smooth;
+    std::vector<ControlSweep> sweeps;
+    std::vector<ControlSetting> settings;
+    int frameCount = 1;
+};
+
+// The values of frame: keyed (or base), the sweeps replacing their values, the
+// sets replacing theirs.
+SceneValues sceneValuesAtFrame(const SceneSchedule& schedule, int frame);
 
 // Without --frames the pose is rendered once it has settled: frame 61 of a
 // 62-frame sequence. By frame 60 every action has reached its held frame, and

@@ -62,11 +62,12 @@ std::pair<fs::path, std::string> folderAndName(const std::string& path) {
 
 Candidate candidateOf(const OutputPath& output, const OutputFrames& frames) {
     std::string path = output.path;
+    const bool numbered = frames.numbered && !output.wholeRun;
     const std::string name = path.substr(path.rfind('/') + 1);  // npos + 1 is 0
-    if (namePattern(name, frames.numbered, 0, 0).width == 0)
+    if (namePattern(name, numbered, 0, 0).width == 0)
         path = findSaveTarget(path).path;  // a fixed name is written where its links end
     auto [folder, fileName] = folderAndName(path);
-    return {&output, folder, namePattern(fileName, frames.numbered, frames.first, frames.last), {}};
+    return {&output, folder, namePattern(fileName, numbered, frames.first, frames.last), {}};
 }
 
 // The files that exist, by identity; a character device is left out, since it may take several

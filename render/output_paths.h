@@ -12,6 +12,7 @@ struct OutputPath {
     const char* option;  // the option that names it: "--bmp"
     std::string path;    // as given; "-" is standard output; empty: not written
     bool binary;         // not written to a terminal
+    bool wholeRun = false;  // one file for all frames: a '#' in its name stays a '#'
 };
 
 struct OutputFrames {

@@ -2,6 +2,7 @@
 // whole command line (outputs, frames, range, names).
 #include "render/render_options.h"
 
+#include "render/animation_options.h"
 #include "common/safe_file_writer.h"
 #include "render/argument_numbers.h"
 #include "render/frame_names.h"
@@ -31,20 +32,6 @@ bool splitAt(const std::string& text, char separator, std::string& left, std::st
         return false;
     left = text.substr(0, at);
     right = text.substr(at + 1);
-    return true;
-}
-
-bool readControlIndex(Parser& parser, const std::string& option, const std::string& argument,
-                      const std::string& text, int& index) {
-    if (!readInteger(text, index) && isWholeNumber(text))
-        return refuse(parser, option + " " + argument + ": control index " + text +
-                                  " is outside 0.." + std::to_string(LampControlCount - 1));
-    if (!readInteger(text, index))
-        return refuse(parser, option + " " + argument + ": " + inQuotes(text) +
-                                  " is not a control index (a whole number)");
-    if (index < 0 || index >= LampControlCount)
-        return refuse(parser, option + " " + argument + ": control index " + text +
-                                  " is outside 0.." + std::to_string(LampControlCount - 1));
     return true;
 }
 
@@ -124,14 +111,22 @@ bool takeMode(Parser& parser, const std::string& value) {
            refuse(parser, "--mode " + inQuotes(value) + " is not normal, flat or wireframe");
 }
 
+// A control index or a camera value's name, for option's argument.
+bool readValueIndex(Parser& parser, const std::string& option, const std::string& argument,
+                    const std::string& text, int& index) {
+    std::string reason;
+    return readValueId(text, index, &reason) ||
+           refuse(parser, option + " " + argument + ": " + reason);
+}
+
 bool takeSet(Parser& parser, const std::string& value) {
     std::string index, number;
     if (!splitAt(value, '=', index, number))
-        return refuse(parser, "--set " + inQuotes(value) + " is not INDEX=VALUE");
+        return refuse(parser, "--set " + inQuotes(value) + " is not INDEX=VALUE or NAME=VALUE");
     ControlSetting setting{};
-    if (!readControlIndex(parser, "--set", value, index, setting.index))
+    if (!readValueIndex(parser, "--set", value, index, setting.index))
         return false;
-    if (!readFloatNumber(number, setting.value))
+    if (!readSetNumber(setting.index, number, setting.value))
         return refuse(parser, "--set " + value + ": " + inQuotes(number) +
                                   " is not a number a control can hold");
     parser.options.settings.push_back(setting);
@@ -168,15 +163,18 @@ bool takeRange(Parser& parser, const std::string& value) {
 bool takeSweep(Parser& parser, const std::string& value) {
     std::string index, span, from, to;
     if (!splitAt(value, '=', index, span) || !splitAt(span, ':', from, to))
-        return refuse(parser, "--sweep " + inQuotes(value) + " is not INDEX=FROM:TO");
+        return refuse(parser,
+                      "--sweep " + inQuotes(value) + " is not INDEX=FROM:TO or NAME=FROM:TO");
     ControlSweep sweep{};
-    if (!readControlIndex(parser, "--sweep", value, index, sweep.index))
+    if (!readValueIndex(parser, "--sweep", value, index, sweep.index))
         return false;
-    if (!readNumber(from, sweep.from) || !readNumber(to, sweep.to))
+    if (!readSweepNumber(sweep.index, from, sweep.from) ||
+        !readSweepNumber(sweep.index, to, sweep.to))
         return refuse(parser, "--sweep " + value + ": FROM and TO must be finite numbers");
     for (const ControlSweep& earlier : parser.options.sweeps)
         if (earlier.index == sweep.index)
-            return refuse(parser, "--sweep " + value + ": control " + index +
+            return refuse(parser, "--sweep " + value + ": " +
+                                      (isCameraValueId(sweep.index) ? index : "control " + index) +
                                       " is swept twice");
     parser.options.sweeps.push_back(sweep);
     return true;
@@ -185,6 +183,25 @@ bool takeSweep(Parser& parser, const std::string& value) {
 bool takeQuiet(Parser& parser, const std::string&) {
     parser.options.quiet = true;
     return true;
+}
+
+bool takeValues(Parser& parser, const std::string& value) {
+    return takeFileName(parser, "--values", value, parser.options.valuesPath);
+}
+
+bool takeVideo(Parser& parser, const std::string& value) {
+    return takeFileName(parser, "--video", value, parser.options.videoPath);
+}
+
+bool takeStrict(Parser& parser, const std::string&) {
+    parser.options.strict = true;
+    return true;
+}
+
+// The animation options' own readers, reporting through the parser.
+template <bool (*take)(RenderOptions&, const std::string&, std::string*)>
+bool takeAnimationOption(Parser& parser, const std::string& value) {
+    return take(parser.options, value, &parser.error);
 }
 
 using Handler = bool (*)(Parser&, const std::string&);
@@ -204,6 +221,13 @@ const OptionEntry kOptions[] = {
     {"--frames", true, false, takeFrames},   {"--range", true, false, takeRange},
     {"--sweep", true, true, takeSweep},      {"--quiet", false, false, takeQuiet},
     {"--help", false, false, nullptr},       {"--version", false, false, nullptr},
+    {"--key", true, true, takeAnimationOption<takeKeyOption>},
+    {"--interpolate", true, false, takeAnimationOption<takeInterpolateOption>},
+    {"--values", true, false, takeValues},
+    {"--video", true, false, takeVideo},
+    {"--fps", true, false, takeAnimationOption<takeFpsOption>},
+    {"--part", true, false, takeAnimationOption<takePartOption>},
+    {"--strict", false, false, takeStrict},
 };
 
 const OptionEntry* findOption(const std::string& name) {
@@ -233,13 +257,14 @@ bool checkFrames(Parser& parser) {
 }
 
 // Each frame of a sequence needs a name of its own; standard output takes one
-// file. (That no two outputs reach one file is checked against the file system.)
+// file. The video and the values file are one file for all frames. (That no two outputs reach one file is checked against the file system.)
 bool checkNames(Parser& parser) {
     const RenderOptions& o = parser.options;
     const bool manyFrames = o.sequence && o.frameCount > 1;
     for (const OutputPath& output : outputPaths(o)) {
         // A glTF name without '#' is one animated file of all the frames.
-        if (!manyFrames || output.path.empty() || std::string(output.option) == "--gltf")
+        if (!manyFrames || output.path.empty() || output.wholeRun ||
+            std::string(output.option) == "--gltf")
             continue;
         const std::string frames = "a sequence of " + std::to_string(o.frameCount) + " frames";
         if (output.path == kStandardOutputName)
@@ -254,11 +279,16 @@ bool checkNames(Parser& parser) {
 
 // The checks that need the whole command line.
 bool checkWhole(Parser& parser) {
-    const RenderOptions& o = parser.options;
-    if (o.rayPath.empty() && o.bmpPath.empty() && o.povPath.empty() && o.gltfPath.empty())
-        return refuse(parser,
-                      "nothing to write: give --ray FILE, --bmp FILE, --pov FILE or --gltf FILE");
-    return checkFrames(parser) && checkNames(parser);
+    RenderOptions& o = parser.options;
+    if (o.rayPath.empty() && o.bmpPath.empty() && o.povPath.empty() && o.gltfPath.empty() &&
+        o.videoPath.empty() && o.valuesPath.empty())
+        return refuse(parser, "nothing to write: give --ray FILE, --bmp FILE, --pov FILE, "
+                              "--gltf FILE, --video FILE or --values FILE");
+    return settleKeyedFrames(o, parser.given.count("--frames") > 0, &parser.error) &&
+           checkFrames(parser) &&
+           checkAnimation(o, parser.rangeGiven, parser.given.count("--fps") > 0,
+                          &parser.error) &&
+           checkNames(parser);
 }
 
 // One argument that starts with "--" or is a short option; next is the argument after it.
@@ -346,6 +376,8 @@ std::vector<OutputPath> outputPaths(const RenderOptions& options) {
         {"--bmp", options.bmpPath, true},
         {"--pov", options.povPath, false},
         {"--gltf", options.gltfPath, true},
+        {"--video", options.videoPath, true, true},
+        {"--values", options.valuesPath, false, true},
     };
 }
 

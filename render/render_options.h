@@ -1,19 +1,20 @@
 // The command line of modeler-render, checked as a whole before any file is
 // touched: the pose, the picture's size, quality and mode, the frames and the
-// output names. Pure: it reads no file.
+// output names, the keys and the video. Pure: it reads no file.
 #pragma once
 
 #include "draw/draw_mode.h"
+#include "render/frame_part.h"
 #include "render/frame_schedule.h"
 #include "render/output_paths.h"
 
 #include <string>
 #include <vector>
 
-// A control set to a value after the position file, as a later pair of the file would.
-struct ControlSetting {
-    int index;     // 0..LampControlCount-1
-    double value;  // passed through float, as the position file's values are
+// A position file that gives the camera and every control at one frame.
+struct KeyFile {
+    int frame;
+    std::string path;
 };
 
 struct RenderOptions {
@@ -29,10 +30,18 @@ struct RenderOptions {
     bool sequence = false;  // --frames given: the names' '#' runs take the frame number
     int frameCount = kSettledFrameCount;  // frames of the sequence, from 0
     int firstFrame = kSettledFrame;       // first frame written
-    int lastFrame = kSettledFrame;        // last frame written
+    int lastFrame = kSettledFrame;        // last frame written; below firstFrame for an empty part
     std::vector<ControlSetting> settings;  // in command-line order
     std::vector<ControlSweep> sweeps;      // at most one per control
     bool quiet = false;                    // no progress report
+    std::vector<KeyFile> keys;             // by frame
+    Interpolation interpolation = Interpolation::Smooth;
+    std::string valuesPath;  // empty: no values file
+    std::string videoPath;   // empty: no video
+    double fps = 40;         // frames per second of the video: the animation's rate
+    bool partGiven = false;  // --part: firstFrame..lastFrame is that part, maybe empty
+    FramePart part;
+    bool strict = false;  // an unusable texture or a GL error ends the run
 };
 
 enum class CommandLineAction { Render, ShowHelp, ShowVersion, Refuse };

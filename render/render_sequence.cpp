@@ -3,13 +3,14 @@
 // the picture draw and the export draw.
 #include "render/render_sequence.h"
 
-#include "app/position_file.h"
+#include "common/safe_file_writer.h"
 #include "common/size_text.h"
 #include "draw/draw_settings.h"
 #include "draw/ray_export.h"
 #include "image/bmp.h"
 #include "lamp/lamp_pose.h"
 #include "lamp/textures.h"
+#include "render/camera_values.h"
 #include "render/frame_capture.h"
 #include "render/frame_renderer.h"
 #include "render/gl_errors.h"
@@ -17,10 +18,13 @@
 #include "render/offscreen_context.h"
 #include "render/pov_file.h"
 #include "render/progress.h"
+#include "render/scene_loading.h"
+#include "render/values_csv.h"
+#include "render/video_writer.h"
 #include "view/frame_pixels.h"
 
 #include <cstdio>
-#include <filesystem>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -30,64 +34,52 @@ void report(const std::string& message) {
     std::fprintf(stderr, "modeler-render: %s\n", message.c_str());
 }
 
-// The start-up camera and controls, then the position file read as Open Position
-// File reads it, then the --set values as later pairs of that file.
-bool loadPose(const RenderOptions& options, OrbitCamera& camera, LampControlValues& base,
-              std::string* error) {
-    base = initialControlValues();
-    const std::string& path = options.positionFile;
-    if (!path.empty()) {
-        std::error_code ignored;
-        if (std::filesystem::is_directory(path, ignored)) {
-            *error = "the position file " + path + " is a folder";
-            return false;
-        }
-        std::string reason;
-        const PositionReadResult result = readPositionFile(
-            path.c_str(), camera, LampControlCount,
-            [&base](int index, double value) { base[index] = value; }, &reason);
-        if (result == PositionReadResult::CannotOpen) {
-            *error = "cannot read the position file " + path + ": " + reason;
-            return false;
-        }
-        if (result == PositionReadResult::BadCamera) {
-            *error = "the position file " + path + " is refused: " + reason;
-            return false;
-        }
-    }
-    for (const ControlSetting& setting : options.settings)
-        base[setting.index] = setting.value;
-    return true;
+// The controls of frame, with the renderer's camera set to that frame's.
+LampControlValues prepareFrame(FrameRenderer& renderer, const SceneSchedule& schedule, int frame) {
+    const SceneValues values = sceneValuesAtFrame(schedule, frame);
+    OrbitCamera camera;
+    applyCameraValues(values, camera);
+    renderer.setCamera(camera);
+    return controlsOf(values);
 }
 
 // Brings what a frame inherits (see the frame loop) to where the view stands
 // before frame first.
 void primeBefore(FrameRenderer& renderer, const RenderOptions& options,
-                 const LampControlValues& base) {
-    auto controlsOf = [&](int frame) {
-        return controlsAtFrame(base, options.sweeps, options.frameCount, frame);
-    };
+                 const SceneSchedule& schedule) {
+    auto controlsAt = [&](int frame) { return prepareFrame(renderer, schedule, frame); };
     const int first = options.firstFrame;
     DrawSettings& settings = DrawSettings::instance();
     if (options.mode != DrawMode::Normal) {
         // The view starts in Normal mode; Flat and Wireframe keep the material it set last.
         settings.setDrawMode(DrawMode::Normal);
-        renderer.drawKeepingClock(controlsOf(first));
+        renderer.drawKeepingClock(controlsAt(first));
         settings.setDrawMode(options.mode);
     }
     if (first == 0) {
-        renderer.drawKeepingClock(controlsOf(0));
+        renderer.drawKeepingClock(controlsAt(0));
         return;
     }
     // The frames before are pose steps only, but for the last, which lights the first.
     for (int frame = 0; frame + 1 < first; ++frame)
-        poseFromControls(controlsOf(frame).data(), lampAnimationState());
-    renderer.draw(controlsOf(first - 1));
+        poseFromControls(controlsOf(sceneValuesAtFrame(schedule, frame)).data(),
+                         lampAnimationState());
+    renderer.draw(controlsAt(first - 1));
 }
 
-// The pixels of frame, just drawn; false when memory for them, or for the frame, ran out.
-bool readPicture(int width, int height, int frame, std::vector<unsigned char>& pixels,
-                 std::string* error) {
+// A strict run ends at the first OpenGL error, before the frame it spoils is written.
+bool strictDrawFailed(bool strict, int frame, std::string* error) {
+    if (!strict || !anyGlErrorSeen())
+        return false;
+    *error = "--strict: an OpenGL error (named above) while drawing frame " +
+             std::to_string(frame);
+    return true;
+}
+
+// The pixels of frame, just drawn; false when memory for them, or for the frame, ran
+// out, or when a strict run met an OpenGL error.
+bool readPicture(int width, int height, int frame, bool strict,
+                 std::vector<unsigned char>& pixels, std::string* error) {
     try {
         pixels = readFramePixels(width, height);
     } catch (const std::bad_alloc&) {
@@ -98,24 +90,27 @@ bool readPicture(int width, int height, int frame, std::vector<unsigned char>& p
         *error = "OpenGL ran out of memory drawing a " + sizeText(width, height) + " picture";
         return false;
     }
-    return true;
+    return !strictDrawFailed(strict, frame, error);
 }
 
-// Reads back frame, just drawn, and saves it at path.
-bool writePicture(const FrameRenderer& renderer, int frame, const std::string& path,
-                  std::string* error) {
+// Reads back frame, just drawn, and saves it at bmpPath (when given) and adds it
+// to the video (when there is one).
+bool writePicture(const FrameRenderer& renderer, int frame, bool strict,
+                  const std::string& bmpPath, VideoWriter* video, std::string* error) {
     std::vector<unsigned char> pixels;
-    if (!readPicture(renderer.width(), renderer.height(), frame, pixels, error))
+    if (!readPicture(renderer.width(), renderer.height(), frame, strict, pixels, error))
         return false;
     std::string reason;
-    if (!saveBmp24(path.c_str(), renderer.width(), renderer.height(), pixels.data(), &reason)) {
-        *error = "cannot write " + path + ": " + reason;
+    if (!bmpPath.empty() &&
+        !saveBmp24(bmpPath.c_str(), renderer.width(), renderer.height(), pixels.data(), &reason)) {
+        *error = "cannot write " + bmpPath + ": " + reason;
         return false;
     }
-    return true;
+    return !video || video->addFrame(pixels.data(), error);
 }
 
-bool writeRayScene(FrameRenderer& renderer, const std::string& path, bool drawFollows,
+bool writeRayScene(FrameRenderer& renderer, int frame, bool strict, const std::string& path,
+                   bool drawFollows,
                    const LampControlValues& controls, std::string* error) {
     if (!openRayExport(path.c_str())) {
         *error = "cannot write " + path + ": " + rayExportError();
@@ -125,6 +120,12 @@ bool writeRayScene(FrameRenderer& renderer, const std::string& path, bool drawFo
         renderer.drawKeepingClock(controls);
     else
         renderer.draw(controls);
+    // The export's pixels are never read, so running out of memory there spoils no file.
+    takeGlErrors(frame);
+    if (strictDrawFailed(strict, frame, error)) {
+        abandonRayExport();
+        return false;
+    }
     if (!endRayExport()) {
         *error = "cannot write " + path + ": " + rayExportError();
         return false;
@@ -132,63 +133,142 @@ bool writeRayScene(FrameRenderer& renderer, const std::string& path, bool drawFo
     return true;
 }
 
-// One frame's files: the picture's draw and read-back, the export's draw, then
-// the captured draw the scene files are written from.
+// One frame's files: the picture's draw and read-back (for the BMP file and the
+// video alike), the export's draw, then the captured draw the scene files are
+// written from.
 bool writeFrame(FrameRenderer& renderer, const RenderOptions& options, int frame,
-                const LampControlValues& controls, GltfOutput& gltf, std::string* error) {
+                const LampControlValues& controls, VideoWriter* video, GltfOutput& gltf,
+                std::string* error) {
     const bool ray = !options.rayPath.empty();
     // The scene files are written from one capture of the frame, drawn last.
     const bool scene = gltf.active() || !options.povPath.empty();
-    if (!options.bmpPath.empty()) {
+    if (!options.bmpPath.empty() || video) {
         // A later draw of this frame follows, so the picture's draw leaves the clock alone.
         if (ray || scene)
             renderer.drawKeepingClock(controls);
         else
             renderer.draw(controls);
-        if (!writePicture(renderer, frame, outputFileName(options, options.bmpPath, frame), error))
+        const std::string bmpPath = options.bmpPath.empty()
+                                        ? std::string()
+                                        : outputFileName(options, options.bmpPath, frame);
+        if (!writePicture(renderer, frame, options.strict, bmpPath, video, error))
             return false;
     }
-    if (ray && !writeRayScene(renderer, outputFileName(options, options.rayPath, frame), scene,
-                              controls, error))
+    if (ray && !writeRayScene(renderer, frame, options.strict,
+                              outputFileName(options, options.rayPath, frame), scene, controls,
+                              error))
         return false;
     if (scene) {
         const SceneCapture capture = captureFrame(renderer, controls, ActionClock::Advance);
+        // The export's pixels are never read, so running out of memory there spoils no file.
+        takeGlErrors(frame);
+        if (strictDrawFailed(options.strict, frame, error))
+            return false;
         if (!options.povPath.empty() &&
             !writePovFile(outputFileName(options, options.povPath, frame), capture, error))
             return false;
         if (!gltf.addFrame(frame, capture, error))
             return false;
     }
-    // The export's pixels are never read, so running out of memory there spoils no file.
-    takeGlErrors(frame);
     return true;
 }
 
-} // namespace
-
-int renderSequence(const RenderOptions& options) {
-    OrbitCamera camera;
-    LampControlValues base{};
-    std::string error;
-    if (!loadPose(options, camera, base, &error)) {
-        report(error);
-        return 1;
+// The values file: a row for every frame written; it needs no drawing.
+bool writeValues(const RenderOptions& options, const SceneSchedule& schedule, std::string* error) {
+    SafeFileWriter writer(options.valuesPath.c_str());
+    FILE* file = writer.stream();
+    if (!file) {
+        *error = "cannot write " + options.valuesPath + ": " + writer.error();
+        return false;
     }
+    std::fputs(valuesCsvHeader().c_str(), file);
+    for (int frame = options.firstFrame; frame <= options.lastFrame; ++frame)
+        std::fputs(valuesCsvRow(frame, sceneValuesAtFrame(schedule, frame)).c_str(), file);
+    if (!writer.commit()) {
+        *error = "cannot write " + options.valuesPath + ": " + writer.error();
+        return false;
+    }
+    return true;
+}
 
+// A strict run needs every texture: a farm machine without them would write
+// frames that differ from the others'.
+bool texturesMissing(bool strict, std::string* error) {
+    if (!strict)
+        return false;
+    for (int id = 0; id < TextureCount; ++id)
+        if (!textureSlot(static_cast<TextureId>(id)).usable) {
+            *error = std::string("--strict: the texture \"") +
+                     textureSlot(static_cast<TextureId>(id)).fileName +
+                     "\" is missing or unusable";
+            return true;
+        }
+    return false;
+}
+
+// The video's file and encoder, when the run writes one.
+struct VideoOutput {
+    std::unique_ptr<SafeFileWriter> file;
+    VideoWriter writer;
+};
+
+bool openVideo(const RenderOptions& options, VideoOutput& video, std::string* error) {
+    video.file = std::make_unique<SafeFileWriter>(options.videoPath.c_str());
+    if (!video.file->stream()) {
+        *error = "cannot write " + options.videoPath + ": " + video.file->error();
+        return false;
+    }
+    std::string reason;
+    if (!video.writer.open(video.file->stream(), options.width, options.height, options.fps,
+                           &reason)) {
+        *error = "cannot write " + options.videoPath + ": " + reason;
+        return false;
+    }
+    return true;
+}
+
+bool closeVideo(const RenderOptions& options, VideoOutput& video, std::string* error) {
+    std::string reason;
+    if (!video.writer.finish(&reason)) {
+        *error = "cannot write " + options.videoPath + ": " + reason;
+        return false;
+    }
+    if (!video.file->commit()) {
+        *error = "cannot write " + options.videoPath + ": " + video.file->error();
+        return false;
+    }
+    return true;
+}
+
+
+// Draws and writes the frames; the video, when there is one, is complete only
+// once every frame is in it.
+int renderFrames(const RenderOptions& options, const SceneSchedule& schedule) {
+    std::string error;
     // A ray scene file alone needs no pixels: the frame is drawn at its size all
     // the same (the export does not depend on it) into the smallest pbuffer.
-    const bool picture = !options.bmpPath.empty();
+    const bool picture = !options.bmpPath.empty() || !options.videoPath.empty();
     OffscreenContext context;
     if (!context.open(picture ? options.width : 1, picture ? options.height : 1, &error)) {
         report("cannot render: " + error);
         return 1;
     }
     loadTextures();
+    if (texturesMissing(options.strict, &error)) {
+        report(error);
+        return 1;
+    }
     DrawSettings::instance().setQuality(options.quality);
     DrawSettings::instance().setDrawMode(options.mode);
     if (!options.rayPath.empty())
         warnOfRayExport();
 
+    VideoOutput video;
+    if (!options.videoPath.empty() && !openVideo(options, video, &error)) {
+        report(error);
+        return 1;
+    }
+    VideoWriter* videoWriter = options.videoPath.empty() ? nullptr : &video.writer;
     // What a frame inherits from the draw before it, as the view's frames do:
     // - light 2, the spot light the previous draw placed, lights this frame's room and lamp;
     // - the floor and walls bypass the primitives, so they take the polygon mode and shade
@@ -197,15 +277,14 @@ int renderSequence(const RenderOptions& options) {
     // - the action clock, which each frame advances by one draw.
     // primeBefore brings them to where the view stands before the first frame written;
     // each frame then hands them on through its last draw, the one that advances the clock.
-    FrameRenderer renderer(camera, options.width, options.height);
-    primeBefore(renderer, options, base);
+    FrameRenderer renderer(OrbitCamera(), options.width, options.height);
+    primeBefore(renderer, options, schedule);
     Progress progress(options.lastFrame - options.firstFrame + 1,
                       options.sequence && !options.quiet);
     GltfOutput gltf(options);
     for (int frame = options.firstFrame; frame <= options.lastFrame; ++frame) {
-        const LampControlValues controls =
-            controlsAtFrame(base, options.sweeps, options.frameCount, frame);
-        if (!writeFrame(renderer, options, frame, controls, gltf, &error)) {
+        const LampControlValues controls = prepareFrame(renderer, schedule, frame);
+        if (!writeFrame(renderer, options, frame, controls, videoWriter, gltf, &error)) {
             progress.finish();
             report(options.sequence ? "frame " + std::to_string(frame) + ": " + error : error);
             return 1;
@@ -217,5 +296,31 @@ int renderSequence(const RenderOptions& options) {
         report(error);
         return 1;
     }
+    if (videoWriter && !closeVideo(options, video, &error)) {
+        report(error);
+        return 1;
+    }
     return 0;
+}
+
+} // namespace
+
+int renderSequence(const RenderOptions& options) {
+    SceneSchedule schedule;
+    std::string error;
+    if (!loadSchedule(options, schedule, &error)) {
+        report(error);
+        return 1;
+    }
+    // An empty part of a farm run writes nothing.
+    if (options.lastFrame < options.firstFrame)
+        return 0;
+    if (!options.valuesPath.empty() && !writeValues(options, schedule, &error)) {
+        report(error);
+        return 1;
+    }
+    if (options.rayPath.empty() && options.bmpPath.empty() && options.videoPath.empty() &&
+        options.povPath.empty() && options.gltfPath.empty())
+        return 0;
+    return renderFrames(options, schedule);
 }

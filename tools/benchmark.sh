@@ -96,4 +96,21 @@ measure \
   "1 process" "printf '%s\n' 0:119 | xargs -P 1 -I{} $hop --range {}" \
   "2 processes" "printf '%s\n' 0:59 60:119 | xargs -P 2 -I{} $hop --range {}" \
   "4 processes" "printf '%s\n' 0:29 30:59 60:89 90:119 | xargs -P 4 -I{} $hop --range {}"
+
+# A keyed turntable: three keys, the camera once round, as pictures and as a video.
+echo
+echo "A keyed turntable, 120 frames (340 x 296 High), and the values file:"
+printf '0.2 0 -20 0 0 0 0\n4 10\n6 40\n' > "$out/k0.pos"
+printf '0.5 3.1 -14 0 0 1 0\n4 40\n6 100\n' > "$out/k1.pos"
+keyed="$render -q --key 0=$out/k0.pos --key 60=$out/k1.pos --key 119=$out/k0.pos --sweep azimuth=0:357"
+measure --no-shell \
+  "120 BMP pictures" "$keyed --bmp $out/turn-###.bmp" \
+  "a 120-frame video" "$keyed --video $out/turn.mp4" \
+  "120 pictures and the video" "$keyed --bmp $out/turn-###.bmp --video $out/turn.mp4" \
+  "values of 10000 frames" "$keyed --frames 10000 --values $out/values.csv"
+# How many cores one process keeps busy: llvmpipe draws on several threads.
+TIMEFORMAT='%R %U %S'
+cores=$( { time $keyed --bmp "$out/turn-###.bmp"; } 2>&1 | tail -n 1 |
+  awk '{ printf "%.2f", ($2 + $3) / $1 }')
+echo "  cores one process keeps busy (user + system time over wall time): $cores"
 rm -rf "$out"

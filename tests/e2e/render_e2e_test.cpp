@@ -174,6 +174,17 @@ TEST_F(RenderTool, WrongCommandLinesExitWithTwoAndWriteNothing) {
         {"--bmp", seq, "--frames", "3", "--sweep", "11=0"},
         {"--bmp", bmp, "--range", "0:0"},
         {"--bmp", bmp, "--ray", bmp},
+        {"--ray", ray, "--set", "zoom=2"},
+        {"--bmp", seq, "--key", "-1=a.pos"},
+        {"--bmp", seq, "--key", "2=a.pos", "--key", "2=b.pos"},
+        {"--bmp", seq, "--frames", "4", "--part", "4/4"},
+        {"--bmp", seq, "--frames", "4", "--part", "0/0"},
+        {"--bmp", seq, "--key", "2=a.pos", "--interpolate", "spline"},
+        {"--video", dir.path("v.mp4"), "--frames", "4", "--range", "0:1"},
+        {"--video", dir.path("v.mp4"), "--fps", "0"},
+        {"--video", dir.path("v.mp4"), "--values", dir.path("./v.mp4")},
+        {"--video", dir.path("s-2.bmp"), "--bmp", seq, "--frames", "4"},
+        {"--values", dir.path("s-03.bmp"), "--bmp", dir.path("s-##.bmp"), "--frames", "4"},
     };
     for (const auto& line : lines) {
         SCOPED_TRACE(testing::PrintToString(line));

@@ -1,0 +1,28 @@
+// The command line's animation options: camera values by name, keys and their
+// interpolation, the video's rate, farm parts, and the checks they need over
+// the whole line. Pure: no file is read.
+#pragma once
+
+#include "render/render_options.h"
+
+#include <string>
+
+// The value a --set or --sweep names: a control index or a camera value's name.
+bool readValueId(const std::string& text, int& id, std::string* error);
+
+// A --set or --sweep number for value id, as the value is kept: camera angles
+// from degrees to radians; a control's --set value through float.
+bool readSetNumber(int id, const std::string& text, double& value);
+bool readSweepNumber(int id, const std::string& text, double& value);
+
+bool takeKeyOption(RenderOptions& options, const std::string& value, std::string* error);
+bool takeInterpolateOption(RenderOptions& options, const std::string& value, std::string* error);
+bool takeFpsOption(RenderOptions& options, const std::string& value, std::string* error);
+bool takePartOption(RenderOptions& options, const std::string& value, std::string* error);
+
+// Before the frame checks: keys make a sequence, ending at the last key
+// unless --frames is given; a key sequence takes no position file.
+bool settleKeyedFrames(RenderOptions& options, bool framesGiven, std::string* error);
+
+// After the frame checks: the part's frames, and what may not go together.
+bool checkAnimation(RenderOptions& options, bool rangeGiven, bool fpsGiven, std::string* error);

@@ -1,0 +1,68 @@
+// An H.264 video in an MP4 file, frame by frame from the renderer's pixels,
+// through FFmpeg's libraries (libx264 at its default quality, yuv420p). A file
+// that cannot seek (a pipe, standard output) gets fragmented MP4.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVIOContext;
+struct AVPacket;
+struct AVStream;
+struct SwsContext;
+
+class VideoWriter {
+public:
+    VideoWriter() = default;
+    // Frees the encoder; a video not finished is incomplete in its file.
+    ~VideoWriter();
+
+    VideoWriter(const VideoWriter&) = delete;
+    VideoWriter& operator=(const VideoWriter&) = delete;
+
+    // Starts the video in file (kept open by the caller) for width x height
+    // frames at fps frames per second. An odd side is padded to even by
+    // repeating the last row or column. False, with the reason in error.
+    bool open(FILE* file, int width, int height, double fps, std::string* error);
+
+    // Encodes one frame: RGB rows, bottom row first, as the renderer reads them.
+    bool addFrame(const unsigned char* pixels, std::string* error);
+
+    // Encodes what the encoder still holds and ends the file; the caller then closes it.
+    bool finish(std::string* error);
+
+    // The encoded picture's sides: the frame's, made even.
+    int videoWidth() const { return evenWidth; }
+    int videoHeight() const { return evenHeight; }
+
+private:
+    bool fail(const std::string& what, int code, std::string* error);
+    bool openEncoder(double fps, std::string* error);
+    bool openOutput(std::string* error);
+    bool writePackets(std::string* error);
+    void fillPadded(const unsigned char* pixels);
+
+    static int writeBytes(void* opaque, uint8_t* data, int size);
+    static int64_t seekFile(void* opaque, int64_t offset, int whence);
+
+    FILE* file = nullptr;
+    bool seekable = false;
+    int64_t start = 0;  // where the video begins in a seekable file
+    bool writeFailed = false;
+    int width = 0, height = 0;
+    int evenWidth = 0, evenHeight = 0;
+    int64_t nextFrame = 0;
+    std::vector<uint8_t> padded;  // the frame top row first, RGB, with even sides
+    AVCodecContext* encoder = nullptr;
+    AVFormatContext* output = nullptr;
+    AVIOContext* io = nullptr;
+    AVStream* stream = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+    SwsContext* converter = nullptr;
+};

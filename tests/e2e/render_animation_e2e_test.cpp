@@ -1,0 +1,315 @@
+// modeler-render's animations end to end, with no X display: a keyed sequence
+// begins and ends on the renders of its key files, a camera sweep moves the
+// ray scene's transforms, the video as ffprobe and ffmpeg read it, farm parts
+// give the bytes of one run, the values file, and the failures that keep files.
+#include "image/bmp.h"
+#include "support/render_tool.h"
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string dataDir() {
+    const char* source = std::getenv("MODELER_SOURCE_DIR");
+    return source ? (fs::path(source) / "data").string() : std::string();
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        result.push_back(line);
+    return result;
+}
+
+class RenderAnimation : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(dataDir().empty()) << "MODELER_SOURCE_DIR is not set";
+        // Two poses in the normal mood with different cameras and joints.
+        writeFile(dir.path("a.pos"), "0.2 3.141593 -20 0 0 0 0\n4 10\n5 30\n6 40\n");
+        writeFile(dir.path("b.pos"), "0.6 4.2 -14 0 0.5 1 -0.5\n4 40\n5 300\n6 100\n9 -20\n");
+    }
+
+    RenderRun render(std::vector<std::string> args) { return runRenderTool(args, dataDir()); }
+
+    void expectStatus(const std::vector<std::string>& args, int status) {
+        const RenderRun run = render(args);
+        EXPECT_EQ(run.status, status) << testing::PrintToString(args) << "\n" << run.errors;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(RenderAnimation, AKeyedSequenceBeginsAndEndsOnTheRendersOfItsKeys) {
+    for (const char* kind : {"smooth", "linear"}) {
+        SCOPED_TRACE(kind);
+        const std::string folder = dir.path(kind);
+        fs::create_directory(folder);
+        expectStatus({"-q", "--key", "0=" + dir.path("a.pos"), "--key", "6=" + dir.path("b.pos"),
+                      "--interpolate", kind, "--ray", folder + "/k-#.ray"},
+                     0);
+        EXPECT_EQ(fs::path(folder + "/k-6.ray").filename(), "k-6.ray");
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 7)
+            << "the sequence ends at the last key";
+    }
+    expectStatus({dir.path("a.pos"), "--ray", dir.path("a.ray")}, 0);
+    expectStatus({dir.path("b.pos"), "--ray", dir.path("b.ray")}, 0);
+    const std::string a = readFile(dir.path("a.ray")), b = readFile(dir.path("b.ray"));
+    ASSERT_NE(a, b);
+    for (const char* kind : {"smooth", "linear"}) {
+        SCOPED_TRACE(kind);
+        const std::string folder = dir.path(kind);
+        EXPECT_EQ(readFile(folder + "/k-0.ray"), a);
+        EXPECT_EQ(readFile(folder + "/k-6.ray"), b);
+        const std::string middle = readFile(folder + "/k-3.ray");
+        EXPECT_NE(middle, a);
+        EXPECT_NE(middle, b);
+    }
+    EXPECT_NE(readFile(dir.path("smooth/k-1.ray")), readFile(dir.path("linear/k-1.ray")))
+        << "smooth eases out of the first key, linear does not";
+}
+
+TEST_F(RenderAnimation, AKeyedChangeOfMoodRestartsTheAction) {
+    // Poking in the normal mood, then from frame 30 in the happy mood; the start-up camera.
+    writeFile(dir.path("poke.pos"), "0.2 3.1415927 -20 0 0 0 0\n12 0\n13 1\n");
+    writeFile(dir.path("happy.pos"), "0.2 3.1415927 -20 0 0 0 0\n12 1\n13 1\n");
+    expectStatus({"-q", "--key", "0=" + dir.path("poke.pos"), "--key",
+                  "30=" + dir.path("happy.pos"), "--frames", "33", "--ray", dir.path("k-#.ray")},
+                 0);
+    // A happy poke from the start: its frame 0 changes the action, frame 1 is the
+    // first step after a change of mood alone, as the keyed frame 30 is.
+    expectStatus(
+        {"-q", "--set", "12=1", "--set", "13=1", "--frames", "4", "--ray", dir.path("h-#.ray")}, 0);
+    EXPECT_EQ(readFile(dir.path("k-30.ray")), readFile(dir.path("h-1.ray")));
+    EXPECT_EQ(readFile(dir.path("k-32.ray")), readFile(dir.path("h-3.ray")));
+    EXPECT_NE(readFile(dir.path("k-29.ray")), readFile(dir.path("k-30.ray")));
+}
+
+TEST_F(RenderAnimation, ACameraSweepMovesTheRayScenesTransforms) {
+    expectStatus({"-q", "--frames", "3", "--sweep", "azimuth=0:90", "--ray", dir.path("c-#.ray")},
+                 0);
+    expectStatus({"--set", "azimuth=0", "--ray", dir.path("at0.ray")}, 0);
+    expectStatus({"--set", "azimuth=90", "--ray", dir.path("at90.ray")}, 0);
+    const std::string first = readFile(dir.path("c-0.ray"));
+    const std::string middle = readFile(dir.path("c-1.ray"));
+    const std::string last = readFile(dir.path("c-2.ray"));
+    EXPECT_EQ(first, readFile(dir.path("at0.ray")));
+    EXPECT_EQ(last, readFile(dir.path("at90.ray")));
+    EXPECT_EQ(std::set<std::string>({first, middle, last}).size(), 3u);
+    // The scene stays; only the transforms, which hold the camera's view, change.
+    const std::vector<std::string> from = lines(first), to = lines(last);
+    ASSERT_EQ(from.size(), to.size());
+    size_t changed = 0;
+    for (size_t i = 0; i < from.size(); ++i)
+        if (from[i] != to[i]) {
+            ++changed;
+            const size_t text = from[i].find_first_not_of(' ');
+            EXPECT_TRUE(text > 0 && text != std::string::npos && from[i][text] == '(')
+                << "not a row of a transform: " << from[i];
+        }
+    EXPECT_GT(changed, 10u);
+}
+
+TEST_F(RenderAnimation, TheVideoHasEveryFrameAtItsRateAndLooksLikeThePictures) {
+    // Odd sides: the video pads them to even.
+    expectStatus({"-q", "--frames", "6", "--sweep", "azimuth=0:90", "--sweep", "11=0:100", "--size",
+                  "97x81", "--fps", "30", "--video", dir.path("v.mp4"), "--bmp",
+                  dir.path("f-#.bmp")},
+                 0);
+    const std::string report = dir.path("probe.txt");
+    ASSERT_EQ(std::system(("ffprobe -v error -count_frames -show_entries "
+                           "stream=codec_name,pix_fmt,width,height,r_frame_rate,nb_read_frames "
+                           "-of default=noprint_wrappers=1 " +
+                           dir.path("v.mp4") + " > " + report)
+                              .c_str()),
+              0);
+    EXPECT_EQ(readFile(report), "codec_name=h264\nwidth=98\nheight=82\npix_fmt=yuv420p\n"
+                                "r_frame_rate=30/1\nnb_read_frames=6\n");
+
+    const std::string raw = dir.path("frame3.rgb");
+    ASSERT_EQ(std::system(("ffmpeg -v error -i " + dir.path("v.mp4") +
+                           " -vf 'select=eq(n\\,3)' -frames:v 1 -f rawvideo -pix_fmt rgb24 " + raw)
+                              .c_str()),
+              0);
+    const Bytes video = readBytes(raw);
+    ASSERT_EQ(video.size(), 98u * 82 * 3);
+    int width = 0, height = 0;
+    unsigned char* picture = loadBmp24(dir.path("f-3.bmp").c_str(), &width, &height);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(width, 97);
+    double difference = 0;
+    for (int y = 0; y < 81; ++y)  // the picture bottom row first, the video top row first
+        for (int x = 0; x < 97; ++x)
+            for (int c = 0; c < 3; ++c)
+                difference += std::abs(picture[((80 - y) * 97 + x) * 3 + c] -
+                                       static_cast<int>(video[(y * 98 + x) * 3 + c]));
+    delete[] picture;
+    EXPECT_LT(difference / (97 * 81 * 3), 6.0) << "mean difference per channel";
+
+    // The same video without the pictures, from the frames alone.
+    expectStatus({"-q", "--frames", "2", "--video", dir.path("alone.mp4")}, 0);
+    EXPECT_GT(fs::file_size(dir.path("alone.mp4")), 1000u);
+}
+
+TEST_F(RenderAnimation, TheVideoGoesToStandardOutputThroughAPipeOrIntoAFile) {
+    // A pipe cannot be gone back over: the video arrives in fragments that ffprobe reads as
+    // they come. Standard output on a file that already holds a line keeps the line.
+    const std::string render = std::string("cd '") + dataDir() + "' && env -u DISPLAY '" +
+                               MODELER_RENDER_EXECUTABLE + "' -q --frames 5 --video - ";
+    const std::string count = "ffprobe -v error -count_frames -show_entries "
+                              "stream=nb_read_frames -of csv=p=0 ";
+    ASSERT_EQ(std::system((render + "| " + count + "-i pipe:0 > " + dir.path("piped.txt")).c_str()),
+              0);
+    EXPECT_EQ(readFile(dir.path("piped.txt")), "5\n");
+    writeFile(dir.path("after.bin"), "a line first\n");
+    ASSERT_EQ(std::system((render + ">> " + dir.path("after.bin")).c_str()), 0);
+    const std::string both = readFile(dir.path("after.bin"));
+    ASSERT_EQ(both.rfind("a line first\n", 0), 0u);
+    writeFile(dir.path("after.mp4"), both.substr(13));
+    ASSERT_EQ(std::system((count + dir.path("after.mp4") + " > " + dir.path("file.txt")).c_str()),
+              0);
+    EXPECT_EQ(readFile(dir.path("file.txt")), "5\n");
+}
+
+TEST_F(RenderAnimation, PartsTogetherGiveTheBytesOfOneRun) {
+    const std::vector<std::string> shot = {"-q",
+                                           "--key",
+                                           "0=" + dir.path("a.pos"),
+                                           "--key",
+                                           "5=" + dir.path("b.pos"),
+                                           "--frames",
+                                           "8",
+                                           "--sweep",
+                                           "look-y=0:1",
+                                           "--size",
+                                           "64x48"};
+    auto run = [&](const std::string& folder, std::vector<std::string> extra) {
+        std::vector<std::string> args = shot;
+        args.insert(args.end(), {"--bmp", dir.path(folder + "/f-#.bmp"), "--ray",
+                                 dir.path(folder + "/f-#.ray")});
+        args.insert(args.end(), extra.begin(), extra.end());
+        expectStatus(args, 0);
+    };
+    fs::create_directory(dir.path("whole"));
+    fs::create_directory(dir.path("parts"));
+    run("whole", {});
+    for (const char* part : {"0/3", "1/3", "2/3"})
+        run("parts", {"--part", part});
+    for (int frame = 0; frame < 8; ++frame)
+        for (const char* type : {".bmp", ".ray"}) {
+            const std::string name = "/f-" + std::to_string(frame) + type;
+            SCOPED_TRACE(name);
+            const Bytes whole = readBytes(dir.path("whole" + name));
+            EXPECT_FALSE(whole.empty());
+            EXPECT_TRUE(whole == readBytes(dir.path("parts" + name)));
+        }
+    // More parts than frames: the empty ones write nothing and succeed.
+    fs::create_directory(dir.path("few"));
+    for (int i = 0; i < 4; ++i)
+        expectStatus({"-q", "--frames", "2", "--part", std::to_string(i) + "/4", "--ray",
+                      dir.path("few/f-#.ray")},
+                     0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path("few")), fs::directory_iterator()), 2);
+}
+
+TEST_F(RenderAnimation, TheValuesFileHasAHeaderAndARowPerFrame) {
+    const RenderRun run =
+        render({"--key", "0=" + dir.path("a.pos"), "--key", "4=" + dir.path("b.pos"),
+                "--interpolate", "linear", "--values", dir.path("v.csv"), "--set", "dolly=-30"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "") << "nothing drawn: no warning and no progress";
+    const std::vector<std::string> rows = lines(readFile(dir.path("v.csv")));
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(
+        rows[0].rfind("frame,elevation,azimuth,twist,dolly,look-x,look-y,look-z,X Position,", 0),
+        0u);
+    EXPECT_NE(rows[0].find(",\"Action [nothing,poke,yell,confuse]\","), std::string::npos);
+    // Frame 2, half way: degrees for the angles, the set dolly, the controls by index.
+    EXPECT_EQ(rows[3].rfind("2,22.918313,", 0), 0u) << rows[3];
+    EXPECT_NE(rows[3].find(",-30.000000,0.250000,0.500000,-0.250000,0.000000,0.000000,0.000000,"
+                           "1.000000,25.000000,165.000000,70.000000,"),
+              std::string::npos)
+        << rows[3];
+    EXPECT_EQ(rows[5].rfind("4,", 0), 0u);
+    EXPECT_EQ(dir.names(), (std::set<std::string>{"a.pos", "b.pos", "v.csv"}));
+}
+
+TEST_F(RenderAnimation, FailuresEndTheRunAndKeepTheFilesThatWereThere) {
+    writeFile(dir.path("short.pos"), "0.2 3.14\n");
+    writeFile(dir.path("keep.mp4"), "earlier\n");
+    writeFile(dir.path("keep.csv"), "earlier\n");
+    const std::string a = "0=" + dir.path("a.pos");
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {"a missing key file",
+         {"--key", a, "--key", "3=" + dir.path("none.pos"), "--values", dir.path("keep.csv")},
+         "cannot read the key file"},
+        {"a key file without the camera",
+         {"--key", "3=" + dir.path("short.pos"), "--key", a, "--video", dir.path("keep.mp4")},
+         "is refused"},
+        {"a video that cannot be written",
+         {"--frames", "2", "--video", dir.path("no/such/v.mp4")},
+         "cannot write"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RenderRun run = render(c.args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+        EXPECT_EQ(readFile(dir.path("keep.mp4")), "earlier\n");
+        EXPECT_EQ(readFile(dir.path("keep.csv")), "earlier\n");
+    }
+
+    // A full disk part way through the video keeps the one that was there.
+    RenderRun full;
+    {
+        FileSizeLimit limit(4000);  // the child inherits it
+        full = render(
+            {"-q", "--frames", "40", "--sweep", "azimuth=0:180", "--video", dir.path("keep.mp4")});
+    }
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.errors.find("cannot write " + dir.path("keep.mp4")), std::string::npos)
+        << full.errors;
+    EXPECT_EQ(readFile(dir.path("keep.mp4")), "earlier\n");
+    EXPECT_EQ(dir.names(),
+              (std::set<std::string>{"a.pos", "b.pos", "short.pos", "keep.mp4", "keep.csv"}));
+
+    // A strict run on a machine whose textures are bad writes no frame at all.
+    TempDir farm;
+    const Bytes wood = readBytes(dataDir() + "/wood.bmp");
+    writeFile(farm.path("wood.bmp"), Bytes(wood.begin(), wood.begin() + 1000));
+    writeFile(farm.path("f-0.bmp"), "earlier\n");
+    RenderRun run = runRenderTool(
+        {"--strict", "--frames", "2", "--bmp", farm.path("f-#.bmp"), "--video", farm.path("v.mp4")},
+        farm.dir().string());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("--strict: the texture \"wood.bmp\" is missing or unusable"),
+              std::string::npos)
+        << run.errors;
+    EXPECT_EQ(readFile(farm.path("f-0.bmp")), "earlier\n");
+    EXPECT_EQ(farm.names(), (std::set<std::string>{"wood.bmp", "f-0.bmp"}));
+    // Without --strict the same machine writes untextured frames.
+    run =
+        runRenderTool({"-q", "--frames", "2", "--bmp", farm.path("f-#.bmp")}, farm.dir().string());
+    EXPECT_EQ(run.status, 0) << run.errors;
+    // With its textures a strict run draws without any OpenGL error.
+    expectStatus({"--strict", "-q", "--frames", "2", "--bmp", dir.path("s-#.bmp"), "--ray",
+                  dir.path("s-#.ray")},
+                 0);
+}
+
+}  // namespace

@@ -1,4 +1,4 @@
-// modeler-render: the lamp scene's ray scene files and pictures without a display.
+// modeler-render: the lamp scene's pictures, video and scene files without a display.
 #include "render/pov_file.h"
 #include "render/render_options.h"
 #include "render/render_sequence.h"

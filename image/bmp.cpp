@@ -12,7 +12,9 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -213,6 +215,23 @@ bool writeRows(FILE* file, int32_t width, int32_t height, uint64_t stride,
     return true;
 }
 
+// Opens path without waiting: a named pipe with no writer would block the
+// open for ever, and is then refused as no regular file.
+FILE* openForReading(const char* path) {
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    const int flags = fcntl(fd, F_GETFL);
+    FILE* file = flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0 ? nullptr
+                                                                           : fdopen(fd, "rb");
+    if (!file) {
+        const int reason = errno;
+        close(fd);
+        errno = reason;
+    }
+    return file;
+}
+
 }  // namespace
 
 unsigned char* loadBmp24(const char* path, int32_t* width, int32_t* height, std::string* error) {
@@ -220,7 +239,7 @@ unsigned char* loadBmp24(const char* path, int32_t* width, int32_t* height, std:
         fail(error, "no path or no size outputs given");
         return nullptr;
     }
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = openForReading(path);
     if (!file) {
         fail(error, systemReason("cannot open it"));
         return nullptr;

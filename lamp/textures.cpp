@@ -133,3 +133,7 @@ const TextureSlot& textureSlot(TextureId id) {
         return none;
     return slots()[id];
 }
+
+const char* textureFileName(TextureId id) {
+    return id >= 0 && id < TextureCount ? textureTable[id].fileName : "";
+}

@@ -47,3 +47,6 @@ bool useTexture(TextureId id);
 void endTexture();
 
 const TextureSlot& textureSlot(TextureId id);
+
+// The file name the slot reads ("wood.bmp"), known before anything is loaded.
+const char* textureFileName(TextureId id);

@@ -1,4 +1,5 @@
-// modeler-render: the lamp scene's ray scene files and pictures without a display.
+// modeler-render: the lamp scene's pictures, video and scene files without a display.
+#include "render/pov_file.h"
 #include "render/render_options.h"
 #include "render/render_sequence.h"
 #include "render/usage_text.h"
@@ -31,10 +32,16 @@ int main(int argc, char** argv) {
     case CommandLineAction::Render:
         break;
     }
-    // Before anything is written: no two outputs may reach one file.
+    // Before anything is written: no two outputs may reach one file, nor a
+    // texture copy that a scene for POV-Ray places.
+    std::vector<OutputPath> outputs = outputPaths(commandLine.options);
+    const std::string& pov = commandLine.options.povPath;
+    if (!pov.empty())
+        for (const std::string& copy : povTextureCopies(outputFileName(
+                 commandLine.options, pov, commandLine.options.firstFrame)))
+            outputs.push_back({"--pov's texture copy", copy, false});
     std::string clash;
-    if (!checkOutputPaths(outputPaths(commandLine.options), outputFrames(commandLine.options),
-                          &clash))
+    if (!checkOutputPaths(outputs, outputFrames(commandLine.options), &clash))
         return refuse(clash);
     return renderSequence(commandLine.options);
 }

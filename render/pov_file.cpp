@@ -2,13 +2,15 @@
 #include "render/pov_file.h"
 
 #include "common/safe_file_writer.h"
+#include "common/save_target.h"
 #include "lamp/textures.h"
 #include "render/pov_scene.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <vector>
@@ -19,27 +21,50 @@ namespace {
 
 using Bytes = std::vector<char>;
 
+// Reads a plain file whole; anything else (a folder, a pipe, a device) is not read,
+// since reading it could wait for ever or fail in the middle.
 bool readWhole(const fs::path& path, Bytes& bytes) {
-    std::ifstream in(path, std::ios::binary);
+    std::error_code failed;
+    if (!fs::is_regular_file(path, failed))
+        return false;
+    std::FILE* in = std::fopen(path.c_str(), "rb");
     if (!in)
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    bytes.clear();
+    char block[1 << 16];
+    for (size_t got; (got = std::fread(block, 1, sizeof block, in)) > 0;)
+        bytes.insert(bytes.end(), block, block + got);
+    const bool whole = !std::ferror(in);
+    std::fclose(in);
+    return whole;
 }
 
-bool writeWhole(const fs::path& path, const Bytes& bytes, std::string* error) {
-    SafeFileWriter writer(path.c_str());
-    if (!writer.stream()) {
-        *error = "cannot write " + path.string() + ": " + writer.error();
+bool opened(const SafeFileWriter& writer, const fs::path& path, std::string* error) {
+    if (writer.stream())
+        return true;
+    *error = "cannot write " + path.string() + ": " + writer.error();
+    return false;
+}
+
+bool writeAndCommit(SafeFileWriter& writer, const fs::path& path, const Bytes& bytes,
+                    std::string* error) {
+    // The reason of a failed write is known only right after it (a full disk, a full device).
+    if (!bytes.empty() &&
+        std::fwrite(bytes.data(), 1, bytes.size(), writer.stream()) != bytes.size()) {
+        *error = "cannot write " + path.string() + ": " + std::strerror(errno);
+        writer.abandon();
         return false;
     }
-    if (!bytes.empty())
-        std::fwrite(bytes.data(), 1, bytes.size(), writer.stream());
     if (!writer.commit()) {
         *error = "cannot write " + path.string() + ": " + writer.error();
         return false;
     }
     return true;
+}
+
+bool writeWhole(const fs::path& path, const Bytes& bytes, std::string* error) {
+    SafeFileWriter writer(path.c_str());
+    return opened(writer, path, error) && writeAndCommit(writer, path, bytes, error);
 }
 
 // A path that cannot be made absolute (no working folder) stays as given.
@@ -49,11 +74,19 @@ fs::path absoluteOrAsGiven(const fs::path& path) {
     return error ? path : absolute;
 }
 
+// POV-Ray 3.7 reads every byte above 127 of a file name as a space, wherever it
+// comes from, so a path that holds one can only be named relative to its folder.
+bool povCanName(const std::string& path) {
+    return std::none_of(path.begin(), path.end(),
+                        [](char c) { return static_cast<unsigned char>(c) > 127; });
+}
+
 // What a run has done already: the copies it placed or found beside its scenes,
 // and the images' mean colours, so that a sequence does each once.
 struct Done {
     std::set<std::string> placed;                         // "source\ntarget"
     std::map<const unsigned char*, PovTexture> averages;  // by the pixels, loaded once a run
+    bool toldOfBareNames = false;
 };
 
 Done& done() {
@@ -114,7 +147,37 @@ bool placeBeside(const TextureSlot& slot, const fs::path& folder, fs::path* copy
     return true;
 }
 
+// How the scene names a copy: by its absolute path, or by its name alone (said once a run).
+std::string nameInScene(const fs::path& copy) {
+    if (povCanName(copy.string()))
+        return copy.string();
+    if (!done().toldOfBareNames)
+        std::fprintf(stderr,
+                     "modeler-render: POV-Ray cannot read the name of the folder %s (it holds "
+                     "characters beyond ASCII): the scene names its textures without their "
+                     "folder, so render it from that folder\n",
+                     copy.parent_path().c_str());
+    done().toldOfBareNames = true;
+    return copy.filename().string();
+}
+
 } // namespace
+
+std::string povTextureFolder(const std::string& path) {
+    if (path != kStandardOutputName && !writtenInPlace(findSaveTarget(path).kind))
+        return absoluteOrAsGiven(path).parent_path().string();
+    std::error_code noFolder;
+    const fs::path working = fs::current_path(noFolder);
+    return noFolder ? std::string(".") : working.string();
+}
+
+std::vector<std::string> povTextureCopies(const std::string& path) {
+    const fs::path folder = povTextureFolder(path);
+    std::vector<std::string> copies;
+    for (int id = 0; id < TextureCount; ++id)
+        copies.push_back((folder / textureFileName(static_cast<TextureId>(id))).string());
+    return copies;
+}
 
 bool writePovFile(const std::string& path, const SceneCapture& capture, std::string* error) {
     std::set<int> used;
@@ -122,7 +185,11 @@ bool writePovFile(const std::string& path, const SceneCapture& capture, std::str
         if (shape.texture >= 0 && shape.texture < TextureCount)
             used.insert(shape.texture);
 
-    const fs::path folder = absoluteOrAsGiven(path).parent_path();
+    // The scene's own file first: a name that cannot be written leaves no copies behind.
+    SafeFileWriter scene(path.c_str());
+    if (!opened(scene, path, error))
+        return false;
+    const fs::path folder = povTextureFolder(path);
     std::vector<PovTexture> textures(TextureCount);
     for (int id : used) {
         const TextureSlot& slot = textureSlot(static_cast<TextureId>(id));
@@ -131,10 +198,10 @@ bool writePovFile(const std::string& path, const SceneCapture& capture, std::str
         fs::path copy;
         if (!placeBeside(slot, folder, &copy, error))
             return false;
-        textures[id].path = copy.string();
+        textures[id].path = nameInScene(copy);
         averageColour(slot, textures[id].averageColour);
     }
 
     const std::string text = povSceneText(capture, textures);
-    return writeWhole(path, Bytes(text.begin(), text.end()), error);
+    return writeAndCommit(scene, path, Bytes(text.begin(), text.end()), error);
 }

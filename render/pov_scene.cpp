@@ -38,6 +38,29 @@ double determinant3(const double* m) {
            m[8] * (m[1] * m[6] - m[5] * m[2]);
 }
 
+// POV-Ray takes a matrix entry below this for zero: a world axis along which no
+// column reaches it is a "scale by 0.0", which POV-Ray changes to 1.
+constexpr double kPovMatrixZero = 1e-10;
+
+// Thinner than this for its size (volume over the product of its axes' lengths),
+// a shape is a flat one: its matrix is as good as singular.
+constexpr double kFlatVolume = 1e-9;
+
+double columnLength(const double* m, int column) {
+    const double* c = m + column * 4;
+    return std::sqrt(dot(c, c));
+}
+
+// Whether the matrix squashes its shape flat (a Height of 0): POV-Ray would refuse it or undo the squash.
+bool squashesFlat(const double* m) {
+    for (int row = 0; row < 3; ++row)
+        if (std::fabs(m[row]) < kPovMatrixZero && std::fabs(m[4 + row]) < kPovMatrixZero &&
+            std::fabs(m[8 + row]) < kPovMatrixZero)
+            return true;
+    const double axes = columnLength(m, 0) * columnLength(m, 1) * columnLength(m, 2);
+    return !(std::fabs(determinant3(m)) > kFlatVolume * axes);
+}
+
 // The shape's solid in its own frame, as the primitive draws it; empty for a
 // shape with nothing to show (POV-Ray refuses degenerate solids).
 std::string solid(const CapturedShape& shape) {
@@ -88,7 +111,7 @@ std::string solid(const CapturedShape& shape) {
 
 std::string shapeObject(const CapturedShape& shape, const std::vector<PovTexture>& textures) {
     const std::string head = solid(shape);
-    if (head.empty() || determinant3(shape.worldFromShape) == 0)
+    if (head.empty() || squashesFlat(shape.worldFromShape))
         return "  // " + shape.part + ": flat or empty as drawn, left out\n";
     // The spot light sits inside its bulb: the glowing parts let its light through.
     const bool glows = shape.material.emission[0] != 0 || shape.material.emission[1] != 0 ||
@@ -121,8 +144,8 @@ std::string cameraBlock(const CapturedCamera& camera) {
     const double halfHeight = std::tan(camera.yFovDegrees * kPi / 360);
     return "#declare Picture_Aspect = image_width / image_height;\n"
            "camera {\n  perspective\n  location " + povMirrored(eye) + "\n  right " +
-           povMirrored(side) + " * Picture_Aspect\n  up " + povMirrored(up) + "\n  direction " +
-           povMirrored(forward) + "\n  angle 2 * degrees(atan(" + povNumber(halfHeight) +
+           povMirroredExactly(side) + " * Picture_Aspect\n  up " + povMirroredExactly(up) +
+           "\n  direction " + povMirroredExactly(forward) + "\n  angle 2 * degrees(atan(" + povNumber(halfHeight) +
            " * Picture_Aspect))  // " + povNumber(camera.yFovDegrees) + " degrees high\n}\n";
 }
 
@@ -157,7 +180,7 @@ std::string groupObject(const SceneCapture& capture, const std::vector<PovTextur
     for (const CapturedShape& shape : capture.shapes)
         if (shape.group == group) {
             text += shapeObject(shape, textures);
-            ++count;
+            count += !solid(shape).empty() && !squashesFlat(shape.worldFromShape);
         }
     // A union needs two members; an empty sphere keeps a group of fewer valid.
     for (; count < 2; ++count)

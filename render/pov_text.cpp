@@ -9,24 +9,35 @@ namespace {
 // Below this a value is the rounding of a zero (the view's inverse times the view).
 constexpr double kRoundingZero = 1e-12;
 
+// Digits that give back a double's every bit.
+constexpr int kExactDigits = 17;
+
 // The display's gamma, the one POV-Ray's sRGB output undoes.
 constexpr double kDisplayGamma = 2.2;
 
-} // namespace
-
-std::string povNumber(double value) {
+// value with the given significant digits; 0 for a rounding's trace of zero or a non-number.
+std::string numberWithDigits(double value, int digits) {
     if (std::fabs(value) < kRoundingZero || !std::isfinite(value))
         return "0";  // no "-0", and nothing POV-Ray cannot read
-    char text[32];
-    std::snprintf(text, sizeof text, "%.10g", value);
+    char text[40];
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
     return text;
 }
+
+} // namespace
+
+std::string povNumber(double value) { return numberWithDigits(value, 10); }
 
 std::string povVector(double x, double y, double z) {
     return "<" + povNumber(x) + ", " + povNumber(y) + ", " + povNumber(z) + ">";
 }
 
 std::string povMirrored(const double* v) { return povVector(v[0], v[1], -v[2]); }
+
+std::string povMirroredExactly(const double* v) {
+    return "<" + numberWithDigits(v[0], kExactDigits) + ", " + numberWithDigits(v[1], kExactDigits) +
+           ", " + numberWithDigits(-v[2], kExactDigits) + ">";
+}
 
 double povLinear(double display) {
     return display <= 0 ? display : std::pow(display, kDisplayGamma);
@@ -37,11 +48,13 @@ std::string povLinearColour(double r, double g, double b) {
 }
 
 std::string povString(const std::string& text) {
-    std::string quoted = "\"";
+    std::string pieces = "\"";
     for (char c : text) {
-        if (c == '"' || c == '\\')
-            quoted += '\\';
-        quoted += c;
+        if (c == '\\')
+            pieces += "\", chr(92), \"";
+        else
+            pieces += c == '"' ? std::string("\\\"") : std::string(1, c);
     }
-    return quoted + "\"";
+    pieces += "\"";
+    return text.find('\\') == std::string::npos ? pieces : "concat(" + pieces + ")";
 }

@@ -13,6 +13,10 @@ std::string povVector(double x, double y, double z);
 // left-handed one: z mirrored.
 std::string povMirrored(const double* v);
 
+// The same to the last bit: POV-Ray wants the camera's vectors perpendicular to
+// within 1e-10, which ten digits cannot promise.
+std::string povMirroredExactly(const double* v);
+
 // OpenGL's colours are what the screen shows; POV-Ray computes in linear light.
 // A display value (colour or light intensity) as POV-Ray's linear one; values
 // of 0 and below stay as they are.
@@ -21,5 +25,7 @@ double povLinear(double display);
 // "rgb <r, g, b>" of three display values, linearised.
 std::string povLinearColour(double r, double g, double b);
 
-// text as a POV-Ray string literal: quoted, with backslashes and quotes escaped.
+// text as a POV-Ray string for a file name: quoted, quotes escaped. POV-Ray keeps
+// every other backslash of a file name as it stands, so a text that holds one is
+// a concat() of literals with chr(92) for each backslash.
 std::string povString(const std::string& text);

@@ -34,7 +34,7 @@ std::string usageText() {
         "  A FILE of - is standard output, for one output that is one file: any of a\n"
         "  pose, or in a sequence --video, --values or a --gltf name without #. A\n"
         "  picture, video or glTF file is not written to a terminal. Two outputs may\n"
-        "  not name one file, but for a device such as /dev/null. A device or a pipe\n"
+        "  not name one file, except a device such as /dev/null. A device or a pipe\n"
         "  is written in place.\n"
         "Picture:\n"
         "  --size WxH             width and height in pixels (default 340x296)\n"

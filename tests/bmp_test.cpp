@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 #include "support/test_files.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fcntl.h>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -406,6 +410,21 @@ TEST_F(BmpFileTest, RefusesPathsThatAreNoFileAndSaysWhy) {
     EXPECT_EQ(loadBmp24(nullptr, &width, &height, &error), nullptr);
     EXPECT_EQ(error, "no path or no size outputs given");
     EXPECT_EQ(loadBmp24(dir.path("missing.bmp").c_str(), &width, &height), nullptr) << "without a reason wanted";
+}
+
+// A texture's name may be a named pipe that nobody writes: the reader must not
+// wait for a writer. (Should it wait, a writer is let in so the test can end.)
+TEST_F(BmpFileTest, RefusesANamedPipeWithoutWaitingForAWriter) {
+    const std::string pipe = dir.path("wood.bmp");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    auto loading = std::async(std::launch::async, [&] { return load(pipe); });
+    const bool waited = loading.wait_for(std::chrono::seconds(5)) != std::future_status::ready;
+    if (waited)
+        close(open(pipe.c_str(), O_WRONLY));
+    const Loaded back = loading.get();
+    EXPECT_FALSE(waited) << "the load waited for a writer";
+    EXPECT_FALSE(back.ok);
+    EXPECT_EQ(back.error, "it is not a regular file");
 }
 
 TEST_F(BmpFileTest, SaveRefusesImagesWithoutPixelsAndLeavesExistingFile) {

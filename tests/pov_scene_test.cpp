@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -42,14 +43,16 @@ CapturedShape quad(const char* part) {
     return s;
 }
 
-TEST(PovScene, StringsAreQuotedWithTheirQuotesAndBackslashesEscaped) {
+TEST(PovScene, FileNamesAreQuotedWithTheirQuotesEscapedAndBackslashesSpelledOut) {
     const struct {
         const char* text;
         const char* literal;
     } cases[] = {
         {"/tmp/wood.bmp", "\"/tmp/wood.bmp\""},
         {"/tmp/Bob's \"lamp\"/wood.bmp", "\"/tmp/Bob's \\\"lamp\\\"/wood.bmp\""},
-        {"a\\b c", "\"a\\\\b c\""},
+        // POV-Ray keeps a file name's backslash as it stands: chr(92) says it, even before a quote.
+        {"a\\b c", "concat(\"a\", chr(92), \"b c\")"},
+        {"/tmp/x\\\"/y\\", "concat(\"/tmp/x\", chr(92), \"\\\"/y\", chr(92), \"\")"},
         {"", "\"\""},
     };
     for (const auto& c : cases)
@@ -69,6 +72,11 @@ TEST(PovScene, OneSceneOfMirroredShapesImagesDeclaredOnceAndTheTwoObjectLines) {
     CapturedShape squashed = shape(CapturedKind::Sphere, {1}, "lamp", "squashed", -1);
     squashed.worldFromShape[5] = 0;
     capture.shapes.push_back(squashed);
+    // A Height of 0 as the lamp draws it: the turned frame's y squashed to rounding noise.
+    CapturedShape base = shape(CapturedKind::Cylinder, {0.05, 2.1, 2.1}, "lamp", "height 0", -1);
+    const double heightZero[16] = {1, 0, 0, 0, 0, 0, -1, 0, 0, 1e-20, -4.371138769e-08, 0, 0, 0, 0, 1};
+    std::copy(heightZero, heightZero + 16, base.worldFromShape);
+    capture.shapes.push_back(base);
     CapturedLight sun;
     sun.position[0] = 3;
     sun.position[2] = -4;
@@ -90,9 +98,13 @@ TEST(PovScene, OneSceneOfMirroredShapesImagesDeclaredOnceAndTheTwoObjectLines) {
         << text;
     EXPECT_NE(text.find("// flat: flat or empty as drawn, left out"), std::string::npos);
     EXPECT_NE(text.find("// squashed: flat or empty as drawn, left out"), std::string::npos);
+    EXPECT_NE(text.find("// height 0: flat or empty as drawn, left out"), std::string::npos) << text;
     EXPECT_NE(text.find("light_source { <600, 0, 800> color rgb <1, 1, 1> parallel"),
               std::string::npos)
         << text;
+    // The lamp's one solid and the room's two quads: each union gets its two members.
+    const std::string filler = "sphere { <0, 0, 0>, 0.000001 no_image";
+    EXPECT_EQ(occurrences(text, filler), 1u) << text;
     const std::string ending = "object { Room }\nobject { Lamp }\n";
     EXPECT_EQ(text.compare(text.size() - ending.size(), ending.size(), ending), 0);
     EXPECT_EQ(occurrences(text, "object { Room }"), 1u);

@@ -50,34 +50,31 @@ done
 "$convert" -delay 6 -loop 0 $(printf "$work/hop-%03d.bmp " $(seq 0 2 100)) \
   +dither -colors 96 -layers Optimize "$docs/hop.gif"
 
+# The modeler's picture of the gallery pose beside another program's rendering.
+side_by_side() {  # OTHER_PICTURE OTHER_LABEL OUTPUT
+  "$montage" -font DejaVu-Sans -pointsize 13 -fill '#e0e0e0' -background '#1c1c1c' \
+    -label "modeler (OpenGL)" "$work/modeler.bmp" -label "$2" \
+    "$1" -tile 2x1 -geometry +3+3 -define png:exclude-chunks=date,time "$3"
+  ls -l "$3"
+}
+pose=(-q "$work/close.pos" --set 12=1 --set 5=30 --size 400x300)
+
 # One pose drawn by the modeler and raytraced by POV-Ray from the tool's .pov,
 # which names the copies of its textures beside it in the work folder.
 if command -v povray >/dev/null; then
-  pose=(-q "$work/close.pos" --set 12=1 --set 5=30 --size 400x300)
   "$render" "${pose[@]}" --bmp "$work/modeler.bmp" --pov "$work/pose.pov"
   (cd "$work" && povray +Ipose.pov +Opovray.png +FN +W400 +H300 +A0.1 -D >povray.log 2>&1)
-  "$montage" -font DejaVu-Sans -pointsize 13 -fill '#e0e0e0' -background '#1c1c1c' \
-    -label "modeler (OpenGL)" "$work/modeler.bmp" -label "POV-Ray 3.7 from --pov" \
-    "$work/povray.png" -tile 2x1 -geometry +3+3 -define png:exclude-chunks=date,time \
-    "$docs/pov-ray.png"
-  ls -l "$docs/pov-ray.png"
+  side_by_side "$work/povray.png" "POV-Ray 3.7 from --pov" "$docs/pov-ray.png"
 else
   echo "povray is not installed: docs/pov-ray.png is left as it is" >&2
 fi
 
 # The same pose through the tool's .glb, imported and rendered by Blender.
 if command -v blender >/dev/null; then
-  pose=(-q "$work/close.pos" --set 12=1 --set 5=30 --size 400x300)
   "$render" "${pose[@]}" --bmp "$work/modeler.bmp" --gltf "$work/pose.glb"
   HOME=$work blender -b --factory-startup --python-exit-code 3 --python tools/render-gltf.py \
     -- "$work/pose.glb" "$work/blender.png" 400 300 >"$work/blender.log" 2>&1
-  "$montage" -font DejaVu-Sans -pointsize 13 -fill '#e0e0e0' -background '#1c1c1c' \
-    -label "modeler (OpenGL)" "$work/modeler.bmp" -label "Blender (Cycles) from --gltf" \
-    "$work/blender.png" -tile 2x1 -geometry +3+3 -define png:exclude-chunks=date,time \
-    "$docs/gltf-blender.png"
-  ls -l "$docs/gltf-blender.png"
+  side_by_side "$work/blender.png" "Blender (Cycles) from --gltf" "$docs/gltf-blender.png"
 else
   echo "blender is not installed: docs/gltf-blender.png is left as it is" >&2
 fi
-
-ls -l "$docs/moods-actions.png" "$docs/hop.gif"

@@ -26,6 +26,9 @@
 #include <map>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -333,12 +336,112 @@ TEST_F(PovScene, TexturesFromTheDataFolderAreCopiedBesideTheSceneAndNothingElseI
     EXPECT_EQ(readFile((out / "a.pov").string()), "earlier\n");
 }
 
+// What stands where a copy would go is never read as a texture unless it is a
+// plain file: a folder or a pipe of that name stops the run at once.
+TEST_F(PovScene, AFolderOrAPipeInACopysPlaceIsLeftAndTheRunStops) {
+    const struct {
+        const char* kind;
+        void (*make)(const fs::path&);
+        bool (*stays)(const fs::path&);
+    } cases[] = {
+        {"folder", [](const fs::path& p) { fs::create_directory(p); },
+         [](const fs::path& p) { return fs::is_directory(p); }},
+        {"named pipe", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
+         [](const fs::path& p) { return fs::is_fifo(p); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TempDir empty, out;
+        const fs::path inTheWay = out.dir() / "wood.bmp";
+        c.make(inTheWay);
+        const RenderRun run =
+            runRenderTool({"--pov", out.path("a.pov")}, empty.dir().string(), 20);
+        EXPECT_EQ(run.status, 1) << run.errors;
+        EXPECT_NE(run.errors.find(inTheWay.string()), std::string::npos) << run.errors;
+        EXPECT_TRUE(c.stays(inTheWay));
+        EXPECT_FALSE(fs::exists(out.dir() / "a.pov"));
+    }
+}
+
+// POV-Ray keeps a file name's backslashes as they stand and reads no byte
+// beyond ASCII in one: scenes written in such folders render all the same.
+TEST_F(PovScene, ScenesInFoldersOfAnyNameRenderFromThere) {
+    const char* const folders[] = {"back\\slash", "a\\\"quote after a backslash", "ends\\",
+                                   "$HOME and `tick`", "caf\xc3\xa9 \xe2\x9c\x93"};
+    for (const char* name : folders) {
+        SCOPED_TRACE(name);
+        const fs::path folder = dir.dir() / name;
+        ASSERT_TRUE(fs::create_directory(folder));
+        const RenderRun made = runRenderTool({"--pov", "scene.pov"}, folder.string());
+        ASSERT_EQ(made.status, 0) << made.errors;
+        const PovRun traced = runPovray(folder, "scene.pov", "scene.bmp", 40, 30);
+        EXPECT_EQ(traced.status, 0) << traced.log;
+        EXPECT_FALSE(hasWarning(traced.log)) << traced.log;
+    }
+}
+
+// Poses that POV-Ray is quick to warn about: a Height of 0 squashes the lamp
+// flat (POV-Ray would "change" each flat matrix back to a solid one, so those
+// shapes are left out), and a camera turned off the axes has vectors that ten
+// digits leave not quite perpendicular.
+TEST_F(PovScene, AwkwardPosesRenderWithoutWarning) {
+    const struct {
+        const char* name;
+        const char* camera;  // a position file's first line
+        std::vector<std::string> sets;
+    } cases[] = {
+        {"Height 0", "0.2 3.141593 -20 0 0 0 0", {"--set", "3=0"}},
+        {"turned a little off the axes", "0.2 3.14 -20 0 0 0 0", {}},
+        {"the gallery's close camera", "0.15 2.55 -19 0 0 2 0", {"--set", "12=1"}},
+    };
+    const fs::path folder = texturedFolder();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile((folder / "pose.pos").string(), std::string(c.camera) + "\n");
+        std::vector<std::string> args = {"pose.pos", "--pov", "pose.pov"};
+        args.insert(args.end(), c.sets.begin(), c.sets.end());
+        const RenderRun made = runRenderTool(args, folder.string());
+        ASSERT_EQ(made.status, 0) << made.errors;
+        const PovRun traced = runPovray(folder, "pose.pov", "pose.bmp", 40, 30);
+        EXPECT_EQ(traced.status, 0);
+        EXPECT_FALSE(hasWarning(traced.log)) << traced.log;
+    }
+}
+
+// A scene to a device or a pipe has no folder of its own: its copies go to the
+// working folder, as for standard output, never beside the device.
+TEST_F(PovScene, ASceneToADeviceCopiesItsTexturesIntoTheWorkingFolder) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "making a device node needs root";
+    const fs::path devices = dir.dir() / "devices", work = dir.dir() / "work";
+    fs::create_directory(devices);
+    fs::create_directory(work);
+    ASSERT_EQ(mknod((devices / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    const RenderRun made = runRenderTool({"--pov", (devices / "null").string()}, work.string());
+    ASSERT_EQ(made.status, 0) << made.errors;
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(devices))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, std::set<std::string>{"null"});
+    for (const char* texture : kTextureFiles)
+        EXPECT_TRUE(fs::exists(work / texture)) << texture;
+
+    // A device that takes nothing: the failure names the system's reason.
+    ASSERT_EQ(mknod((devices / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+    const RenderRun full = runRenderTool({"--pov", (devices / "full").string()}, work.string());
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.errors.find("No space left on device"), std::string::npos) << full.errors;
+}
+
 TEST_F(PovScene, NamesThatMeetExitWithTwoAndWriteNothing) {
     const std::vector<std::vector<std::string>> lines = {
         {"--pov", dir.path("same"), "--bmp", dir.path("./same")},
         {"--pov", dir.path("f0#.x"), "--ray", dir.path("f##.x"), "--frames", "20"},
         {"--pov", dir.path("a1#.pov"), "--bmp", dir.path("a#.pov"), "--frames", "20"},
         {"--pov", dir.path("a.pov"), "--frames", "3"},
+        // The textures' copies beside a scene are outputs of the run too.
+        {"--pov", dir.path("wood.bmp")},
+        {"--pov", dir.path("a.pov"), "--bmp", dir.path("steel.bmp")},
     };
     for (const auto& line : lines) {
         SCOPED_TRACE(testing::PrintToString(line));
@@ -354,6 +457,13 @@ TEST_F(PovScene, FilesThatCannotBeWrittenExitWithOneAndLoseNothing) {
     const RenderRun missing = runRenderTool({"--pov", dir.path("no/such/folder/a.pov")}, dataDir());
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.errors.find("cannot write"), std::string::npos) << missing.errors;
+
+    // A folder for the scene's name: refused before any texture is copied into it.
+    TempDir elsewhere;
+    const RenderRun folder = runRenderTool({"--pov", elsewhere.dir().string() + "/"}, dataDir());
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_NE(folder.errors.find("Is a directory"), std::string::npos) << folder.errors;
+    EXPECT_TRUE(elsewhere.names().empty());
 
     // A full disk: the textures cannot be copied, and the earlier scene stays.
     TempDir noTextures;  // the textures come from the data folder and must be copied

@@ -123,7 +123,8 @@ bool settleKeyedFrames(RenderOptions& options, bool framesGiven, std::string* er
     return true;
 }
 
-bool checkAnimation(RenderOptions& options, bool rangeGiven, bool fpsGiven, std::string* error) {
+bool checkAnimation(RenderOptions& options, bool rangeGiven, bool fpsGiven, bool interpolateGiven,
+                    std::string* error) {
     for (const ControlSetting& setting : options.settings)
         for (const ControlSweep& sweep : options.sweeps)
             if (setting.index == sweep.index)
@@ -147,6 +148,9 @@ bool checkAnimation(RenderOptions& options, bool rangeGiven, bool fpsGiven, std:
                                ": a name without # is one animated file of the run, which "
                                "--part cannot split: give the name a # for a file per frame, "
                                "or --range FIRST:LAST for one file of those frames");
+    // Sweeps are straight lines: without keys the choice would change nothing.
+    if (interpolateGiven && options.keys.empty())
+        return fail(error, "--interpolate needs --key FRAME=FILE");
     if (fpsGiven && options.videoPath.empty())
         return fail(error, "--fps needs --video FILE");
     return true;

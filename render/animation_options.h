@@ -25,4 +25,5 @@ bool takePartOption(RenderOptions& options, const std::string& value, std::strin
 bool settleKeyedFrames(RenderOptions& options, bool framesGiven, std::string* error);
 
 // After the frame checks: the part's frames, and what may not go together.
-bool checkAnimation(RenderOptions& options, bool rangeGiven, bool fpsGiven, std::string* error);
+bool checkAnimation(RenderOptions& options, bool rangeGiven, bool fpsGiven, bool interpolateGiven,
+                    std::string* error);

@@ -287,6 +287,7 @@ bool checkWhole(Parser& parser) {
     return settleKeyedFrames(o, parser.given.count("--frames") > 0, &parser.error) &&
            checkFrames(parser) &&
            checkAnimation(o, parser.rangeGiven, parser.given.count("--fps") > 0,
+                          parser.given.count("--interpolate") > 0,
                           &parser.error) &&
            checkNames(parser);
 }

@@ -287,6 +287,8 @@ TEST(AnimationCommandLine, KeysCameraValuesVideosAndParts) {
         {{"--video", "a.mp4", "--fps", "-5"}, "must be above 0"},
         {{"--video", "a.mp4", "--fps", "fast"}, "is not a number"},
         {{"--bmp", "a.bmp", "--fps", "25"}, "--fps needs --video"},
+        {{"--ray", "a#.ray", "--frames", "3", "--sweep", "5=0:1", "--interpolate", "linear"},
+         "--interpolate needs --key"},
         {{"--ray", "a#.ray", "--frames", "3", "--set", "5=1", "--sweep", "5=0:1"},
          "control 5 is given both --set and --sweep"},
         {{"--ray", "a#.ray", "--frames", "3", "--sweep", "azimuth=0:1", "--sweep", "azimuth=1:2"},

@@ -15,6 +15,26 @@ int refuse(const std::string& problem) {
     return 2;
 }
 
+// No output may replace a file the run reads its pose from (a key file may be
+// read at several frames, so each input is checked only against the outputs).
+bool outputsSpareInputs(const RenderOptions& options, const std::vector<OutputPath>& outputs,
+                        std::string* clash) {
+    std::vector<OutputPath> inputs;
+    if (!options.positionFile.empty())
+        inputs.push_back({"the position file", options.positionFile, false, true});
+    for (const KeyFile& key : options.keys)
+        inputs.push_back({"--key", key.path, false, true});
+    for (const OutputPath& input : inputs) {
+        if (input.path == "-")
+            continue;
+        std::vector<OutputPath> withInput = outputs;
+        withInput.push_back(input);
+        if (!checkOutputPaths(withInput, outputFrames(options), clash))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -41,7 +61,8 @@ int main(int argc, char** argv) {
                  commandLine.options, pov, commandLine.options.firstFrame)))
             outputs.push_back({"--pov's texture copy", copy, false});
     std::string clash;
-    if (!checkOutputPaths(outputs, outputFrames(commandLine.options), &clash))
+    if (!checkOutputPaths(outputs, outputFrames(commandLine.options), &clash) ||
+        !outputsSpareInputs(commandLine.options, outputs, &clash))
         return refuse(clash);
     return renderSequence(commandLine.options);
 }

@@ -82,6 +82,32 @@ TEST_F(RenderAnimation, AKeyedSequenceBeginsAndEndsOnTheRendersOfItsKeys) {
         << "smooth eases out of the first key, linear does not";
 }
 
+TEST_F(RenderAnimation, NoOutputReplacesAFileThePoseIsReadFrom) {
+    const std::string a = readFile(dir.path("a.pos"));
+    const struct {
+        std::vector<std::string> args;
+        const char* input;
+    } cases[] = {
+        {{"--key", "0=" + dir.path("a.pos"), "--key", "4=" + dir.path("b.pos"), "--values",
+          dir.path("a.pos")},
+         "--key"},
+        {{"--key", "0=" + dir.path("a.pos"), "--frames", "2", "--gltf", dir.path("a.pos")},
+         "--key"},
+        {{dir.path("a.pos"), "--ray", dir.path(".") + "/a.pos"}, "the position file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const RenderRun run = render(c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.errors.find(c.input), std::string::npos) << run.errors;
+        EXPECT_EQ(readFile(dir.path("a.pos")), a);
+    }
+    // One key file at two frames is read twice, not written.
+    expectStatus({"-q", "--key", "0=" + dir.path("a.pos"), "--key", "2=" + dir.path("a.pos"),
+                  "--values", dir.path("v.csv")},
+                 0);
+}
+
 TEST_F(RenderAnimation, AKeyedChangeOfMoodRestartsTheAction) {
     // Poking in the normal mood, then from frame 30 in the happy mood; the start-up camera.
     writeFile(dir.path("poke.pos"), "0.2 3.1415927 -20 0 0 0 0\n12 0\n13 1\n");

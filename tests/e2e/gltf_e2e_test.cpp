@@ -23,21 +23,6 @@ std::string sourceDir() {
     return source ? source : "";
 }
 
-// A child program's exit status and what it printed.
-RenderRun runProgram(const std::vector<std::string>& argv, const std::string& workDir,
-                     double seconds) {
-    TempDir logs;
-    ProgramProcess process;
-    RenderRun run;
-    if (!process.start(argv, workDir, {"DISPLAY", "WAYLAND_DISPLAY"}, logs.path("stdout"),
-                       logs.path("stderr")))
-        return run;
-    run.status = process.waitForExit(seconds).value_or(-1);
-    run.output = readFile(logs.path("stdout"));
-    run.errors = readFile(logs.path("stderr"));
-    return run;
-}
-
 class GltfTool : public testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(sourceDir().empty()) << "MODELER_SOURCE_DIR is not set"; }

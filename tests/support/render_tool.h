@@ -16,12 +16,10 @@ struct RenderRun {
     std::string errors;  // what it wrote on standard error
 };
 
-// Runs modeler-render with args in workDir, DISPLAY and WAYLAND_DISPLAY removed.
-inline RenderRun runRenderTool(const std::vector<std::string>& args, const std::string& workDir,
-                               double seconds = 120) {
+// Runs the program argv in workDir, DISPLAY and WAYLAND_DISPLAY removed.
+inline RenderRun runProgram(const std::vector<std::string>& argv, const std::string& workDir,
+                            double seconds = 120) {
     TempDir logs;
-    std::vector<std::string> argv = {MODELER_RENDER_EXECUTABLE};
-    argv.insert(argv.end(), args.begin(), args.end());
     ProgramProcess process;
     RenderRun run;
     if (!process.start(argv, workDir, {"DISPLAY", "WAYLAND_DISPLAY"}, logs.path("stdout"),
@@ -31,4 +29,12 @@ inline RenderRun runRenderTool(const std::vector<std::string>& args, const std::
     run.output = readFile(logs.path("stdout"));
     run.errors = readFile(logs.path("stderr"));
     return run;
+}
+
+// Runs modeler-render with args in workDir, as runProgram does.
+inline RenderRun runRenderTool(const std::vector<std::string>& args, const std::string& workDir,
+                               double seconds = 120) {
+    std::vector<std::string> argv = {MODELER_RENDER_EXECUTABLE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runProgram(argv, workDir, seconds);
 }

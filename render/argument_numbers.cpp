@@ -50,6 +50,11 @@ bool isWholeNumber(const std::string& text) {
            text.find_first_not_of("0123456789", signLength) == std::string::npos;
 }
 
+bool isWholeNumberOutsideInt(const std::string& text) {
+    int unused = 0;
+    return isWholeNumber(text) && !readInteger(text, unused);
+}
+
 std::string integerRefusal(const std::string& text) {
     if (!isWholeNumber(text))
         return "\"" + text + "\" is not a whole number";

@@ -10,6 +10,9 @@ bool readInteger(const std::string& text, int& value);
 // Whether text is a decimal whole number with an optional sign, of any size.
 bool isWholeNumber(const std::string& text);
 
+// Whether text is a whole number that readInteger refuses for its size.
+bool isWholeNumberOutsideInt(const std::string& text);
+
 // Why readInteger refuses text, to follow an option's name: "\"many\" is not a
 // whole number", or "2147483648 is too large (at most 2147483647)" for a whole
 // number outside int.

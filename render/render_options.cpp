@@ -65,7 +65,7 @@ bool takeSize(Parser& parser, const std::string& value) {
     if (!splitAt(value, 'x', width, height))
         return refuse(parser, "--size " + inQuotes(value) + " is not WIDTHxHEIGHT in pixels");
     for (const std::string* side : {&width, &height})
-        if (!readInteger(*side, w) && isWholeNumber(*side))
+        if (isWholeNumberOutsideInt(*side))
             return refuse(parser, "--size " + value + ": " + integerRefusal(*side));
     if (!readInteger(width, w) || !readInteger(height, h))
         return refuse(parser, "--size " + inQuotes(value) + " is not WIDTHxHEIGHT in pixels");
@@ -150,7 +150,7 @@ bool takeRange(Parser& parser, const std::string& value) {
     if (!splitAt(value, ':', first, last))
         return refuse(parser, "--range " + inQuotes(value) + " is not FIRST:LAST (frame numbers)");
     for (const std::string* end : {&first, &last})
-        if (!readInteger(*end, f) && isWholeNumber(*end))
+        if (isWholeNumberOutsideInt(*end))
             return refuse(parser, "--range " + value + ": " + integerRefusal(*end));
     if (!readInteger(first, f) || !readInteger(last, l))
         return refuse(parser, "--range " + inQuotes(value) + " is not FIRST:LAST (frame numbers)");

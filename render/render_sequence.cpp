@@ -67,6 +67,15 @@ void primeBefore(FrameRenderer& renderer, const RenderOptions& options,
     renderer.draw(controlsAt(first - 1));
 }
 
+// Draws frame's controls; when a later draw of the frame follows, this one leaves
+// the action clock to it.
+void drawFrame(FrameRenderer& renderer, const LampControlValues& controls, bool laterDrawFollows) {
+    if (laterDrawFollows)
+        renderer.drawKeepingClock(controls);
+    else
+        renderer.draw(controls);
+}
+
 // A strict run ends at the first OpenGL error, before the frame it spoils is written.
 bool strictDrawFailed(bool strict, int frame, std::string* error) {
     if (!strict || !anyGlErrorSeen())
@@ -109,6 +118,13 @@ bool writePicture(const FrameRenderer& renderer, int frame, bool strict,
     return !video || video->addFrame(pixels.data(), error);
 }
 
+// After a draw whose pixels are never read: running out of memory there spoils no
+// file, so only a strict run's other errors end it.
+bool exportDrawFailed(bool strict, int frame, std::string* error) {
+    takeGlErrors(frame);
+    return strictDrawFailed(strict, frame, error);
+}
+
 bool writeRayScene(FrameRenderer& renderer, int frame, bool strict, const std::string& path,
                    bool drawFollows,
                    const LampControlValues& controls, std::string* error) {
@@ -116,13 +132,8 @@ bool writeRayScene(FrameRenderer& renderer, int frame, bool strict, const std::s
         *error = "cannot write " + path + ": " + rayExportError();
         return false;
     }
-    if (drawFollows)
-        renderer.drawKeepingClock(controls);
-    else
-        renderer.draw(controls);
-    // The export's pixels are never read, so running out of memory there spoils no file.
-    takeGlErrors(frame);
-    if (strictDrawFailed(strict, frame, error)) {
+    drawFrame(renderer, controls, drawFollows);
+    if (exportDrawFailed(strict, frame, error)) {
         abandonRayExport();
         return false;
     }
@@ -143,11 +154,7 @@ bool writeFrame(FrameRenderer& renderer, const RenderOptions& options, int frame
     // The scene files are written from one capture of the frame, drawn last.
     const bool scene = gltf.active() || !options.povPath.empty();
     if (!options.bmpPath.empty() || video) {
-        // A later draw of this frame follows, so the picture's draw leaves the clock alone.
-        if (ray || scene)
-            renderer.drawKeepingClock(controls);
-        else
-            renderer.draw(controls);
+        drawFrame(renderer, controls, ray || scene);
         const std::string bmpPath = options.bmpPath.empty()
                                         ? std::string()
                                         : outputFileName(options, options.bmpPath, frame);
@@ -160,9 +167,7 @@ bool writeFrame(FrameRenderer& renderer, const RenderOptions& options, int frame
         return false;
     if (scene) {
         const SceneCapture capture = captureFrame(renderer, controls, ActionClock::Advance);
-        // The export's pixels are never read, so running out of memory there spoils no file.
-        takeGlErrors(frame);
-        if (strictDrawFailed(options.strict, frame, error))
+        if (exportDrawFailed(options.strict, frame, error))
             return false;
         if (!options.povPath.empty() &&
             !writePovFile(outputFileName(options, options.povPath, frame), capture, error))

@@ -18,11 +18,17 @@ namespace {
 // Every field, so that a wrong one shows in the failure message.
 std::string describe(const RenderOptions& o) {
     std::ostringstream out;
-    out << "pos=" << o.positionFile << " ray=" << o.rayPath << " bmp=" << o.bmpPath << " gltf=" << o.gltfPath << " size="
-        << o.width << "x" << o.height << " quality=" << static_cast<int>(o.quality)
-        << " mode=" << static_cast<int>(o.mode) << " sequence=" << o.sequence
-        << " frames=" << o.frameCount << " range=" << o.firstFrame << ":" << o.lastFrame
-        << " quiet=" << o.quiet << " set=";
+    out << "pos=" << o.positionFile << " ray=" << o.rayPath << " bmp=" << o.bmpPath
+        << " gltf=" << o.gltfPath << " pov=" << o.povPath << " values=" << o.valuesPath
+        << " video=" << o.videoPath << " fps=" << o.fps << " size=" << o.width << "x" << o.height
+        << " quality=" << static_cast<int>(o.quality) << " mode=" << static_cast<int>(o.mode)
+        << " sequence=" << o.sequence << " frames=" << o.frameCount << " range=" << o.firstFrame
+        << ":" << o.lastFrame << " part=" << o.partGiven << ":" << o.part.index << "/"
+        << o.part.count << " interpolate=" << static_cast<int>(o.interpolation)
+        << " strict=" << o.strict << " quiet=" << o.quiet << " keys=";
+    for (const KeyFile& key : o.keys)
+        out << key.frame << "=" << key.path << ",";
+    out << " set=";
     out.precision(17);
     for (const ControlSetting& s : o.settings)
         out << s.index << "=" << s.value << ",";
@@ -30,6 +36,14 @@ std::string describe(const RenderOptions& o) {
     for (const ControlSweep& s : o.sweeps)
         out << s.index << "=" << s.from << ":" << s.to << ",";
     return out.str();
+}
+
+// A sequence of frames frames, of which first..last are written.
+void setSequence(RenderOptions& o, int frames, int first, int last) {
+    o.sequence = true;
+    o.frameCount = frames;
+    o.firstFrame = first;
+    o.lastFrame = last;
 }
 
 struct GoodLine {
@@ -73,38 +87,27 @@ TEST(RenderCommandLine, GoodLinesGiveTheirOptions) {
         {{"--frames", "61", "--ray", "poke-##.ray"},
          [](RenderOptions& o) {
              o.rayPath = "poke-##.ray";
-             o.sequence = true;
-             o.frameCount = 61;
-             o.firstFrame = 0;
-             o.lastFrame = 60;
+             setSequence(o, 61, 0, 60);
          }},
         {{"--frames=101", "--sweep", "11=0:100", "--sweep=9=0:-90", "--range", "25:75", "--bmp",
           "out/hop-####.bmp"},
          [](RenderOptions& o) {
              o.bmpPath = "out/hop-####.bmp";
-             o.sequence = true;
-             o.frameCount = 101;
-             o.firstFrame = 25;
-             o.lastFrame = 75;
+             setSequence(o, 101, 25, 75);
              o.sweeps = {{11, 0, 100}, {9, 0, -90}};
          }},
         // One frame needs no '#', and a sweep of one frame stays at FROM.
         {{"--frames", "1", "--bmp", "one.bmp", "--sweep", "0=-5:5"},
          [](RenderOptions& o) {
              o.bmpPath = "one.bmp";
-             o.sequence = true;
-             o.frameCount = 1;
-             o.firstFrame = o.lastFrame = 0;
+             setSequence(o, 1, 0, 0);
              o.sweeps = {{0, -5, 5}};
          }},
         // A glTF name needs no '#' in a sequence: it is then one animated file.
         {{"--gltf", "hop.glb", "--frames", "61", "--range", "10:20"},
          [](RenderOptions& o) {
              o.gltfPath = "hop.glb";
-             o.sequence = true;
-             o.frameCount = 61;
-             o.firstFrame = 10;
-             o.lastFrame = 20;
+             setSequence(o, 61, 10, 20);
          }},
         {{"--gltf=pose.glb", "--bmp", "pose.bmp"},
          [](RenderOptions& o) {
@@ -116,10 +119,7 @@ TEST(RenderCommandLine, GoodLinesGiveTheirOptions) {
          [](RenderOptions& o) {
              o.gltfPath = "f-1#.x";
              o.rayPath = "f-##.x";
-             o.sequence = true;
-             o.frameCount = 30;
-             o.firstFrame = 20;
-             o.lastFrame = 29;
+             setSequence(o, 30, 20, 29);
          }},
         {{"--bmp", "a.bmp", "--", "--odd.pos"},
          [](RenderOptions& o) {

@@ -61,7 +61,7 @@ TEST_F(RenderAnimation, AKeyedSequenceBeginsAndEndsOnTheRendersOfItsKeys) {
         expectStatus({"-q", "--key", "0=" + dir.path("a.pos"), "--key", "6=" + dir.path("b.pos"),
                       "--interpolate", kind, "--ray", folder + "/k-#.ray"},
                      0);
-        EXPECT_EQ(fs::path(folder + "/k-6.ray").filename(), "k-6.ray");
+        EXPECT_TRUE(fs::exists(folder + "/k-6.ray"));
         EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 7)
             << "the sequence ends at the last key";
     }

@@ -58,8 +58,7 @@ bool readSweepNumber(int id, const std::string& text, double& value) {
 bool takeKeyOption(RenderOptions& options, const std::string& value, std::string* error) {
     const size_t at = value.find('=');
     int frame = 0;
-    if (at != std::string::npos && isWholeNumber(value.substr(0, at)) &&
-        !readInteger(value.substr(0, at), frame))
+    if (at != std::string::npos && isWholeNumberOutsideInt(value.substr(0, at)))
         return fail(error, "--key " + value + ": the frame " + integerRefusal(value.substr(0, at)));
     if (at == std::string::npos || !readInteger(value.substr(0, at), frame))
         return fail(error, "--key \"" + value + "\" is not FRAME=FILE");

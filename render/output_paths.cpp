@@ -54,10 +54,7 @@ fs::path canonicalFolder(const std::string& folder) {
 
 // Splits path at its last '/' into a canonical folder and a name.
 std::pair<fs::path, std::string> folderAndName(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return {canonicalFolder("."), path};
-    return {canonicalFolder(slash == 0 ? "/" : path.substr(0, slash)), path.substr(slash + 1)};
+    return {canonicalFolder(folderOf(path)), path.substr(path.rfind('/') + 1)};  // npos + 1 is 0
 }
 
 Candidate candidateOf(const OutputPath& output, const OutputFrames& frames) {

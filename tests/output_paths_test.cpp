@@ -8,6 +8,8 @@
 #include "support/test_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -190,10 +192,6 @@ TEST(OutputPaths, TwoOutputsThatReachOneFileAreRefusedNamingBoth) {
          {{"--ray", "../same.out", false}, {"--bmp", "same.out", true}},
          kOneFrame,
          nullptr},
-        {"a character device takes several outputs",
-         {{"--ray", "/dev/null", false}, {"--bmp", "/dev/null", true}},
-         kOneFrame,
-         nullptr},
         {"one output alone", {{"--bmp", "f-#.bmp", true}}, {true, 0, 0}, nullptr},
         {"an output not given", {{"--ray", "", false}, {"--bmp", "", true}}, kOneFrame, nullptr},
     };
@@ -211,6 +209,18 @@ TEST(OutputPaths, TwoOutputsThatReachOneFileAreRefusedNamingBoth) {
     }
     EXPECT_EQ(readFile(dir.path("w/real.out")), "x") << "the check wrote a file";
     EXPECT_FALSE(fs::exists(dir.path("w/notyet.out")));
+}
+
+TEST(OutputPaths, ACharacterDeviceTakesSeveralOutputs) {
+    // A node of the scratch folder's own: the machine's /dev stays out of the tests.
+    if (geteuid() != 0)
+        GTEST_SKIP() << "making a device node needs root";
+    TempDir dir;
+    const std::string null = dir.path("null");
+    ASSERT_EQ(mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    std::string error;
+    EXPECT_TRUE(checkOutputPaths({{"--ray", null, false}, {"--bmp", null, true}}, kOneFrame, &error))
+        << error;
 }
 
 TEST(OutputPaths, StandardOutputMeetsTheFileItIsAndNoPictureGoesToATerminal) {

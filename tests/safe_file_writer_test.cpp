@@ -300,6 +300,25 @@ struct TargetKindCase {
     std::set<std::string> names;                // the folder's names afterwards
 };
 
+// A device node made by root: saving to it leaves the node of that kind and number.
+TargetKindCase deviceNodeCase(const char* kind, const std::string& name, mode_t mode,
+                              unsigned major, unsigned minor, const char* failure) {
+    const dev_t device = makedev(major, minor);
+    return {kind,
+            Who::Root,
+            false,
+            [=](TempDir& d) {
+                EXPECT_EQ(mknod(d.path(name).c_str(), mode, device), 0);
+                return d.path(name);
+            },
+            failure,
+            [=](TempDir& d) {
+                EXPECT_EQ(kindAt(d.path(name)), mode & S_IFMT);
+                EXPECT_EQ(deviceNumberAt(d.path(name)), device);
+            },
+            {name}};
+}
+
 TEST(SafeFileWriter, EachTargetKindIsSavedReplacedWrittenInPlaceOrLeftAlone) {
     const TargetKindCase cases[] = {
         {"nothing there",
@@ -358,46 +377,11 @@ TEST(SafeFileWriter, EachTargetKindIsSavedReplacedWrittenInPlaceOrLeftAlone) {
              EXPECT_EQ(readFile(d.path("made")), kPayload);
          },
          {"first", "second", "made"}},
-        {"character device (a null device)",
-         Who::Root,
-         false,
-         [](TempDir& d) {
-             EXPECT_EQ(mknod(d.path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
-             return d.path("null");
-         },
-         "",
-         [](TempDir& d) {
-             EXPECT_EQ(kindAt(d.path("null")), S_IFCHR);
-             EXPECT_EQ(deviceNumberAt(d.path("null")), makedev(1, 3));
-         },
-         {"null"}},
-        {"character device that is full",
-         Who::Root,
-         false,
-         [](TempDir& d) {
-             EXPECT_EQ(mknod(d.path("full").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
-             return d.path("full");
-         },
-         "No space left on device",
-         [](TempDir& d) {
-             EXPECT_EQ(kindAt(d.path("full")), S_IFCHR);
-             EXPECT_EQ(deviceNumberAt(d.path("full")), makedev(1, 7));
-         },
-         {"full"}},
-        {"block device",
-         Who::Root,
-         false,
-         [](TempDir& d) {
-             // The first loop device: the node is never opened, so none needs to exist.
-             EXPECT_EQ(mknod(d.path("disk").c_str(), S_IFBLK | 0600, makedev(7, 0)), 0);
-             return d.path("disk");
-         },
-         "block device",
-         [](TempDir& d) {
-             EXPECT_EQ(kindAt(d.path("disk")), S_IFBLK);
-             EXPECT_EQ(deviceNumberAt(d.path("disk")), makedev(7, 0));
-         },
-         {"disk"}},
+        // The first loop device's node is never opened, so none needs to exist.
+        deviceNodeCase("character device (a null device)", "null", S_IFCHR | 0666, 1, 3, ""),
+        deviceNodeCase("character device that is full", "full", S_IFCHR | 0666, 1, 7,
+                       "No space left on device"),
+        deviceNodeCase("block device", "disk", S_IFBLK | 0600, 7, 0, "block device"),
         {"directory",
          Who::Anyone,
          false,

@@ -51,7 +51,8 @@ wait "$background" || true
 
 for i in "${!runs[@]}"; do
   r=${runs[$i]}
-  status=$(cat "$work/$r/status" 2>/dev/null || echo "$fg_status")
+  # A run's shell that the same Ctrl+C ended writes no status: it ended on SIGINT, as 130.
+  status=$(cat "$work/$r/status" 2>/dev/null || echo 130)
   [ "$r" = fg ] && status=$fg_status
   case "$status" in 0 | 130) ;; *) fail "$r: exit status $status after Ctrl+C" ;; esac
   if grep -q 'X I/O error\|XIO' "$work/$r/err"; then

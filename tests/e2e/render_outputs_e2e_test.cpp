@@ -56,12 +56,17 @@ TEST(RenderOutputs, StandardOutputAndPipesGiveTheBytesOfAFile) {
               0);
     ASSERT_EQ(runScript(kTool + " --quality medium --ray - 2>ray.err | cat >piped.ray", dir.dir()),
               0);
-    // The same through the names of standard output and of a process substitution.
-    ASSERT_EQ(runScript(kTool + " --quality medium --bmp /dev/stdout | cat >stdout.bmp", dir.dir()),
+    // The same through the system's links to open files, as /dev/stdout and a process
+    // substitution's /dev/fd/N name them; reached through /proc, so the machine's /dev
+    // stays out of the tests.
+    ASSERT_EQ(runScript("ln -s /proc/self/fd/1 stdout-link && " + kTool +
+                            " --quality medium --bmp stdout-link | cat >stdout.bmp",
+                        dir.dir()),
               0);
-    ASSERT_EQ(
-        runScript(kTool + " --quality medium --bmp >(cat >substituted.bmp); wait $!", dir.dir()),
-        0);
+    ASSERT_EQ(runScript(kTool + " --quality medium --bmp /proc/self/fd/3 3> >(cat >substituted.bmp);"
+                                " wait $!",
+                        dir.dir()),
+              0);
     EXPECT_EQ(readBytes(dir.path("stdout.bmp")), readBytes(dir.path("file.bmp")));
     EXPECT_EQ(readBytes(dir.path("substituted.bmp")), readBytes(dir.path("file.bmp")));
     EXPECT_EQ(readBytes(dir.path("piped.bmp")), readBytes(dir.path("file.bmp")));
@@ -70,7 +75,9 @@ TEST(RenderOutputs, StandardOutputAndPipesGiveTheBytesOfAFile) {
     EXPECT_EQ(readFile(dir.path("ray.err")), "Ray file format output is buggy (kelm)\n");
     EXPECT_EQ(dir.names(),
               (std::set<std::string>{"file.bmp", "file.ray", "piped.bmp", "piped.ray", "bmp.err",
-                                     "ray.err", "stdout.bmp", "substituted.bmp"}));
+                                     "ray.err", "stdout-link", "stdout.bmp", "substituted.bmp"}))
+        << "no temporary is left, and the link stays";
+    EXPECT_TRUE(fs::is_symlink(dir.path("stdout-link")));
 }
 
 TEST(RenderOutputs, APictureIsNotWrittenToATerminal) {

@@ -23,10 +23,10 @@ void faceNormal(const MeshVertex& a, const MeshVertex& b, const MeshVertex& c, d
     out[2] = e1[0] * e2[1] - e1[1] * e2[0];
 }
 
-// True when the triangle covers no area (two corners on one point, or all on a line).
-bool hasNoArea(const MeshVertex& a, const MeshVertex& b, const MeshVertex& c) {
-    double normal[3];
-    faceNormal(a, b, c, normal);
+// True when the triangle, of the given face normal, covers no area (two corners
+// on one point, or all on a line).
+bool hasNoArea(const MeshVertex& a, const MeshVertex& b, const MeshVertex& c,
+               const double normal[3]) {
     double edge[3][3];
     for (int k = 0; k < 3; ++k) {
         edge[0][k] = double(b.position[k]) - a.position[k];
@@ -127,10 +127,10 @@ ShapeMesh meshFromBatches(const ShapeBatches& batches) {
             uint32_t a = corners[t], b = corners[t + 1], c = corners[t + 2];
             const MeshVertex &va = batch.vertices[a], &vb = batch.vertices[b],
                              &vc = batch.vertices[c];
-            if (hasNoArea(va, vb, vc))
-                continue;
             double face[3];
             faceNormal(va, vb, vc, face);
+            if (hasNoArea(va, vb, vc, face))
+                continue;
             double normals[3] = {};
             for (const MeshVertex* v : {&va, &vb, &vc})
                 for (int k = 0; k < 3; ++k)

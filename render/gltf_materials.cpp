@@ -67,8 +67,6 @@ int GltfMaterials::materialOf(const CapturedShape& shape, int textureIndex) {
     std::vector<double> base, glow;
     colourInUnitRange(m.diffuse, base);
     const double strength = colourInUnitRange(m.emission, glow);
-    for (double& c : base)
-        c = std::min(c, 1.0);
     const std::string key = colourKey(base) + colourKey(glow) + std::to_string(strength) + "/" +
                             std::to_string(textureIndex);
     auto found = materials.find(key);
@@ -76,7 +74,7 @@ int GltfMaterials::materialOf(const CapturedShape& shape, int textureIndex) {
         return found->second;
 
     tinygltf::Material material;
-    material.name = shape.part.empty() ? capturedKindName(shape.kind) : shape.part;
+    material.name = shapeName(shape);
     material.doubleSided = true;  // the view culls no faces
     material.pbrMetallicRoughness.baseColorFactor = {base[0], base[1], base[2], 1};
     material.pbrMetallicRoughness.metallicFactor = 0;

@@ -56,6 +56,10 @@ const char* capturedKindName(CapturedKind kind) {
     return "shape";
 }
 
+std::string shapeName(const CapturedShape& shape) {
+    return shape.part.empty() ? capturedKindName(shape.kind) : shape.part;
+}
+
 bool givesTexCoords(CapturedKind kind) {
     return kind == CapturedKind::Sphere || kind == CapturedKind::Cylinder ||
            kind == CapturedKind::Quad;
@@ -74,26 +78,25 @@ GltfMeshes::GltfMeshes(tinygltf::Model& target, GltfBuffer& data,
     : model(target), buffer(data), tessellation(shapesTessellation) {}
 
 int GltfMeshes::meshOf(const CapturedShape& shape, bool textured, int material) {
-    const std::string key = shapeGeometryKey(shape) + (textured ? "/textured/" : "/plain/") +
-                            std::to_string(material);
+    const std::string geometryKey = shapeGeometryKey(shape) + (textured ? "/textured" : "/plain");
+    const std::string key = geometryKey + "/" + std::to_string(material);
     auto found = meshes.find(key);
     if (found != meshes.end())
         return found->second;
     tinygltf::Primitive primitive;
-    if (!geometryOf(shape, textured, primitive))
+    if (!geometryOf(shape, geometryKey, textured, primitive))
         return meshes[key] = -1;
     primitive.material = material;
     primitive.mode = TINYGLTF_MODE_TRIANGLES;
     tinygltf::Mesh mesh;
-    mesh.name = shape.part.empty() ? capturedKindName(shape.kind) : shape.part;
+    mesh.name = shapeName(shape);
     mesh.primitives.push_back(primitive);
     model.meshes.push_back(mesh);
     return meshes[key] = int(model.meshes.size() - 1);
 }
 
-bool GltfMeshes::geometryOf(const CapturedShape& shape, bool textured,
+bool GltfMeshes::geometryOf(const CapturedShape& shape, const std::string& key, bool textured,
                             tinygltf::Primitive& primitive) {
-    const std::string key = shapeGeometryKey(shape) + (textured ? "/textured" : "/plain");
     auto found = geometries.find(key);
     if (found != geometries.end()) {
         primitive = found->second;

@@ -13,6 +13,9 @@
 // The shape's kind as a word ("sphere", "open cone", ...), for names.
 const char* capturedKindName(CapturedKind kind);
 
+// The name of the shape's node, mesh and material: its part, or else its kind's word.
+std::string shapeName(const CapturedShape& shape);
+
 // Shapes that give texture coordinates: GLU's quadrics and the floor and walls.
 bool givesTexCoords(CapturedKind kind);
 
@@ -28,8 +31,10 @@ public:
     int meshOf(const CapturedShape& shape, bool textured, int material);
 
 private:
-    // The accessors of the geometry in primitive; false when it has no triangles.
-    bool geometryOf(const CapturedShape& shape, bool textured, tinygltf::Primitive& primitive);
+    // The accessors of the geometry (of key geometryKey) in primitive; false when
+    // it has no triangles.
+    bool geometryOf(const CapturedShape& shape, const std::string& geometryKey, bool textured,
+                    tinygltf::Primitive& primitive);
 
     tinygltf::Model& model;
     GltfBuffer& buffer;

@@ -48,8 +48,7 @@ bool saveGlb(const std::string& fileName, const std::vector<unsigned char>& glb,
 } // namespace
 
 GltfOutput::GltfOutput(const RenderOptions& runOptions)
-    : options(runOptions), path(runOptions.gltfPath),
-      animated(gltfIsAnimated(runOptions)) {}
+    : options(runOptions), animated(gltfIsAnimated(runOptions)) {}
 
 bool GltfOutput::write(const std::string& fileName, std::vector<SceneCapture> captures,
                        int firstFrame, std::string* error) {
@@ -92,7 +91,7 @@ bool GltfOutput::addFrame(int frame, const SceneCapture& capture, std::string* e
             frames.push_back(capture);
         } catch (const std::bad_alloc&) {
             *error = "not enough memory to keep frame " + std::to_string(frame) +
-                     " for the animated file " + path;
+                     " for the animated file " + options.gltfPath;
             return false;
         }
         return true;
@@ -103,5 +102,5 @@ bool GltfOutput::addFrame(int frame, const SceneCapture& capture, std::string* e
 bool GltfOutput::finish(std::string* error) {
     if (!active() || !animated)
         return true;
-    return write(path, std::move(frames), options.firstFrame, error);
+    return write(options.gltfPath, std::move(frames), options.firstFrame, error);
 }

@@ -16,7 +16,7 @@ class GltfOutput {
 public:
     explicit GltfOutput(const RenderOptions& options);
 
-    bool active() const { return !path.empty(); }
+    bool active() const { return !options.gltfPath.empty(); }
 
     // Takes the frame's capture: writes its own file, or keeps it for the
     // animated one. False, with the reason in *error, when a file failed.
@@ -39,7 +39,6 @@ private:
     };
 
     RenderOptions options;  // a copy: the output may outlive the caller's
-    std::string path;
     bool animated = false;
     std::vector<SceneCapture> frames;  // of the animated file, from options.firstFrame
     std::map<int, EncodedTexture> textures;

@@ -108,7 +108,7 @@ struct Builder {
 
     void addShape(size_t index) {
         const CapturedShape& shape = input.frames.front().shapes[index];
-        const std::string name = shape.part.empty() ? capturedKindName(shape.kind) : shape.part;
+        const std::string name = shapeName(shape);
         bool split = false;
         for (const SceneCapture& frame : input.frames)
             split = split || !holdsOneNode(frame.shapes[index].worldFromShape);

@@ -245,6 +245,16 @@ protected:
         return options;
     }
 
+    // Frames first..last of a run of frameCount, written to path.
+    static RenderOptions sequenceFor(const std::string& path, int frameCount, int first, int last) {
+        RenderOptions options = optionsFor(path);
+        options.sequence = true;
+        options.frameCount = frameCount;
+        options.firstFrame = first;
+        options.lastFrame = last;
+        return options;
+    }
+
     TempDir dir;
     static OffscreenContext* context;
 };
@@ -423,11 +433,7 @@ TEST_F(GltfTest, AnimatedFileHoldsEveryFrameAtItsTime) {
     controls[Action] = 3;
     FrameRenderer renderer(camera(), kWidth, kHeight);
 
-    RenderOptions options = optionsFor(dir.path("action.glb"));
-    options.sequence = true;
-    options.frameCount = 65;
-    options.firstFrame = 5;
-    options.lastFrame = 64;
+    const RenderOptions options = sequenceFor(dir.path("action.glb"), 65, 5, 64);
     GltfOutput output(options);
     std::vector<DrawRecord> drawn;
     std::string error;
@@ -543,12 +549,7 @@ TEST_F(GltfTest, MeshesDrawnBackGiveTheFramesDepths) {
 TEST_F(GltfTest, NumberedFramesAndAFolderThatIsMissing) {
     const LampControlValues controls = controlsOf(kCases[0]);
     FrameRenderer renderer(camera(), kWidth, kHeight);
-    RenderOptions options = optionsFor(dir.path("frame-##.glb"));
-    options.sequence = true;
-    options.frameCount = 3;
-    options.firstFrame = 0;
-    options.lastFrame = 2;
-    GltfOutput output(options);
+    GltfOutput output(sequenceFor(dir.path("frame-##.glb"), 3, 0, 2));
     std::string error;
     for (int frame = 0; frame < 3; ++frame)
         ASSERT_TRUE(

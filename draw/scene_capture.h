@@ -9,9 +9,6 @@
 #include <string>
 #include <vector>
 
-// Column-major 4x4, as OpenGL keeps its matrices.
-using Matrix4 = double[16];
-
 // Shapes the primitives draw, and the one surface kind drawn around them: a
 // textured quad (the floor and walls), given by its four corners.
 enum class CapturedKind { Sphere, Box, Cylinder, Triangle, OpenCone, Quad };
@@ -35,7 +32,8 @@ struct CapturedShape {
     std::vector<CapturedVertex> quad;  // Quad only: the four corners as drawn
     std::string group;                 // "room" or "lamp"
     std::string part;                  // the part it is: "base", "upper arm", "rug", ...
-    double worldFromShape[16] = {};    // the model matrix at the call, without the view
+    // The model matrix at the call, without the view; column-major, as OpenGL keeps it.
+    double worldFromShape[16] = {};
     CapturedMaterial material;
     int texture = -1;  // the scene's texture slot drawn with, -1 when untextured
 };

@@ -109,9 +109,12 @@ std::string solid(const CapturedShape& shape) {
     return "";
 }
 
-std::string shapeObject(const CapturedShape& shape, const std::vector<PovTexture>& textures) {
+// The shape's object, or a comment where it is left out; shown: whether it is in.
+std::string shapeObject(const CapturedShape& shape, const std::vector<PovTexture>& textures,
+                        bool* shown) {
     const std::string head = solid(shape);
-    if (head.empty() || squashesFlat(shape.worldFromShape))
+    *shown = !head.empty() && !squashesFlat(shape.worldFromShape);
+    if (!*shown)
         return "  // " + shape.part + ": flat or empty as drawn, left out\n";
     // The spot light sits inside its bulb: the glowing parts let its light through.
     const bool glows = shape.material.emission[0] != 0 || shape.material.emission[1] != 0 ||
@@ -179,8 +182,9 @@ std::string groupObject(const SceneCapture& capture, const std::vector<PovTextur
     int count = 0;
     for (const CapturedShape& shape : capture.shapes)
         if (shape.group == group) {
-            text += shapeObject(shape, textures);
-            count += !solid(shape).empty() && !squashesFlat(shape.worldFromShape);
+            bool shown = false;
+            text += shapeObject(shape, textures, &shown);
+            count += shown;
         }
     // A union needs two members; an empty sphere keeps a group of fewer valid.
     for (; count < 2; ++count)

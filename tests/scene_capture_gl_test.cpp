@@ -10,14 +10,13 @@
 #include "render/frame_renderer.h"
 #include "render/offscreen_context.h"
 #include "support/draw_recorder.h"
-#include "support/test_files.h"
+#include "support/scene_setup.h"
 #include "view/frame_pixels.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,16 +25,6 @@ namespace {
 
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
-
-// product = a x b, column-major.
-Matrix multiply(const double* a, const double* b) {
-    Matrix product{};
-    for (int column = 0; column < 4; ++column)
-        for (int row = 0; row < 4; ++row)
-            for (int k = 0; k < 4; ++k)
-                product[column * 4 + row] += a[k * 4 + row] * b[column * 4 + k];
-    return product;
-}
 
 void transform(const double* m, const double* p, double w, double* out) {
     for (int row = 0; row < 3; ++row)
@@ -90,11 +79,7 @@ protected:
         std::string error;
         context = new OffscreenContext;
         ASSERT_TRUE(context->open(kWidth, kHeight, &error)) << error;
-        const char* source = std::getenv("MODELER_SOURCE_DIR");
-        ASSERT_NE(source, nullptr);
-        TempDir empty;
-        WorkingDirectory inEmpty(empty.dir());
-        loadTextures(std::string(source) + "/data");
+        ASSERT_NO_FATAL_FAILURE(loadSourceTextures());
         for (int id = 0; id < TextureCount; ++id)
             ASSERT_TRUE(textureSlot(static_cast<TextureId>(id)).usable);
     }
@@ -105,12 +90,7 @@ protected:
         lampAnimationState() = LampAnimationState();
     }
 
-    static LampControlValues controlsOf(const Case& c) {
-        LampControlValues values = initialControlValues();
-        for (const auto& [index, value] : c.controls)
-            values[index] = value;
-        return values;
-    }
+    static LampControlValues controlsOf(const Case& c) { return controlsWith(c.controls); }
     static OrbitCamera cameraOf(const Case& c) {
         OrbitCamera camera;
         camera.azimuth = c.azimuth;
@@ -153,7 +133,7 @@ TEST_F(SceneCaptureTest, EveryShapeWithTheMatrixItWasDrawnWith) {
             ASSERT_EQ(shape.argCount, static_cast<int>(call.args.size()));
             for (int a = 0; a < shape.argCount; ++a)
                 EXPECT_EQ(shape.args[a], call.args[a]);
-            const Matrix viewed = multiply(view, shape.worldFromShape);
+            const Matrix viewed = multiplyMatrices(view, shape.worldFromShape);
             for (int k = 0; k < 16; ++k)
                 ASSERT_NEAR(viewed[k], call.modelView[k], 2e-5) << "element " << k;
             EXPECT_EQ(shape.texture >= 0, call.textured);

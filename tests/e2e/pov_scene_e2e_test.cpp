@@ -177,6 +177,21 @@ int leadingChannel(const unsigned char* rgb) {
     return -1;
 }
 
+// The scene without its room: the lamp alone. Call it with ASSERT_NO_FATAL_FAILURE.
+void removeRoomLine(std::string* scene) {
+    const std::string roomLine = "object { Room }\n";
+    ASSERT_NE(scene->find(roomLine), std::string::npos);
+    ASSERT_EQ(scene->find(roomLine), scene->rfind(roomLine));
+    scene->erase(scene->find(roomLine), roomLine.size());
+}
+
+std::set<std::string> namesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
 class PovScene : public testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(dataDir().empty()) << "MODELER_SOURCE_DIR is not set"; }
@@ -236,10 +251,7 @@ TEST_F(PovScene, RendersWithoutWarningAndTheLampCoversTheModelersPixels) {
 
         // The lamp alone: the room's line out, and a background that shows what is not lamp.
         std::string lampOnly = text;
-        const std::string roomLine = "object { Room }\n";
-        ASSERT_EQ(lampOnly.find(roomLine), lampOnly.rfind(roomLine));
-        ASSERT_NE(lampOnly.find(roomLine), std::string::npos);
-        lampOnly.erase(lampOnly.find(roomLine), roomLine.size());
+        ASSERT_NO_FATAL_FAILURE(removeRoomLine(&lampOnly));
         const std::string black = "background { color rgb <0, 0, 0> }";
         ASSERT_NE(lampOnly.find(black), std::string::npos);
         lampOnly.replace(lampOnly.find(black), black.size(), "background { color rgb <1, 0, 0> }");
@@ -278,9 +290,7 @@ TEST_F(PovScene, ImagesLieOnTheLampAsTheViewLaysThem) {
 
     ASSERT_EQ(runRenderTool({"neck.pos", "--pov", "neck.pov"}, folder.string()).status, 0);
     std::string lampOnly = readFile((folder / "neck.pov").string());
-    const std::string roomLine = "object { Room }\n";
-    ASSERT_NE(lampOnly.find(roomLine), std::string::npos);
-    lampOnly.erase(lampOnly.find(roomLine), roomLine.size());
+    ASSERT_NO_FATAL_FAILURE(removeRoomLine(&lampOnly));
     writeFile((folder / "lamp.pov").string(), lampOnly);
     ASSERT_EQ(runPovray(folder, "lamp.pov", "lamp.bmp", kWidth, kHeight).status, 0);
 
@@ -314,10 +324,7 @@ TEST_F(PovScene, TexturesFromTheDataFolderAreCopiedBesideTheSceneAndNothingElseI
         expected.insert(name);
         EXPECT_EQ(readBytes((out / name).string()), readBytes((fs::path(dataDir()) / name).string()));
     }
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(out))
-        names.insert(entry.path().filename().string());
-    EXPECT_EQ(names, expected);
+    EXPECT_EQ(namesIn(out), expected);
     EXPECT_TRUE(fs::is_empty(empty));
     const PovRun traced = runPovray(out, "a.pov", "a.bmp", 80, 60);
     EXPECT_EQ(traced.status, 0);
@@ -419,10 +426,7 @@ TEST_F(PovScene, ASceneToADeviceCopiesItsTexturesIntoTheWorkingFolder) {
     ASSERT_EQ(mknod((devices / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
     const RenderRun made = runRenderTool({"--pov", (devices / "null").string()}, work.string());
     ASSERT_EQ(made.status, 0) << made.errors;
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(devices))
-        names.insert(entry.path().filename().string());
-    EXPECT_EQ(names, std::set<std::string>{"null"});
+    EXPECT_EQ(namesIn(devices), std::set<std::string>{"null"});
     for (const char* texture : kTextureFiles)
         EXPECT_TRUE(fs::exists(work / texture)) << texture;
 

@@ -14,6 +14,7 @@
 #include "render/offscreen_context.h"
 #include "render/render_options.h"
 #include "support/draw_recorder.h"
+#include "support/scene_setup.h"
 #include "support/test_files.h"
 
 #include <GL/gl.h>
@@ -36,14 +37,7 @@ constexpr int kRoomQuads = 4;  // the floor and walls come first, ahead of the p
 
 Matrix identity() { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
 
-Matrix multiply(const Matrix& a, const Matrix& b) {
-    Matrix product{};
-    for (int column = 0; column < 4; ++column)
-        for (int row = 0; row < 4; ++row)
-            for (int k = 0; k < 4; ++k)
-                product[column * 4 + row] += a[k * 4 + row] * b[column * 4 + k];
-    return product;
-}
+Matrix multiply(const Matrix& a, const Matrix& b) { return multiplyMatrices(a.data(), b.data()); }
 
 // The inverse of a rigid matrix: R^T and -R^T t.
 Matrix invertRigid(const Matrix& m) {
@@ -207,11 +201,7 @@ protected:
         std::string error;
         context = new OffscreenContext;
         ASSERT_TRUE(context->open(kWidth, kHeight, &error)) << error;
-        const char* source = std::getenv("MODELER_SOURCE_DIR");
-        ASSERT_NE(source, nullptr);
-        TempDir empty;
-        WorkingDirectory inEmpty(empty.dir());
-        loadTextures(std::string(source) + "/data");
+        ASSERT_NO_FATAL_FAILURE(loadSourceTextures());
     }
     static void TearDownTestSuite() { delete context; }
 
@@ -220,12 +210,7 @@ protected:
         lampAnimationState() = LampAnimationState();
     }
 
-    static LampControlValues controlsOf(const Case& c) {
-        LampControlValues values = initialControlValues();
-        for (const auto& [index, value] : c.controls)
-            values[index] = value;
-        return values;
-    }
+    static LampControlValues controlsOf(const Case& c) { return controlsWith(c.controls); }
 
     static OrbitCamera camera() {
         OrbitCamera camera;

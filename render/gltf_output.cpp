@@ -48,8 +48,8 @@ bool saveGlb(SafeFileWriter& writer, const std::string& fileName,
 } // namespace
 
 GltfOutput::GltfOutput(const RenderOptions& runOptions)
-    : options(runOptions), animated(gltfIsAnimated(runOptions)),
-      file(gltfRunOutputOf(runOptions)) {}
+    : options(runOptions), animated(gltfIsAnimated(runOptions)), file(gltfRunOutputOf(runOptions)) {
+}
 
 bool GltfOutput::open(std::string* error) { return file.open(error); }
 

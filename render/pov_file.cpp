@@ -113,8 +113,7 @@ void averageColour(const TextureSlot& slot, float mean[3]) {
 
 // Copies source to target unless target is that file or holds its bytes already;
 // placed: whether the copy was made.
-bool placeOnce(const fs::path& source, const fs::path& target, bool* placed,
-               std::string* error) {
+bool placeOnce(const fs::path& source, const fs::path& target, bool* placed, std::string* error) {
     std::error_code ignored;
     if (fs::equivalent(source, target, ignored))
         return true;
@@ -128,8 +127,8 @@ bool placeOnce(const fs::path& source, const fs::path& target, bool* placed,
             return true;
         const char* what = fs::is_directory(target, ignored) ? "a directory" : "another file";
         *error = "cannot put the texture beside the scene: " + target.string() +
-                 " is there already and is " + what + " (move it, or write the scene "
-                 "elsewhere)";
+                 " is there already and is " + what +
+                 " (move it, or write the scene elsewhere)";
         return false;
     }
     if (!writeWhole(target, bytes, error))

@@ -111,8 +111,8 @@ bool writePicture(const FrameRenderer& renderer, int frame, bool strict, RunOutp
     if (!readPicture(renderer.width(), renderer.height(), frame, strict, pixels, error))
         return false;
     std::string reason;
-    if (!bmpPath.empty() && !saveBmp24(*bmp.writerFor(bmpPath), renderer.width(),
-                                       renderer.height(), pixels.data(), &reason)) {
+    if (!bmpPath.empty() && !saveBmp24(*bmp.writerFor(bmpPath), renderer.width(), renderer.height(),
+                                       pixels.data(), &reason)) {
         *error = "cannot write " + bmpPath + ": " + reason;
         return false;
     }
@@ -162,9 +162,9 @@ bool writeFrame(FrameRenderer& renderer, const RenderOptions& options, int frame
         if (!writePicture(renderer, frame, options.strict, outputs.bmp, bmpPath, video, error))
             return false;
     }
-    if (ray && !writeRayScene(renderer, frame, options.strict, outputs.ray,
-                              outputFileName(options, options.rayPath, frame), scene, controls,
-                              error))
+    if (ray &&
+        !writeRayScene(renderer, frame, options.strict, outputs.ray,
+                       outputFileName(options, options.rayPath, frame), scene, controls, error))
         return false;
     if (scene) {
         const SceneCapture capture = captureFrame(renderer, controls, ActionClock::Advance);
@@ -251,8 +251,8 @@ bool closeVideo(const RenderOptions& options, VideoOutput& video, std::string* e
 
 // Draws and writes the frames; the video, when there is one, is complete only
 // once every frame is in it.
-int renderFrames(const RenderOptions& options, const SceneSchedule& schedule,
-                 RunOutputs& outputs, GltfOutput& gltf) {
+int renderFrames(const RenderOptions& options, const SceneSchedule& schedule, RunOutputs& outputs,
+                 GltfOutput& gltf) {
     std::string error;
     // A ray scene file alone needs no pixels: the frame is drawn at its size all
     // the same (the export does not depend on it) into the smallest pbuffer.

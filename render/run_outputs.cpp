@@ -48,12 +48,10 @@ RunOutput gltfRunOutputOf(const RenderOptions& options) {
 }
 
 RunOutputs::RunOutputs(const RenderOptions& options)
-    : ray(runOutputOf(options, options.rayPath)),
-      bmp(runOutputOf(options, options.bmpPath)),
+    : ray(runOutputOf(options, options.rayPath)), bmp(runOutputOf(options, options.bmpPath)),
       pov(runOutputOf(options, options.povPath)),
       // One file whatever the frames: their names keep a '#' as it stands.
-      video(options.videoPath, options.videoPath),
-      values(options.valuesPath, options.valuesPath) {}
+      video(options.videoPath, options.videoPath), values(options.valuesPath, options.valuesPath) {}
 
 bool RunOutputs::open(std::string* error) {
     for (RunOutput* output : {&ray, &bmp, &pov, &video, &values})

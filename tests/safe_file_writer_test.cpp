@@ -146,7 +146,7 @@ TEST(SafeFileWriter, AFolderIsShownToTakeATemporaryAndNoneIsLeft) {
     ASSERT_EQ(chmod(dir.path("read-only").c_str(), 0555), 0);
     const struct {
         const char* name;
-        std::string path;  // a numbered file's name, its '#' kept
+        std::string path;    // a numbered file's name, its '#' kept
         const char* reason;  // empty: the folder takes a temporary
     } cases[] = {
         {"a folder that is there", dir.path("open/f-###.bmp"), ""},

@@ -133,6 +133,15 @@ TEST_F(RenderTool, HelpVersionAndTheSettledDefault) {
     RenderRun run = render({"--help"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output.rfind("Usage: modeler-render [OPTIONS] [POSITION_FILE]\n", 0), 0u);
+    // The help says which frame a pose's values row is, as the row numbers it.
+    const std::string said = "a pose's one row is frame ";
+    const size_t at = run.output.find(said);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    const std::string frame =
+        run.output.substr(at + said.size(), run.output.find(',', at) - at - said.size());
+    run = render({"--values", "-"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output.substr(run.output.find('\n') + 1).rfind(frame + ",", 0), 0u) << run.output;
     run = render({"--version"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, std::string("modeler-render ") + MODELER_VERSION + "\n");

@@ -23,6 +23,7 @@ gallery_packages=(imagemagick fonts-dejavu-core povray blender python3-numpy)
 
 packages=("${run_packages[@]}")
 case "${1:-run}" in
+  run) ;;
   package) packages+=("${package_packages[@]}") ;;
   test) packages+=("${package_packages[@]}" "${test_packages[@]}") ;;
   bench) packages+=("${bench_packages[@]}") ;;

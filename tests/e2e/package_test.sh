@@ -58,7 +58,7 @@ linked_targets() {
 targets=$(linked_targets)
 pictures=$(grep -E '\.(png|gif|jpg|svg)$' <<<"$targets" || true)
 [ -n "$pictures" ] || fail "found no pictures in the README and docs/*.md"
-echo "Pictures the documents show: $(echo $pictures)"
+echo "Pictures the documents show: $(tr "\n" " " <<<"$pictures")"
 for target in $targets; do
   [ -f "$source/$target" ] || { fail "a document links $target, which the source tree lacks"; continue; }
   grep -qx "\./$doc_dir/$target" <<<"$contents" || fail "a document links $target, which the package lacks"

@@ -120,7 +120,11 @@ expect_said as_root "Installing missing packages: $absent"
 expect_said as_root "could not install $absent"
 
 # test.sh with no npm registry in reach and the validator never fetched: it stops
-# before building, naming the step, and says that no test ran.
+# before building, naming the step, and says that no test ran. Its first step
+# needs every test package in place, as after a run of test.sh.
+if ! unshare -n "$tree/tools/install-deps.sh" test >/dev/null 2>&1; then
+  fail "the test packages are not all installed: run tools/install-deps.sh test first"
+fi
 run no_registry unshare -n env npm_config_cache="$work/npm-cache" npm_config_fetch_retries=0 \
   "$tree/test.sh"
 expect_status no_registry 1

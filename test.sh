@@ -5,17 +5,33 @@
 # before any X server; then it starts its own Xvfb for the tests that need one.
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/install-deps.sh test
-
 jobs=$(nproc)
-echo "== Building (plain, sanitizers, fuzzers)"
-cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/test -j"$jobs" >/dev/null
-tools/install-npm-tools.sh build/test
-cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DMODELER_SANITIZE=ON >/dev/null
-cmake --build build/asan -j"$jobs" >/dev/null
-CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMODELER_FUZZ=ON >/dev/null
-cmake --build build/fuzz -j"$jobs" --target modeler_fuzzers >/dev/null
+
+# A step before the tests that fails ends the run, saying which step it was.
+prepare() {
+  local step=$1
+  shift
+  echo "== $step"
+  if ! "$@"; then
+    echo "test.sh: $step failed (its message is above); no test ran." >&2
+    exit 1
+  fi
+}
+configure_and_build() {  # BUILD_DIR TARGET|"" CMAKE_OPTION...
+  local dir=$1 target=$2
+  shift 2
+  cmake -S . -B "$dir" "$@" >/dev/null &&
+    cmake --build "$dir" -j"$jobs" ${target:+--target "$target"} >/dev/null
+}
+
+prepare "Installing the Debian packages the tests need" tools/install-deps.sh test
+# Before the builds, so that an npm registry out of reach shows at once.
+prepare "Fetching the glTF validator" tools/install-npm-tools.sh build/test
+prepare "Building the tests" configure_and_build build/test "" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+prepare "Building the tests with the sanitizers" \
+  configure_and_build build/asan "" -DCMAKE_BUILD_TYPE=Debug -DMODELER_SANITIZE=ON
+CXX=clang++ prepare "Building the fuzz targets" \
+  configure_and_build build/fuzz modeler_fuzzers -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMODELER_FUZZ=ON
 
 status=0
 # The offscreen renderer's end-to-end tests run first, while no X server runs.

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the program and its tests need, only when some
-# are missing; through sudo when not root. Quiet when everything is present.
+# are missing; through sudo when not root. Quiet when everything is present;
+# what it says goes to standard error, so that scripts whose output is a value
+# can call it.
 #   tools/install-deps.sh run       - what building and running the programs needs
 #   tools/install-deps.sh package   - that plus what making the Debian package needs
 #   tools/install-deps.sh test      - that plus the test tools
 #   tools/install-deps.sh bench     - that plus the benchmark's timer
 #   tools/install-deps.sh gallery   - that plus the picture tools of the gallery
+# MODELER_MORE_PACKAGES="PKG ..." adds packages to require, for instance one that
+# is not installed, to try the install on a machine that has everything.
 set -euo pipefail
 
 run_packages=(cmake g++ make libfltk1.3-dev fluid libgl-dev libglu1-mesa-dev libegl-dev
@@ -19,11 +23,16 @@ gallery_packages=(imagemagick fonts-dejavu-core povray blender python3-numpy)
 
 packages=("${run_packages[@]}")
 case "${1:-run}" in
+  run) ;;
   package) packages+=("${package_packages[@]}") ;;
   test) packages+=("${package_packages[@]}" "${test_packages[@]}") ;;
   bench) packages+=("${bench_packages[@]}") ;;
   gallery) packages+=("${gallery_packages[@]}") ;;
+  *) echo "tools/install-deps.sh: unknown group '$1' (run, package, test, bench or gallery)" >&2
+     exit 2 ;;
 esac
+read -r -a more_packages <<<"${MODELER_MORE_PACKAGES:-}"
+packages+=("${more_packages[@]}")
 
 # Node.js from another source brings its own npm: the command counts as the package.
 declare -A provided_by_command=([nodejs]=node [npm]=npm)
@@ -39,11 +48,23 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing missing packages: ${missing[*]}"
-sudo_cmd=()
+as_root=()
 if [ "$(id -u)" -ne 0 ]; then
-  sudo_cmd=(sudo)
+  if ! command -v sudo >/dev/null; then
+    echo "tools/install-deps.sh: missing packages: ${missing[*]}" >&2
+    echo "There is no sudo to install them with. Run as root:" >&2
+    echo "  apt-get update && apt-get install ${missing[*]}" >&2
+    echo "then run this again." >&2
+    exit 1
+  fi
+  as_root=(sudo)
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+echo "Installing missing packages: ${missing[*]}" >&2
+# sudo passes on no environment by default: the front end goes on its command line.
+as_root+=(env DEBIAN_FRONTEND=noninteractive)
+if ! "${as_root[@]}" apt-get update -qq >&2 ||
+   ! "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
+  echo "tools/install-deps.sh: could not install ${missing[*]} (apt-get's message is above)." >&2
+  echo "Install them as root:  apt-get update && apt-get install ${missing[*]}" >&2
+  exit 1
+fi

@@ -122,6 +122,10 @@ bool VideoWriter::openEncoder(double fps, std::string* error) {
     encoder->color_primaries = AVCOL_PRI_SMPTE170M;
     encoder->color_trc = AVCOL_TRC_SMPTE170M;
     av_opt_set(encoder->priv_data, "crf", "23", 0);  // libx264's default quality, said outright
+    // Fragments carry no edit list to take back the B-frames' reordering delay, so
+    // a fragmented video would show every frame late by it: none there.
+    if (!seekable)
+        encoder->max_b_frames = 0;
     if (avformat_alloc_output_context2(&output, nullptr, "mp4", nullptr) < 0 || !output)
         return fail("this FFmpeg cannot write MP4", 0, error);
     if (output->oformat->flags & AVFMT_GLOBALHEADER)

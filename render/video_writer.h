@@ -1,6 +1,7 @@
 // An H.264 video in an MP4 file, frame by frame from the renderer's pixels,
 // through FFmpeg's libraries (libx264 at its default quality, yuv420p). A file
-// that cannot seek (a pipe, standard output) gets fragmented MP4.
+// that cannot seek (a pipe, standard output) gets fragmented MP4 without
+// B-frames, so that its first frame too is shown at time 0.
 #pragma once
 
 #include <cstdint>

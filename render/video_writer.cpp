@@ -19,6 +19,10 @@ namespace {
 
 constexpr int kIoBufferSize = 1 << 16;
 
+// swscale's vector code reads its RGB input in blocks that run past the last
+// pixel: the slack keeps those reads inside the buffer.
+constexpr size_t kScalerReadSlack = 64;
+
 std::string ffmpegReason(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
@@ -96,7 +100,7 @@ bool VideoWriter::open(FILE* target, int frameWidth, int frameHeight, double fps
     height = frameHeight;
     evenWidth = width + width % 2;
     evenHeight = height + height % 2;
-    padded.assign(static_cast<size_t>(evenWidth) * evenHeight * 3, 0);
+    padded.assign(static_cast<size_t>(evenWidth) * evenHeight * 3 + kScalerReadSlack, 0);
     return openEncoder(fps, error) && openOutput(error);
 }
 

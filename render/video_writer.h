@@ -58,7 +58,7 @@ private:
     int width = 0, height = 0;
     int evenWidth = 0, evenHeight = 0;
     int64_t nextFrame = 0;
-    std::vector<uint8_t> padded;  // the frame top row first, RGB, with even sides
+    std::vector<uint8_t> padded;  // the frame top row first, RGB, with even sides, then slack
     AVCodecContext* encoder = nullptr;
     AVFormatContext* output = nullptr;
     AVIOContext* io = nullptr;

@@ -22,8 +22,8 @@ std::string usageText() {
         "  --video FILE           write the sequence as one H.264 MP4 video (yuv420p);\n"
         "                         an odd width or height is padded to even by repeating\n"
         "                         the last column or row; fragmented MP4 into a pipe\n"
-        "  --fps N                the video's frames per second (default 40, the\n"
-        "                         animation's rate)\n"
+        "  --fps N                the video's frames per second, within 0.1..1000\n"
+        "                         (default 40, the animation's rate)\n"
         "  --values FILE          write one CSV row per frame: frame, the camera values\n"
         "                         and every control by name (alone it draws nothing);\n"
         "                         a pose's one row is frame " +

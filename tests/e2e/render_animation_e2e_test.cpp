@@ -5,6 +5,7 @@
 #include "image/bmp.h"
 #include "support/render_tool.h"
 #include "support/test_files.h"
+#include "support/video_times.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,7 @@ TEST_F(RenderAnimation, TheVideoHasEveryFrameAtItsRateAndLooksLikeThePictures) {
               0);
     EXPECT_EQ(readFile(report), "codec_name=h264\nwidth=98\nheight=82\npix_fmt=yuv420p\n"
                                 "r_frame_rate=30/1\nnb_read_frames=6\n");
+    expectEveryFrameAtItsTime(dir.path("v.mp4"), 6, 30);
 
     const std::string raw = dir.path("frame3.rgb");
     ASSERT_EQ(std::system(("ffmpeg -v error -i " + dir.path("v.mp4") +
@@ -200,6 +202,9 @@ TEST_F(RenderAnimation, TheVideoGoesToStandardOutputThroughAPipeOrIntoAFile) {
     ASSERT_EQ(std::system((render + "| " + count + "-i pipe:0 > " + dir.path("piped.txt")).c_str()),
               0);
     EXPECT_EQ(readFile(dir.path("piped.txt")), "5\n");
+    // Fragments as they left the pipe: frame k at k/40 s from 0, as in a plain file.
+    ASSERT_EQ(std::system((render + "| cat > " + dir.path("piped.mp4")).c_str()), 0);
+    expectEveryFrameAtItsTime(dir.path("piped.mp4"), 5, 40);
     writeFile(dir.path("after.bin"), "a line first\n");
     ASSERT_EQ(std::system((render + ">> " + dir.path("after.bin")).c_str()), 0);
     const std::string both = readFile(dir.path("after.bin"));

@@ -193,6 +193,7 @@ TEST_F(RenderTool, WrongCommandLinesExitWithTwoAndWriteNothing) {
         {"--bmp", seq, "--key", "2=a.pos", "--interpolate", "spline"},
         {"--video", dir.path("v.mp4"), "--frames", "4", "--range", "0:1"},
         {"--video", dir.path("v.mp4"), "--fps", "0"},
+        {"--video", dir.path("v.mp4"), "--frames", "10", "--fps", "0.0002"},
         {"--video", dir.path("v.mp4"), "--values", dir.path("./v.mp4")},
         {"--video", dir.path("s-2.bmp"), "--bmp", seq, "--frames", "4"},
         {"--values", dir.path("s-03.bmp"), "--bmp", dir.path("s-##.bmp"), "--frames", "4"},

@@ -20,7 +20,8 @@
 # "DIFFERS" with what differs and the command line; then a summary. Exits 0
 # when all is identical, 1 on any difference, 2 on a wrong command line. The
 # scratch folders are kept when something differs (the path is printed) or
-# when COMPARE_KEEP=1.
+# when COMPARE_KEEP=1. COMPARE_ONLY=REGEX runs only the rows whose name matches
+# (grep -E), for example to run one differing row again.
 #
 # Table rows: NAME | FLAGS | ARGUMENTS, one command line a row. ARGUMENTS are
 # split at spaces (no quoting, no globbing: # and - reach the program as they
@@ -172,7 +173,7 @@ file_count() {
 compare_row() {
   local a=$work/old/$1 b=$work/new/$1 flags=$2
   local -a diffs=()
-  local line type name
+  local type name
   if ! cmp -s <(list_entries "$a/files") <(list_entries "$b/files"); then
     local only
     only=$(comm -23 <(list_entries "$a/files") <(list_entries "$b/files") | cut -c3- | tr '\n' ' ')
@@ -194,8 +195,10 @@ compare_row() {
      [ "$(normalised_stderr "$a/stderr" "$old_bin")" != "$(normalised_stderr "$b/stderr" "$new_bin")" ]; then
     diffs+=("standard error")
   fi
-  local IFS=,
-  [ ${#diffs[@]} -eq 0 ] || echo "${diffs[*]}" | sed 's/,/, /g'
+  [ ${#diffs[@]} -eq 0 ] && return
+  local joined
+  joined=$(printf '%s, ' "${diffs[@]}")
+  echo "${joined%, }"
 }
 
 # Compares the two programs' texture folders; prints one line, returns 1 if they differ.
@@ -222,6 +225,7 @@ main() {
   old_bin=$(bin_dir "$1") || exit 2
   new_bin=$(bin_dir "$2") || exit 2
   work=$(mktemp -d "${TMPDIR:-/tmp}/compare-builds.XXXXXX") || exit 2
+  trap 'rm -rf "$work"; exit 130' INT TERM
   set -f
   local failed=0 rows=0 files=0 index name flags args
   local -a differing=()
@@ -229,6 +233,7 @@ main() {
   while IFS='|' read -r name flags args; do
     name=$(echo "$name" | xargs)
     [ -z "$name" ] || [[ "$name" == \#* ]] && continue
+    if [ -n "${COMPARE_ONLY:-}" ] && ! grep -qE -- "$COMPARE_ONLY" <<< "$name"; then continue; fi
     flags=$(echo "$flags" | xargs)
     rows=$((rows + 1))
     index=$(printf '%02d' "$rows")
@@ -240,19 +245,27 @@ main() {
     what=$(compare_row "$index" "$flags")
     files=$((files + $(file_count "$index")))
     if [ -z "$what" ]; then
-      printf 'same     %s %-18s %s\n' "$index" "$name" "(exit $(cat "$work/old/$index/status"), $(file_count "$index") files)"
+      local count
+      count=$(file_count "$index")
+      printf 'same     %s %-18s (exit %s, %s file%s)\n' "$index" "$name" \
+        "$(cat "$work/old/$index/status")" "$count" "$([ "$count" -eq 1 ] || echo s)"
     else
       printf 'DIFFERS  %s %-18s %s\n' "$index" "$name" "$what"
-      printf '         modeler-render%s\n' "$args"
+      printf '         modeler-render %s\n' "$(echo "$args" | xargs)"
       differing+=("$name")
       failed=1
     fi
   done <<< "$TABLE"
   set +f
+  if [ "$rows" -eq 0 ]; then
+    echo "$0: no row of the table is named like COMPARE_ONLY=${COMPARE_ONLY:-}" >&2
+    rm -rf "$work"
+    return 2
+  fi
   if [ "$failed" -eq 0 ]; then
     echo "$rows command lines, $files files, all identical"
   else
-    echo "$rows command lines, $files files: ${#differing[@]} command lines differ${differing:+ (${differing[*]})}"
+    echo "$rows command lines, $files files: ${#differing[@]} $([ ${#differing[@]} -eq 1 ] && echo "command line differs" || echo "command lines differ")${differing:+ (${differing[*]})}"
   fi
   if [ "$failed" -ne 0 ] || [ "${COMPARE_KEEP:-0}" = 1 ]; then
     echo "scratch folders kept in $work (old/NN and new/NN per command line)"

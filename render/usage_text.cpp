@@ -3,6 +3,7 @@
 
 #include "app/control_table.h"
 #include "render/camera_values.h"
+#include "render/frame_schedule.h"
 
 std::string usageText() {
     std::string text =
@@ -24,7 +25,10 @@ std::string usageText() {
         "  --fps N                the video's frames per second (default 40, the\n"
         "                         animation's rate)\n"
         "  --values FILE          write one CSV row per frame: frame, the camera values\n"
-        "                         and every control by name (alone it draws nothing)\n"
+        "                         and every control by name (alone it draws nothing);\n"
+        "                         a pose's one row is frame " +
+        std::to_string(kSettledFrame) +
+        ", where it has settled\n"
         "  --gltf FILE            write the scene as a binary glTF 2.0 file (.glb):\n"
         "                         every shape, the textures, camera and lights; the\n"
         "                         draw mode does not apply to it (it carries shapes)\n"

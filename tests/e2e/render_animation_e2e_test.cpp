@@ -278,6 +278,8 @@ TEST_F(RenderAnimation, FailuresEndTheRunAndKeepTheFilesThatWereThere) {
     writeFile(dir.path("keep.mp4"), "earlier\n");
     writeFile(dir.path("keep.csv"), "earlier\n");
     const std::string a = "0=" + dir.path("a.pos");
+    TempDir frames;
+    fs::create_directory(frames.path("f-1.bmp"));  // frame 1 cannot replace a folder
     const struct {
         const char* name;
         std::vector<std::string> args;
@@ -292,6 +294,10 @@ TEST_F(RenderAnimation, FailuresEndTheRunAndKeepTheFilesThatWereThere) {
         {"a video that cannot be written",
          {"--frames", "2", "--video", dir.path("no/such/v.mp4")},
          "cannot write"},
+        {"a frame that cannot be written, with the video and the values of the whole run",
+         {"--frames", "3", "--bmp", frames.path("f-#.bmp"), "--video", dir.path("keep.mp4"),
+          "--values", dir.path("keep.csv")},
+         "frame 1: cannot write"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,12 +1,10 @@
 #!/usr/bin/env bash
 # The render-farm recipes of the documentation, run as written: the GNU parallel
 # command lines over ssh into two hosts and the Slurm job script on a one-machine
-# Slurm, each compared with cmp against one whole run. The hosts are sshd in
-# network namespaces of this test's own, joined by a bridge in a private /24 that
-# exists only inside them; a third host lacks the textures, and with --strict
-# its failure must reach the user. Everything the test makes (namespaces, the
-# user, daemons, configuration) lives under one temporary folder or is removed
-# on exit. Needs root; exits 77 (skipped) otherwise.
+# Slurm, each compared with cmp against one whole run; a third host lacks the
+# textures, and with --strict its failure must reach the user. The machines are
+# those of farm_machines.sh, which removes them all on exit. Needs root; exits
+# 77 (skipped) otherwise.
 #   farm_test.sh CMAKE BUILD_DIR SOURCE_DIR DOC_PAGE
 set -euo pipefail
 if [ "$(id -u)" -ne 0 ]; then
@@ -16,90 +14,39 @@ fi
 cmake=$1 build=$(realpath "$2") source=$(realpath "$3") doc=$(realpath "$4")
 "$source/tools/install-deps.sh" farm
 
-tag=mfarm$$
-net=10.213.57  # the /24 inside the test's namespaces
-head_ns=$tag-head
-host_names=(alpha beta broken)
-declare -A host_ns=([alpha]=$tag-alpha [beta]=$tag-beta [broken]=$tag-broken)
-declare -A host_ip=([alpha]=$net.2 [beta]=$net.3 [broken]=$net.4)
-user=$tag
-work=$(mktemp -d /tmp/modeler-farm.XXXXXX)
-chmod 755 "$work"
-home=$work/home prefix=$work/prefix
-daemons=()
-made_privsep_dir=
-
-# Stops what the test started, by PID, and removes what it made.
-cleanup() {
-  set +e
-  for pid in "${daemons[@]}"; do kill "$pid" 2>/dev/null; done
-  for pid in "${daemons[@]}"; do
-    for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$pid" 2>/dev/null
-  done
-  if id "$user" >/dev/null 2>&1; then
-    for pid in $(pgrep -u "$user"); do kill -9 "$pid" 2>/dev/null; done
-    sleep 0.2
-    userdel "$user"
-  fi
-  for ns in "$head_ns" "${host_ns[@]}"; do
-    [ -e "/run/netns/$ns" ] && ip netns del "$ns"
-  done
-  [ -n "$made_privsep_dir" ] && rmdir /run/sshd
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 failures=0
 fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
 give_up() { echo "FAILED: $*" >&2; exit 1; }
-
-# Polls a command every 0.1 s for up to $1 seconds.
-wait_for() {
-  local seconds=$1; shift
-  for _ in $(seq 1 $((seconds * 10))); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-in_ns() { local ns=$1; shift; nsenter --net="/run/netns/$ns" "$@"; }
-
-# Runs a command as the test's user where parallel and sbatch run, with a clean
-# environment whose PATH holds the programs.
-as_user() {
-  in_ns "$head_ns" runuser -u "$user" -- env -i HOME="$home" USER="$user" LOGNAME="$user" \
-    SHELL=/bin/bash LANG=C.UTF-8 PATH="$prefix/bin:/usr/local/bin:/usr/bin:/bin" \
-    ${SLURM_CONF:+SLURM_CONF=$SLURM_CONF} "$@"
-}
+. "$(dirname "$0")/farm_machines.sh"
 
 # --- The recipes, taken from the documentation page --------------------------
-# Every indented code block of the "Render farms" section goes to a file of its
-# own; the tests below pick the blocks by what they do.
+# Every indented code block of the page goes to a file of its own; the tests
+# below pick the blocks by what they do.
 blocks=$work/blocks
 mkdir "$blocks"
 awk -v out="$blocks/block" '
-  /^### / { in_section = ($0 == "### Render farms") }
-  !in_section { next }
   /^    / { if (!open) { n++; open = 1 } sub(/^    /, ""); print > (out "-" n); next }
   { open = 0 }' "$doc"
-ssh_recipes=() local_recipes=() slurm_script=
+ssh_recipes=() local_recipes=() slurm_script= path_block=
 for block in "$blocks"/block-*; do
   if grep -q '^#SBATCH' "$block"; then
     slurm_script=$block
   elif grep -q -- '--sshlogin' "$block"; then
     ssh_recipes+=("$block")
-  elif grep -q 'modeler-render.*turn-###\.bmp\|turn-###\.bmp' "$block"; then
+  elif grep -q 'turn-###\.bmp' "$block"; then
     local_recipes+=("$block")
+  elif grep -q '^PATH=' "$block"; then
+    path_block=$block
   fi
 done
 [ ${#ssh_recipes[@]} -eq 2 ] || give_up "expected two parallel recipes over ssh in $doc, found ${#ssh_recipes[@]}"
 [ ${#local_recipes[@]} -eq 2 ] || give_up "expected two recipes on one machine in $doc, found ${#local_recipes[@]}"
 [ -n "$slurm_script" ] || give_up "no Slurm job script in $doc"
+[ -n "$path_block" ] || give_up "no PATH line for ~/.bashrc in $doc"
 grep -q -- '--frames 120 ' "${ssh_recipes[1]}" || give_up "the tar-stream recipe no longer renders 120 frames"
 
 # --- The program, installed into a prefix of its own -------------------------
+prefix=$work/prefix
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 printf '0.2 3.1415927 -20 0 0 0 0\n12 1\n13 1\n' >"$work/pose.pos"  # an action plays
 render() { "$prefix/bin/modeler-render" -q --strict "$work/pose.pos" --sweep azimuth=0:357 "$@"; }
@@ -127,140 +74,21 @@ same_frames() {
 
 # A fresh folder for one run, the user's, with the position file in it.
 run_folder() {
-  mkdir "$work/runs/$1"
+  mkdir -p "$work/runs/$1"
   cp "$work/pose.pos" "$work/runs/$1/"
   chown -R "$user:" "$work/runs/$1"
   echo "$work/runs/$1"
 }
 
-# --- The user and the machines ------------------------------------------------
-# useradd's own default shell, /bin/sh, first: the documentation warns about it.
-useradd -m -d "$home" -s /bin/sh -p '*' "$user"
-mkdir -p "$work/runs" "$home/.parallel" "$home/.ssh"
-touch "$home/.parallel/will-cite"
-chmod 700 "$home/.ssh"
-chown -R "$user:" "$home"
-runuser -u "$user" -- ssh-keygen -q -t ed25519 -N '' -f "$home/.ssh/id_ed25519"
-cp "$home/.ssh/id_ed25519.pub" "$home/.ssh/authorized_keys"
-chown -R "$user:" "$home"
-
-ip netns add "$head_ns"
-ip -n "$head_ns" link set lo up
-ip -n "$head_ns" link add farm0 type bridge
-ip -n "$head_ns" addr add "$net.1/24" dev farm0
-ip -n "$head_ns" link set farm0 up
-if [ ! -d /run/sshd ]; then  # sshd's privilege separation folder
-  mkdir -m 755 /run/sshd
-  made_privsep_dir=1
-fi
-mkdir "$work/no-textures"
-for host in "${host_names[@]}"; do
-  ns=${host_ns[$host]} dir=$work/$host
-  mkdir "$dir"
-  ip netns add "$ns"
-  ip -n "$head_ns" link add "to-$host" type veth peer name eth0 netns "$ns"
-  ip -n "$head_ns" link set "to-$host" master farm0 up
-  ip -n "$ns" addr add "${host_ip[$host]}/24" dev eth0
-  ip -n "$ns" link set eth0 up
-  ip -n "$ns" link set lo up
-  ssh-keygen -q -t ed25519 -N '' -f "$dir/host_key"
-  cat >"$dir/sshd_config" <<EOF
-ListenAddress ${host_ip[$host]}
-HostKey $dir/host_key
-PidFile $dir/sshd.pid
-UsePAM no
-AllowUsers $user
-PasswordAuthentication no
-KbdInteractiveAuthentication no
-PermitRootLogin no
-X11Forwarding no
-PrintMotd no
-EOF
-  if [ "$host" = broken ]; then
-    # The same install, but this machine sees no textures in its data folder.
-    nsenter --net="/run/netns/$ns" unshare -m sh -c 'mount --bind "$1" "$2" && shift 2 && exec "$@"' _ \
-      "$work/no-textures" "$prefix/share/vandrel-modeler" \
-      /usr/sbin/sshd -D -f "$dir/sshd_config" -E "$dir/sshd.log" &
-  else
-    nsenter --net="/run/netns/$ns" /usr/sbin/sshd -D -f "$dir/sshd_config" -E "$dir/sshd.log" &
-  fi
-  daemons+=($!)
-done
-for host in "${host_names[@]}"; do
-  wait_for 10 in_ns "$head_ns" ssh-keyscan -T 1 -t ed25519 "${host_ip[$host]}" ||
-    give_up "sshd on $host does not answer: $(cat "$work/$host/sshd.log" 2>/dev/null)"
-  in_ns "$head_ns" ssh-keyscan -T 2 -t ed25519 "${host_ip[$host]}" 2>/dev/null >>"$home/.ssh/known_hosts"
-done
-
-# --- A one-machine Slurm, started now so that it is ready when the recipes are done
-slurm=$work/slurm
-mkdir -p "$slurm/state" "$slurm/spool" "$slurm/munge-key" "$slurm/munge-socket"
-chmod 700 "$slurm/munge-key"
-mungekey -c -k "$slurm/munge-key/munge.key"
-cpus=$(nproc)
-[ "$cpus" -gt 8 ] && cpus=8
-[ "$cpus" -lt 2 ] && cpus=2
-export SLURM_CONF=$slurm/slurm.conf
-cat >"$SLURM_CONF" <<EOF
-ClusterName=modelerfarm
-SlurmctldHost=localhost
-AuthType=auth/munge
-CredType=cred/munge
-AuthInfo=socket=$slurm/munge-socket/munge.socket
-SlurmUser=root
-StateSaveLocation=$slurm/state
-SlurmdSpoolDir=$slurm/spool
-SlurmctldPidFile=$slurm/slurmctld.pid
-SlurmdPidFile=$slurm/slurmd.pid
-SlurmctldLogFile=$slurm/slurmctld.log
-SlurmdLogFile=$slurm/slurmd.log
-ProctrackType=proctrack/linuxproc
-TaskPlugin=task/none
-JobAcctGatherType=jobacct_gather/none
-AccountingStorageType=accounting_storage/none
-MpiDefault=none
-MailProg=/bin/true
-ReturnToService=2
-SlurmdParameters=config_overrides
-SelectType=select/cons_tres
-SelectTypeParameters=CR_CPU
-NodeName=localhost NodeAddr=127.0.0.1 CPUs=$cpus State=UNKNOWN
-PartitionName=farm Nodes=localhost Default=YES MaxTime=10 State=UP
-EOF
-nsenter --net="/run/netns/$head_ns" munged -F --socket="$slurm/munge-socket/munge.socket" \
-  --key-file="$slurm/munge-key/munge.key" --pid-file="$slurm/munge-socket/munged.pid" \
-  --log-file="$slurm/munge-key/munged.log" --seed-file="$slurm/munge-key/munged.seed" >"$slurm/munged.out" 2>&1 &
-daemons+=($!)
-wait_for 10 test -S "$slurm/munge-socket/munge.socket" || give_up "munged did not start"
-nsenter --net="/run/netns/$head_ns" slurmctld -D >"$slurm/slurmctld.out" 2>&1 &
-daemons+=($!)
-wait_for 20 in_ns "$head_ns" scontrol ping || give_up "slurmctld did not start: $(tail -n5 "$slurm/slurmctld.out")"
-nsenter --net="/run/netns/$head_ns" slurmd -D -N localhost >"$slurm/slurmd.out" 2>&1 &
-daemons+=($!)
-node_idle() { [ "$(in_ns "$head_ns" sinfo -h -N -o %T 2>/dev/null)" = idle ]; }
-
-# The user's ssh names the hosts; $1 is the machine that answers as beta.
-name_hosts() {
-  cat >"$home/.ssh/config" <<EOF
-Host alpha
-  HostName ${host_ip[alpha]}
-Host beta
-  HostName ${host_ip[$1]}
-Host *
-  BatchMode yes
-  ConnectTimeout 5
-EOF
-  chown -R "$user:" "$home/.ssh"
-}
-name_hosts beta
+start_machines "$prefix"
 
 # --- The PATH of an ssh command, as the documentation says ---------------------
-remote_version() { as_user timeout 20 ssh alpha "$@" </dev/null >/dev/null 2>&1; }
+remote_version() { as_user timeout "$(limit 20)" ssh alpha "$@" </dev/null >/dev/null 2>&1; }
 remote_version true || give_up "ssh alpha true does not work"
 remote_version modeler-render --version && fail "modeler-render on the PATH of /bin/sh over ssh with no set-up"
 remote_version "$prefix/bin/modeler-render" --version || fail "the full path over ssh does not run modeler-render"
 usermod -s /bin/bash "$user"
-path_line="PATH=$prefix/bin:\$PATH"
+path_line=$(sed "s|/opt/vandrel-modeler|$prefix|g" "$path_block")
 echo "$path_line" >>"$home/.bashrc"
 remote_version modeler-render --version &&
   fail "a PATH line at the end of Debian's ~/.bashrc reached a non-interactive ssh command"
@@ -277,7 +105,7 @@ run_recipe() {
   sed -e "s|/shared/lamp|$folder|g" "$@" "$recipe" >"$folder/.recipe.sh"
   chown "$user:" "$folder/.recipe.sh"
   local status=0
-  as_user timeout 90 bash -c 'cd "$1" && exec bash .recipe.sh' _ "$folder" \
+  as_user timeout "$(limit 60)" bash -c 'cd "$1" && exec bash .recipe.sh' _ "$folder" \
     </dev/null >"$folder/.out" 2>"$folder/.err" || status=$?
   echo "$status" >"$folder/.status"
 }
@@ -342,12 +170,12 @@ for i in "${!arrays[@]}"; do
   folder=$(run_folder "slurm-$i")
   cp "$slurm_script" "$folder/turn.sbatch"
   chown "$user:" "$folder/turn.sbatch"
-  id=$(as_user timeout 30 bash -c 'cd "$1" && shift && exec sbatch --parsable "$@" turn.sbatch' _ \
+  id=$(as_user timeout "$(limit 20)" bash -c 'cd "$1" && shift && exec sbatch --parsable "$@" turn.sbatch' _ \
     "$folder" ${arrays[$i]:+--array=${arrays[$i]}} </dev/null) || give_up "sbatch refused turn.sbatch"
   job_ids+=("$id")
 done
 jobs_done() { [ -z "$(in_ns "$head_ns" squeue -h -o %i)" ]; }
-wait_for 90 jobs_done || fail "the Slurm jobs did not end within 90 s: $(in_ns "$head_ns" squeue)"
+wait_for 60 jobs_done || fail "the Slurm jobs did not end within 60 s: $(in_ns "$head_ns" squeue)"
 # The state of each task of job $1, one a line.
 task_states() { in_ns "$head_ns" scontrol -o show job "$1" | grep -o 'JobState=[A-Z_]*' | sort | uniq -c; }
 for i in 0 1 2; do
@@ -372,6 +200,5 @@ if [ "$failures" -eq 0 ]; then
        "a host without textures made the command fail"
   exit 0
 fi
-echo "--- logs of sshd and Slurm" >&2
-tail -n 20 "$work"/*/sshd.log "$slurm"/*.log >&2 2>/dev/null || true
+show_machine_logs
 exit 1

@@ -27,7 +27,7 @@ mkdir "$blocks"
 awk -v out="$blocks/block" '
   /^    / { if (!open) { n++; open = 1 } sub(/^    /, ""); print > (out "-" n); next }
   { open = 0 }' "$doc"
-ssh_recipes=() local_recipes=() slurm_script= path_block=
+ssh_recipes=() local_recipes=() slurm_script='' path_block=''
 for block in "$blocks"/block-*; do
   if grep -q '^#SBATCH' "$block"; then
     slurm_script=$block
@@ -54,20 +54,24 @@ mkdir "$work/ref-120" "$work/ref-6"
 (cd "$work/ref-120" && render --frames 120 --bmp turn-###.bmp)
 (cd "$work/ref-6" && render --frames 6 --bmp turn-###.bmp)
 
+# The names of the frames in folder $1, one a line.
+frame_names() { (cd "$1" && shopt -s nullglob && for f in turn-*.bmp; do echo "$f"; done); }
+frame_count() { frame_names "$1" | wc -l; }
+
 # Whether folder $1 holds exactly the frames of reference $2, byte for byte.
 # Files of equal sizes are all equal when their concatenations are: one cmp.
 same_frames() {
   local got=$1 ref=$2 names name
-  names=$(cd "$ref" && ls turn-*.bmp)
-  if [ "$(cd "$got" && ls turn-*.bmp 2>/dev/null)" != "$names" ]; then
-    echo "the frames in $got are not those of one run: $(cd "$got" && ls turn-*.bmp 2>/dev/null | wc -l) files"
+  mapfile -t names < <(frame_names "$ref")
+  if [ "$(frame_names "$got")" != "$(frame_names "$ref")" ]; then
+    echo "the frames in $got are not those of one run: $(frame_count "$got") files"
     return 1
   fi
-  if [ "$(cd "$got" && stat -c %s $names)" = "$(cd "$ref" && stat -c %s $names)" ] &&
-    cmp -s <(cd "$got" && cat $names) <(cd "$ref" && cat $names); then
+  if [ "$(cd "$got" && stat -c %s "${names[@]}")" = "$(cd "$ref" && stat -c %s "${names[@]}")" ] &&
+    cmp -s <(cd "$got" && cat "${names[@]}") <(cd "$ref" && cat "${names[@]}"); then
     return 0
   fi
-  for name in $names; do
+  for name in "${names[@]}"; do
     cmp -s "$got/$name" "$ref/$name" || { echo "$name differs from one run's"; return 1; }
   done
 }
@@ -151,7 +155,7 @@ for kind in shared tar; do
   folder=$(run_folder "broken-host-$kind")
   run_recipe "$folder" "$recipe"
   if [ "$(cat "$folder/.status")" -eq 0 ]; then
-    fail "$what, one host without textures: exit status 0 with $(ls "$folder" | grep -c '^turn-') of 120 frames"
+    fail "$what, one host without textures: exit status 0 with $(frame_count "$folder") of 120 frames"
   elif ! grep -q -- '--strict: the texture' "$folder/.err"; then
     fail "$what, one host without textures: the user is not told why: $(head -c 600 "$folder/.err")"
   fi
@@ -164,7 +168,7 @@ wait_for 30 node_idle ||
   give_up "the Slurm node is not ready: $(tail -n5 "$slurm/slurmctld.log" "$slurm/slurmd.log" 2>&1)"
 
 # The script as written, and with arrays that start elsewhere or step; all at once.
-arrays=("" 1-4 1-7:2 1,2,5,6)
+arrays=("" 1-4 1-7:2 "1,2,5,6")
 job_ids=()
 for i in "${!arrays[@]}"; do
   folder=$(run_folder "slurm-$i")
@@ -174,7 +178,6 @@ for i in "${!arrays[@]}"; do
     "$folder" ${arrays[$i]:+--array=${arrays[$i]}} </dev/null) || give_up "sbatch refused turn.sbatch"
   job_ids+=("$id")
 done
-jobs_done() { [ -z "$(in_ns "$head_ns" squeue -h -o %i)" ]; }
 wait_for 60 jobs_done || fail "the Slurm jobs did not end within 60 s: $(in_ns "$head_ns" squeue)"
 # The state of each task of job $1, one a line.
 task_states() { in_ns "$head_ns" scontrol -o show job "$1" | grep -o 'JobState=[A-Z_]*' | sort | uniq -c; }
@@ -182,14 +185,14 @@ for i in 0 1 2; do
   what="sbatch ${arrays[$i]:+--array=${arrays[$i]} }turn.sbatch"
   states=$(task_states "${job_ids[$i]}")
   if [ "$(echo "$states" | awk '{print $2}')" != JobState=COMPLETED ]; then
-    fail "$what: the tasks ended $(echo $states): $(cat "$work/runs/slurm-$i"/turntable-*.log | head -c 600)"
+    fail "$what: the tasks ended $(tr -s '\n ' ' ' <<<"$states"): $(cat "$work/runs/slurm-$i"/turntable-*.log | head -c 600)"
   elif ! mismatch=$(same_frames "$work/runs/slurm-$i" "$work/ref-120"); then
     fail "$what: $mismatch"
   fi
 done
 folder=$work/runs/slurm-3
 if ! task_states "${job_ids[3]}" | grep -q FAILED; then
-  fail "sbatch --array=1,2,5,6 turn.sbatch: no task failed, with $(ls "$folder" | grep -c '^turn-') of 120 frames"
+  fail "sbatch --array=1,2,5,6 turn.sbatch: no task failed, with $(frame_count "$folder") of 120 frames"
 elif ! grep -q 'evenly spaced' "$folder"/turntable-*.log; then
   fail "sbatch --array=1,2,5,6 turn.sbatch: the logs do not say why it failed"
 fi

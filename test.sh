@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit, GL and end-to-end tests, the unit and GL
-# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and the
-# fuzz targets for a bounded time. The offscreen renderer's end-to-end tests run
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# render-farm recipes over ssh and Slurm (as root), and the fuzz targets for a
+# bounded time. The offscreen renderer's end-to-end tests run
 # before any X server; then it starts its own Xvfb for the tests that need one.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -39,12 +40,21 @@ echo "== Offscreen rendering with no X server"
 env -u DISPLAY -u WAYLAND_DISPLAY \
   ctest --test-dir build/test -R '^render(_outputs|_animation)?_e2e_test$' --output-on-failure || status=1
 
+# The render-farm recipes need root: network namespaces, a user, sshd and Slurm.
+echo "== Render farm recipes over ssh and on Slurm"
+if [ "$(id -u)" -eq 0 ]; then
+  ctest --test-dir build/test -L farm --output-on-failure || status=1
+else
+  echo "skipped: not root (the farm test makes network namespaces, a user, sshd and Slurm daemons)"
+fi
+
 . tools/xvfb.sh
 start_private_xvfb
 echo "== Tests on the virtual display $DISPLAY"
 
 echo "== Unit, GL and end-to-end tests"
-ctest --test-dir build/test -j"$jobs" -E '^render(_outputs|_animation)?_e2e_test$' --output-on-failure || status=1
+ctest --test-dir build/test -j"$jobs" -E '^render(_outputs|_animation)?_e2e_test$' -LE farm \
+  --output-on-failure || status=1
 echo "== Unit and GL tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ctest --test-dir build/asan -j"$jobs" -L 'unit|gl' --output-on-failure || status=1
 echo "== Fuzz targets"

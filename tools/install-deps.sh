@@ -6,6 +6,7 @@
 #   tools/install-deps.sh run       - what building and running the programs needs
 #   tools/install-deps.sh package   - that plus what making the Debian package needs
 #   tools/install-deps.sh test      - that plus the test tools
+#   tools/install-deps.sh farm      - that plus the render-farm test's ssh, GNU parallel and Slurm
 #   tools/install-deps.sh bench     - that plus the benchmark's timer
 #   tools/install-deps.sh gallery   - that plus the picture tools of the gallery
 # MODELER_MORE_PACKAGES="PKG ..." adds packages to require, for instance one that
@@ -18,6 +19,7 @@ run_packages=(cmake g++ make libfltk1.3-dev fluid libgl-dev libglu1-mesa-dev lib
 package_packages=(dpkg-dev file)
 test_packages=(googletest libgtest-dev libx11-dev xdotool imagemagick clang libclang-rt-14-dev
                desktop-file-utils povray nodejs npm blender python3-numpy ffmpeg)
+farm_packages=(openssh-server openssh-client rsync parallel slurm-wlm munge iproute2)
 bench_packages=(hyperfine)
 gallery_packages=(imagemagick fonts-dejavu-core povray blender python3-numpy)
 
@@ -25,7 +27,8 @@ packages=("${run_packages[@]}")
 case "${1:-run}" in
   run) ;;
   package) packages+=("${package_packages[@]}") ;;
-  test) packages+=("${package_packages[@]}" "${test_packages[@]}") ;;
+  test) packages+=("${package_packages[@]}" "${test_packages[@]}" "${farm_packages[@]}") ;;
+  farm) packages+=("${farm_packages[@]}") ;;
   bench) packages+=("${bench_packages[@]}") ;;
   gallery) packages+=("${gallery_packages[@]}") ;;
   *) echo "tools/install-deps.sh: unknown group '$1' (run, package, test, bench or gallery)" >&2

@@ -63,6 +63,23 @@ if [ "$(id -u)" -ne 0 ]; then
   as_root=(sudo)
 fi
 echo "Installing missing packages: ${missing[*]}" >&2
+
+# The farm test starts its own sshd, munged and Slurm daemons: installing their
+# packages must not leave system-wide ones running or starting at boot.
+daemon_units=()
+declare -A unit_of_package=([openssh-server]=ssh [slurm-wlm]="slurmctld slurmd" [munge]=munge)
+for p in "${missing[@]}"; do
+  [ -n "${unit_of_package[$p]:-}" ] && read -r -a units <<<"${unit_of_package[$p]}" && daemon_units+=("${units[@]}")
+done
+policy=/usr/sbin/policy-rc.d
+made_policy=0
+if [ ${#daemon_units[@]} -gt 0 ] && ! "${as_root[@]}" test -e "$policy"; then
+  printf '#!/bin/sh\n# made by tools/install-deps.sh while it installs; removed after\nexit 101\n' |
+    "${as_root[@]}" tee "$policy" >/dev/null && "${as_root[@]}" chmod 755 "$policy" && made_policy=1
+fi
+remove_policy() { [ "$made_policy" -eq 0 ] || "${as_root[@]}" rm -f "$policy"; }
+trap remove_policy EXIT
+
 # sudo passes on no environment by default: the front end goes on its command line.
 as_root+=(env DEBIAN_FRONTEND=noninteractive)
 if ! "${as_root[@]}" apt-get update -qq >&2 ||
@@ -70,4 +87,7 @@ if ! "${as_root[@]}" apt-get update -qq >&2 ||
   echo "tools/install-deps.sh: could not install ${missing[*]} (apt-get's message is above)." >&2
   echo "Install them as root:  apt-get update && apt-get install ${missing[*]}" >&2
   exit 1
+fi
+if [ ${#daemon_units[@]} -gt 0 ] && [ -d /run/systemd/system ]; then
+  "${as_root[@]}" systemctl disable --now "${daemon_units[@]}" >/dev/null 2>&1 || true
 fi

@@ -12,6 +12,7 @@
 #include "lamp/textures.h"
 #include "render/camera_values.h"
 #include "render/frame_capture.h"
+#include "render/frame_check.h"
 #include "render/frame_renderer.h"
 #include "render/gl_errors.h"
 #include "render/gltf_output.h"
@@ -320,6 +321,11 @@ int renderSequence(const RenderOptions& options) {
     // An empty part of a farm run writes nothing.
     if (options.lastFrame < options.firstFrame)
         return 0;
+    // A frame that would draw numbers beyond a float stops the run before any file is written.
+    if (!framesAreDrawable(options, schedule, &error)) {
+        report(error);
+        return 1;
+    }
     if (!options.valuesPath.empty() && !writeValues(options, schedule, &error)) {
         report(error);
         return 1;

@@ -321,8 +321,11 @@ int renderSequence(const RenderOptions& options) {
     // An empty part of a farm run writes nothing.
     if (options.lastFrame < options.firstFrame)
         return 0;
+    const bool draws = !options.rayPath.empty() || !options.bmpPath.empty() ||
+                       !options.videoPath.empty() || !options.povPath.empty() ||
+                       !options.gltfPath.empty();
     // A frame that would draw numbers beyond a float stops the run before any file is written.
-    if (!framesAreDrawable(options, schedule, &error)) {
+    if (draws && !framesAreDrawable(options, schedule, &error)) {
         report(error);
         return 1;
     }
@@ -330,8 +333,7 @@ int renderSequence(const RenderOptions& options) {
         report(error);
         return 1;
     }
-    if (options.rayPath.empty() && options.bmpPath.empty() && options.videoPath.empty() &&
-        options.povPath.empty() && options.gltfPath.empty())
+    if (!draws)
         return 0;
     return renderFrames(options, schedule);
 }

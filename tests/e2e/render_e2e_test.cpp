@@ -256,6 +256,14 @@ TEST_F(RenderTool, NumbersAViewCannotHoldEndTheRunBeforeAnyFileIsWritten) {
             EXPECT_EQ(run.errors, c.message);
         EXPECT_TRUE(dir.names().empty()) << testing::PrintToString(dir.names());
     }
+
+    // The values file alone draws nothing: it holds the frame's own numbers, all finite.
+    const RenderRun values = render({"--values", csv, "--set", "3=1e38"});
+    EXPECT_EQ(values.status, 0) << values.errors;
+    const std::string rows = readFile(csv);
+    EXPECT_NE(rows.find(",99999996802856924650656260769173209088.000000,"), std::string::npos)
+        << rows;
+    EXPECT_EQ(rows.find_first_of("ni", rows.find('\n')), std::string::npos) << "no inf, no nan";
 }
 
 TEST_F(RenderTool, FilesThatCannotBeReadOrWrittenExitWithOneAndLoseNothing) {

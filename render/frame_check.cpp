@@ -100,6 +100,9 @@ bool frameIsDrawable(const SceneValues& values, std::string* problem) {
 
 bool framesAreDrawable(const RenderOptions& options, const SceneSchedule& schedule,
                        std::string* error) {
+    if (options.rayPath.empty() && options.bmpPath.empty() && options.videoPath.empty() &&
+        options.povPath.empty() && options.gltfPath.empty())
+        return true;
     for (int frame = options.firstFrame; frame <= options.lastFrame; ++frame) {
         std::string problem;
         if (!frameIsDrawable(sceneValuesAtFrame(schedule, frame), &problem)) {

@@ -20,7 +20,8 @@ constexpr double kDrawableReach = 1e35;
 // the value named is the one that carries it furthest.
 bool frameIsDrawable(const SceneValues& values, std::string* problem);
 
-// Every frame the run draws, first to last; error names the first refused (with
-// "frame N: " in a sequence).
+// Every frame the run draws, first to last: none when it only writes the values
+// file, which holds the frames' own numbers. error names the first frame refused
+// (with "frame N: " in a sequence).
 bool framesAreDrawable(const RenderOptions& options, const SceneSchedule& schedule,
                        std::string* error);

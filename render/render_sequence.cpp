@@ -318,22 +318,20 @@ int renderSequence(const RenderOptions& options) {
         report(error);
         return 1;
     }
-    // An empty part of a farm run writes nothing.
-    if (options.lastFrame < options.firstFrame)
-        return 0;
-    const bool draws = !options.rayPath.empty() || !options.bmpPath.empty() ||
-                       !options.videoPath.empty() || !options.povPath.empty() ||
-                       !options.gltfPath.empty();
     // A frame that would draw numbers beyond a float stops the run before any file is written.
-    if (draws && !framesAreDrawable(options, schedule, &error)) {
+    if (!framesAreDrawable(options, schedule, &error)) {
         report(error);
         return 1;
     }
+    // An empty part of a farm run writes nothing.
+    if (options.lastFrame < options.firstFrame)
+        return 0;
     if (!options.valuesPath.empty() && !writeValues(options, schedule, &error)) {
         report(error);
         return 1;
     }
-    if (!draws)
+    if (options.rayPath.empty() && options.bmpPath.empty() && options.videoPath.empty() &&
+        options.povPath.empty() && options.gltfPath.empty())
         return 0;
     return renderFrames(options, schedule);
 }

@@ -73,6 +73,27 @@ bool viewIsFinite(const SceneValues& values) {
     return true;
 }
 
+// Each value's largest size over every frame: a frame's values lie within their
+// keys' (the smooth curve never leaves them), their sweep's ends or their set.
+SceneValues largestValues(const SceneSchedule& schedule) {
+    SceneValues largest{};
+    for (int id = 0; id < SceneValueCount; ++id) {
+        largest[id] = std::fabs(schedule.base[id]);
+        if (!schedule.keys.empty()) {
+            largest[id] = 0;
+            for (const SceneKey& key : schedule.keys)
+                largest[id] = std::fmax(largest[id], std::fabs(key.values[id]));
+        }
+    }
+    for (const ControlSweep& sweep : schedule.sweeps)
+        if (sweep.index >= 0 && sweep.index < SceneValueCount)
+            largest[sweep.index] = std::fmax(std::fabs(sweep.from), std::fabs(sweep.to));
+    for (const ControlSetting& setting : schedule.settings)
+        if (setting.index >= 0 && setting.index < SceneValueCount)
+            largest[setting.index] = std::fabs(setting.value);
+    return largest;
+}
+
 }  // namespace
 
 bool frameIsDrawable(const SceneValues& values, std::string* problem) {
@@ -103,8 +124,12 @@ bool framesAreDrawable(const RenderOptions& options, const SceneSchedule& schedu
     if (options.rayPath.empty() && options.bmpPath.empty() && options.videoPath.empty() &&
         options.povPath.empty() && options.gltfPath.empty())
         return true;
+    // When the largest of every value pass together, every frame does: no need
+    // to look at each of a long sequence's frames.
+    std::string problem;
+    if (frameIsDrawable(largestValues(schedule), &problem))
+        return true;
     for (int frame = options.firstFrame; frame <= options.lastFrame; ++frame) {
-        std::string problem;
         if (!frameIsDrawable(sceneValuesAtFrame(schedule, frame), &problem)) {
             *error = options.sequence ? "frame " + std::to_string(frame) + ": " + problem : problem;
             return false;

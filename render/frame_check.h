@@ -22,6 +22,7 @@ bool frameIsDrawable(const SceneValues& values, std::string* problem);
 
 // Every frame the run draws, first to last: none when it only writes the values
 // file, which holds the frames' own numbers. error names the first frame refused
-// (with "frame N: " in a sequence).
+// (with "frame N: " in a sequence). The frames are looked at one by one only
+// when the largest of each value over the run do not pass together.
 bool framesAreDrawable(const RenderOptions& options, const SceneSchedule& schedule,
                        std::string* error);

@@ -223,6 +223,57 @@ TEST(RenderCommandLine, BadLinesAreRefusedNamingTheProblem) {
     }
 }
 
+TEST(RenderCommandLine, NumbersAFloatCannotHoldAreRefusedForCameraValuesAndSweepEnds) {
+    const std::string seq = "a#.ray";
+    const struct {
+        std::vector<std::string> args;
+        const char* message;  // the whole message
+    } lines[] = {
+        {{"--ray", "a.ray", "--set", "dolly=1e300"},
+         "--set dolly=1e300: \"1e300\" is not a number the camera can hold"},
+        {{"--ray", "a.ray", "--set", "look-x=-3.5e38"},
+         "--set look-x=-3.5e38: \"-3.5e38\" is not a number the camera can hold"},
+        {{"--ray", "a.ray", "--set", "elevation=1e39"},
+         "--set elevation=1e39: \"1e39\" is not a number the camera can hold"},
+        {{"--ray", "a.ray", "--set", "3=1e39"},
+         "--set 3=1e39: \"1e39\" is not a number a control can hold"},
+        {{"--ray", seq, "--frames", "3", "--sweep", "15=1e308:-1e308"},
+         "--sweep 15=1e308:-1e308: \"1e308\" is not a number a control can hold"},
+        {{"--ray", seq, "--frames", "3", "--sweep", "15=0:-1e39"},
+         "--sweep 15=0:-1e39: \"-1e39\" is not a number a control can hold"},
+        {{"--ray", seq, "--frames", "3", "--sweep", "elevation=1e308:-1e308"},
+         "--sweep elevation=1e308:-1e308: \"1e308\" is not a number the camera can hold"},
+        {{"--ray", seq, "--frames", "3", "--sweep", "dolly=0:1e39"},
+         "--sweep dolly=0:1e39: \"1e39\" is not a number the camera can hold"},
+        {{"--ray", seq, "--frames", "3", "--sweep", "dolly=0:1:2"},
+         "--sweep \"dolly=0:1:2\" is not INDEX=FROM:TO or NAME=FROM:TO"},
+        {{"--ray", seq, "--frames", "3", "--sweep", "dolly=0:1e999"},
+         "--sweep dolly=0:1e999: FROM and TO must be finite numbers"},
+        {{"--ray", seq, "--frames", "3", "--sweep", "dolly=nan:1"},
+         "--sweep dolly=nan:1: FROM and TO must be finite numbers"},
+    };
+    for (const auto& line : lines) {
+        SCOPED_TRACE(testing::PrintToString(line.args));
+        const CommandLine parsed = parseCommandLine(line.args);
+        EXPECT_EQ(parsed.action, CommandLineAction::Refuse);
+        EXPECT_EQ(parsed.error, line.message);
+    }
+}
+
+TEST(RenderCommandLine, CameraValuesAndSweepEndsAFloatHoldsAreTakenAsTheyAre) {
+    const CommandLine set = parseCommandLine({"--ray", "a.ray", "--set", "dolly=-3.4e38"});
+    ASSERT_EQ(set.action, CommandLineAction::Render) << set.error;
+    ASSERT_EQ(set.options.settings.size(), 1u);
+    EXPECT_EQ(set.options.settings[0].value, static_cast<double>(-3.4e38f));
+
+    const CommandLine sweep =
+        parseCommandLine({"--ray", "a#.ray", "--frames", "3", "--sweep", "15=-3.4e38:1e-50"});
+    ASSERT_EQ(sweep.action, CommandLineAction::Render) << sweep.error;
+    ASSERT_EQ(sweep.options.sweeps.size(), 1u);
+    EXPECT_EQ(sweep.options.sweeps[0].from, static_cast<double>(-3.4e38f));
+    EXPECT_EQ(sweep.options.sweeps[0].to, 0.0) << "a number too small for a float is 0";
+}
+
 TEST(FrameNames, TheLastRunOfHashesInTheFileNameTakesTheNumber) {
     const struct {
         const char* path;

@@ -1,8 +1,8 @@
 // modeler-render: the lamp scene's pictures, video and scene files without a display.
-#include "render/pov_file.h"
-#include "render/render_options.h"
-#include "render/render_sequence.h"
-#include "render/usage_text.h"
+#include "export/pov/pov_file.h"
+#include "render/cli/render_options.h"
+#include "render/cli/usage_text.h"
+#include "render/run/render_sequence.h"
 
 #include <cstdio>
 #include <string>

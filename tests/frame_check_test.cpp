@@ -2,9 +2,9 @@
 // frame's values alone: the values that carry the drawing too far are named,
 // the ones a float holds and the drawing does not overflow pass, and a
 // sequence names the first frame refused.
-#include "render/camera_values.h"
-#include "render/frame_check.h"
-#include "render/frame_schedule.h"
+#include "render/cli/camera_values.h"
+#include "render/cli/frame_check.h"
+#include "render/sequence/frame_schedule.h"
 #include "view/orbit_camera.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // OpenGL errors in modeler-render's offscreen context: each distinct error is
 // named once on standard error, out of memory is left to the caller, and the
 // run remembers that it met an error.
-#include "render/gl_errors.h"
-#include "render/offscreen_context.h"
+#include "render/gl/gl_errors.h"
+#include "render/gl/offscreen_context.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The glTF scene of hand-made captures, read back with tinygltf: colours out of
 // 0..1 in lights and glow, frames that draw other shapes, and channels only for
 // what changes. Pure, no display.
-#include "render/gltf_scene.h"
+#include "export/gltf/gltf_scene.h"
 
 #include <gtest/gtest.h>
 #include <tiny_gltf.h>

@@ -1,7 +1,7 @@
 // Matrices as TRS nodes: one node where the columns are orthogonal, a parent and
 // a child otherwise, the product exact in every case, the rotations proper.
 // Pure, no display.
-#include "render/node_transform.h"
+#include "export/gltf/node_transform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // One file, one output: the name patterns of numbered outputs against a brute
 // force over the frames, and the whole check over spellings, links and frames
 // of real files in a scratch folder.
-#include "render/name_patterns.h"
-#include "render/output_paths.h"
+#include "render/sequence/name_patterns.h"
+#include "render/sequence/output_paths.h"
 
 #include <gtest/gtest.h>
 #include "support/test_files.h"

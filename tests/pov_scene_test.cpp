@@ -1,8 +1,8 @@
 // The POV-Ray scene text of small hand-made captures: strings that survive any
 // folder name, the left-handed mirror of matrices, lights and the camera, each
 // image declared once, shapes POV-Ray would refuse left out, and the two object lines.
-#include "render/pov_scene.h"
-#include "render/pov_text.h"
+#include "export/pov/pov_scene.h"
+#include "export/pov/pov_text.h"
 
 #include <gtest/gtest.h>
 

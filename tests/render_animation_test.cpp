@@ -1,13 +1,13 @@
 // modeler-render's animation logic without a display: keyed values between and
 // around keys, camera values by name and unit, farm parts, the values file's
 // header and rows, and the command lines of keys, videos and parts.
-#include "render/camera_values.h"
-#include "render/frame_part.h"
-#include "render/frame_schedule.h"
-#include "render/keyframes.h"
-#include "render/render_options.h"
-#include "render/usage_text.h"
-#include "render/values_csv.h"
+#include "export/values/values_csv.h"
+#include "render/cli/camera_values.h"
+#include "render/cli/frame_part.h"
+#include "render/cli/render_options.h"
+#include "render/cli/usage_text.h"
+#include "render/sequence/frame_schedule.h"
+#include "render/sequence/keyframes.h"
 #include "view/orbit_camera.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // modeler-render's command line without a display: good command lines and the
 // options they give, bad ones and the problem they name, the frame numbers in
 // output names and the control values of a sweep.
-#include "render/frame_names.h"
-#include "render/frame_schedule.h"
-#include "render/render_options.h"
-#include "render/usage_text.h"
+#include "render/cli/render_options.h"
+#include "render/cli/usage_text.h"
+#include "render/sequence/frame_names.h"
+#include "render/sequence/frame_schedule.h"
 
 #include <gtest/gtest.h>
 

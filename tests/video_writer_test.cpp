@@ -1,6 +1,6 @@
 // The video writer without a display: synthetic frames of odd sides written
 // to a pipe (fragmented MP4) and to a file, read back by ffprobe and ffmpeg.
-#include "render/video_writer.h"
+#include "export/video/video_writer.h"
 #include "support/test_files.h"
 #include "support/video_times.h"
 

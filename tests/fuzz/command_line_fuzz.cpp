@@ -2,9 +2,9 @@
 // arguments at line ends. A line it accepts must give a frame range within the
 // sequence and values a float holds, and its values file rows must be
 // computable for those frames.
-#include "render/frame_schedule.h"
-#include "render/render_options.h"
-#include "render/values_csv.h"
+#include "export/values/values_csv.h"
+#include "render/cli/render_options.h"
+#include "render/sequence/frame_schedule.h"
 
 #include <cfloat>
 #include <cmath>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "lamp/textures.h"
-#include "render/frame_schedule.h"
+#include "render/sequence/frame_schedule.h"
 #include "support/draw_recorder.h"
 #include "support/test_files.h"
 

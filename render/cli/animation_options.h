@@ -1,0 +1,33 @@
+// The command line's animation options: camera values by name, keys and their
+// interpolation, the video's rate, farm parts, and the checks they need over
+// the whole line. Pure: no file is read.
+#pragma once
+
+#include "render/cli/render_options.h"
+
+#include <string>
+
+// The value a --set or --sweep names: a control index or a camera value's name.
+bool readValueId(const std::string& text, int& id, std::string* error);
+
+// A --set number or a --sweep end for value id, as the value is kept: camera
+// angles from degrees to radians. Every value is drawn through floats, so a
+// number a float cannot hold is refused, as the position file's reader refuses it.
+bool readSetNumber(int id, const std::string& text, double& value);
+bool readSweepNumber(int id, const std::string& text, double& value);
+
+// What holds value id, for a refusal: "a control" or "the camera".
+const char* valueHolder(int id);
+
+bool takeKeyOption(RenderOptions& options, const std::string& value, std::string* error);
+bool takeInterpolateOption(RenderOptions& options, const std::string& value, std::string* error);
+bool takeFpsOption(RenderOptions& options, const std::string& value, std::string* error);
+bool takePartOption(RenderOptions& options, const std::string& value, std::string* error);
+
+// Before the frame checks: keys make a sequence, ending at the last key
+// unless --frames is given; a key sequence takes no position file.
+bool settleKeyedFrames(RenderOptions& options, bool framesGiven, std::string* error);
+
+// After the frame checks: the part's frames, and what may not go together.
+bool checkAnimation(RenderOptions& options, bool rangeGiven, bool fpsGiven, bool interpolateGiven,
+                    std::string* error);

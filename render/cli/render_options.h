@@ -1,0 +1,71 @@
+// The command line of modeler-render, checked as a whole before any file is
+// touched: the pose, the picture's size, quality and mode, the frames and the
+// output names, the keys and the video. Pure: it reads no file.
+#pragma once
+
+#include "draw/draw_mode.h"
+#include "render/cli/frame_part.h"
+#include "render/sequence/frame_schedule.h"
+#include "render/sequence/output_paths.h"
+
+#include <string>
+#include <vector>
+
+// A position file that gives the camera and every control at one frame.
+struct KeyFile {
+    int frame;
+    std::string path;
+};
+
+struct RenderOptions {
+    std::string positionFile;  // empty: the start-up camera and controls
+    std::string rayPath;       // empty: no ray scene file
+    std::string bmpPath;       // empty: no picture
+    std::string gltfPath;      // empty: no glTF scene
+    std::string povPath;       // empty: no POV-Ray scene
+    int width = 340;           // pixels; the view's default size
+    int height = 296;          // pixels
+    RenderQuality quality = RenderQuality::High;
+    DrawMode mode = DrawMode::Normal;
+    bool sequence = false;  // --frames given: the names' '#' runs take the frame number
+    int frameCount = kSettledFrameCount;  // frames of the sequence, from 0
+    int firstFrame = kSettledFrame;       // first frame written
+    int lastFrame = kSettledFrame;        // last frame written; below firstFrame for an empty part
+    std::vector<ControlSetting> settings;  // in command-line order
+    std::vector<ControlSweep> sweeps;      // at most one per control
+    bool quiet = false;                    // no progress report
+    std::vector<KeyFile> keys;             // by frame
+    Interpolation interpolation = Interpolation::Smooth;
+    std::string valuesPath;  // empty: no values file
+    std::string videoPath;   // empty: no video
+    double fps = 40;         // frames per second of the video: the animation's rate
+    bool partGiven = false;  // --part: firstFrame..lastFrame is that part, maybe empty
+    FramePart part;
+    bool strict = false;  // an unusable texture or a GL error ends the run
+};
+
+enum class CommandLineAction { Render, ShowHelp, ShowVersion, Refuse };
+
+struct CommandLine {
+    CommandLineAction action = CommandLineAction::Refuse;
+    RenderOptions options;  // complete and checked for Render
+    std::string error;      // for Refuse: what is wrong, naming the argument
+};
+
+// Parses the arguments that follow the program name.
+CommandLine parseCommandLine(const std::vector<std::string>& args);
+
+// Every output of the run, for the check that no two reach one file.
+std::vector<OutputPath> outputPaths(const RenderOptions& options);
+// The frames those outputs are written for.
+OutputFrames outputFrames(const RenderOptions& options);
+
+// The name an output of frame gets: the path as given outside a sequence, with
+// the frame number in its '#' run inside one.
+std::string outputFileName(const RenderOptions& options, const std::string& path, int frame);
+
+// Whether --gltf makes one animated file: in a sequence, a name without '#'.
+bool gltfIsAnimated(const RenderOptions& options);
+
+// The glTF file that frame goes to: the animated file's one name, or the frame's own.
+std::string gltfFileName(const RenderOptions& options, int frame);

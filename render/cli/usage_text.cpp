@@ -1,0 +1,109 @@
+// The --help text, with the control indices from the control table.
+#include "render/cli/usage_text.h"
+
+#include "app/control_table.h"
+#include "render/cli/camera_values.h"
+#include "render/sequence/frame_schedule.h"
+
+std::string usageText() {
+    std::string text =
+        "Usage: modeler-render [OPTIONS] [POSITION_FILE]\n"
+        "Renders the lamp scene without a display: the ray scene file and the BMP\n"
+        "picture that the modeler's File menu saves, a POV-Ray scene and a glTF file,\n"
+        "for one pose or a sequence.\n"
+        "\n"
+        "The camera and controls come from POSITION_FILE (a .pos file), else they are\n"
+        "those the modeler starts with. Without --frames the pose is rendered once it\n"
+        "has settled: an action that plays has reached its held pose.\n"
+        "\n"
+        "Outputs (at least one):\n"
+        "  --ray FILE             write the ray scene file\n"
+        "  --bmp FILE             write the picture as a 24-bit BMP file\n"
+        "  --video FILE           write the sequence as one H.264 MP4 video (yuv420p);\n"
+        "                         an odd width or height is padded to even by repeating\n"
+        "                         the last column or row; fragmented MP4 into a pipe\n"
+        "  --fps N                the video's frames per second, within 0.1..1000\n"
+        "                         (default 40, the animation's rate)\n"
+        "  --values FILE          write one CSV row per frame: frame, the camera values\n"
+        "                         and every control by name (alone it draws nothing);\n"
+        "                         a pose's one row is frame " +
+        std::to_string(kSettledFrame) +
+        ", where it has settled\n"
+        "  --gltf FILE            write the scene as a binary glTF 2.0 file (.glb):\n"
+        "                         every shape, the textures, camera and lights; the\n"
+        "                         draw mode does not apply to it (it carries shapes)\n"
+        "  --pov FILE             write the scene for POV-Ray 3.7, with copies of the\n"
+        "                         textures it uses beside it; the draw mode does not\n"
+        "                         apply (the file holds the shapes themselves)\n"
+        "  A FILE of - is standard output, for one output that is one file: any of a\n"
+        "  pose, or in a sequence --video, --values or a --gltf name without #. A\n"
+        "  picture, video or glTF file is not written to a terminal. Two outputs may\n"
+        "  not name one file, nor an output the position file or a key file, except\n"
+        "  a device such as /dev/null. A device or a pipe is written in place.\n"
+        "Picture:\n"
+        "  --size WxH             width and height in pixels (default 340x296)\n"
+        "  --quality LEVEL        high, medium, low or poor (default high; the modeler\n"
+        "                         starts at medium: give --quality medium for its look)\n"
+        "  --mode MODE            normal, flat or wireframe (default normal)\n"
+        "Pose:\n"
+        "  --set INDEX=VALUE      set a control after the position file (repeatable)\n"
+        "  --set NAME=VALUE       set a camera value (names below)\n"
+        "Sequences:\n"
+        "  --frames N             frames 0 to N-1; frame k is the view's (k+1)-th draw\n"
+        "                         with Animate on, so actions play over the frames\n"
+        "  --sweep INDEX=FROM:TO  move a control from FROM at frame 0 to TO at the\n"
+        "                         last frame (repeatable, one sweep per control)\n"
+        "  --sweep NAME=FROM:TO   the same for a camera value: --frames 120\n"
+        "                         --sweep azimuth=0:357 is a turntable\n"
+        "  --key FRAME=FILE       the position file FILE is the camera and every control\n"
+        "                         at FRAME (repeatable); controls it does not give take\n"
+        "                         their start-up values. Without --frames the sequence\n"
+        "                         ends at the last key\n"
+        "  --interpolate KIND     between keys: smooth (default; a curve without\n"
+        "                         overshoot) or linear. Elevation, azimuth and twist\n"
+        "                         turn the shorter way; Mood and Action step at their\n"
+        "                         keys.\n"
+        "                         Before the first key the first holds, after the last\n"
+        "                         the last\n"
+        "  Keys, then sweeps, then sets: a sweep replaces the keyed values of its\n"
+        "  value, a set replaces its value in every frame. One value may not be both\n"
+        "  set and swept, nor swept twice.\n"
+        "  --range FIRST:LAST     write only frames FIRST to LAST, with the same bytes\n"
+        "                         as a whole run: a sequence splits over processes\n"
+        "  --part I/P             write part I (from 0) of P: frames I*N/P to\n"
+        "                         (I+1)*N/P-1; a part without frames writes nothing\n"
+        "  In a sequence the last run of # in each file name becomes the zero-padded\n"
+        "  frame number: hop-###.bmp gives hop-000.bmp, hop-001.bmp, ...\n"
+        "  A --gltf name without # is one animated file of all the frames written\n"
+        "  (frame k at k/40 s; --range, not --part, picks its frames); with # it\n"
+        "  gives one file per frame, as above.\n"
+        "Other:\n"
+        "  -q, --quiet            no progress report on standard error\n"
+        "  --strict               a missing or unusable texture, or an OpenGL error\n"
+        "                         while drawing, ends the run (exit 1) before a wrong\n"
+        "                         frame is written\n"
+        "  -h, --help             show this text\n"
+        "  --version              show the version\n"
+        "Options take their value as --opt VALUE or --opt=VALUE.\n"
+        "\n"
+        "Controls (INDEX):\n";
+    ControlSpec table[LampControlCount];
+    fillControlTable(table);
+    for (int i = 0; i < LampControlCount; ++i)
+        text += "  " + std::string(i < 10 ? " " : "") + std::to_string(i) + "  " +
+                table[i].name + "\n";
+    text += "\n"
+            "Camera values (NAME):\n";
+    for (int c = 0; c < CameraValueCount; ++c) {
+        const CameraValue value = static_cast<CameraValue>(c);
+        const std::string name = cameraValueName(value);
+        text += "  " + name + std::string(12 - name.size(), ' ') + cameraValueUnit(value) +
+                (value == Twist ? " (kept in position files, unused by the view)" : "") + "\n";
+    }
+    text += "  Position files keep the angles in radians.\n"
+            "\n"
+            "Exit status: 0 done, 1 a file could not be read or written or a --strict\n"
+            "check failed, 2 a wrong command line or two outputs on one file (nothing\n"
+            "is written then).\n";
+    return text;
+}

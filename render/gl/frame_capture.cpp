@@ -1,0 +1,14 @@
+// The captured frame: the renderer's own draw between the capture's two calls.
+#include "render/gl/frame_capture.h"
+
+#include "draw/scene_recorder.h"
+
+SceneCapture captureFrame(FrameRenderer& renderer, const LampControlValues& controls,
+                          ActionClock clock) {
+    beginSceneCapture();
+    if (clock == ActionClock::Keep)
+        renderer.drawKeepingClock(controls);
+    else
+        renderer.draw(controls);
+    return endSceneCapture();
+}

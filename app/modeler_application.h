@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/control_spec.h"
+#include "common/animation_rate.h"
 
 class Fl_Box;
 class Fl_Value_Slider;
@@ -44,7 +45,7 @@ public:
     Fl_Value_Slider** sliders = nullptr;  // owned array; the widgets belong to the slider pack
     bool animating = false;               // follows Animate > Enable
 
-    static constexpr double kAnimationPeriod = 0.025;  // seconds between timer ticks
+    static constexpr double kAnimationPeriod = 1 / kAnimationFramesPerSecond;  // seconds between timer ticks
 
 private:
     ModelerApplication() = default;

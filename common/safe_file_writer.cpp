@@ -74,6 +74,9 @@ SafeFileWriter::SafeFileWriter(const char* path, SaveOptions saveOptions) : opti
     case SaveTargetKind::BlockDevice:
         failure = "it is a block device (a disk), which a save never writes";
         return;
+    case SaveTargetKind::Unknown:
+        failure = "it is a kind of file that a save does not know how to write";
+        return;
     case SaveTargetKind::Unreachable:
         failure = systemReason(target.error);
         return;

@@ -20,7 +20,9 @@ SaveTargetKind kindOf(mode_t mode) {
         return SaveTargetKind::Fifo;
     if (S_ISSOCK(mode))
         return SaveTargetKind::Socket;
-    return SaveTargetKind::BlockDevice;
+    if (S_ISBLK(mode))
+        return SaveTargetKind::BlockDevice;
+    return SaveTargetKind::Unknown;
 }
 
 // Where the link at path points, read relative to the link's own folder.

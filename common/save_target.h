@@ -13,6 +13,7 @@ enum class SaveTargetKind {
     Fifo,             // written in place (a named pipe, a shell's pipe)
     Socket,           // written in place if the system lets it be opened (it does not)
     BlockDevice,      // refused: a disk is never what a save means
+    Unknown,          // refused: a kind of file the system has and a save does not know
     Unreachable,      // the path cannot be looked at (error says why)
 };
 

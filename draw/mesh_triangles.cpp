@@ -2,6 +2,8 @@
 // apart, equal vertices stored once, slivers left out, windings set by the normals.
 #include "draw/mesh_triangles.h"
 
+#include "common/vector_math.h"
+
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -9,45 +11,33 @@
 
 namespace {
 
-double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+// A float triple in double precision.
+Vec3d inDouble(const float* v) { return {double(v[0]), double(v[1]), double(v[2])}; }
 
-void faceNormal(const MeshVertex& a, const MeshVertex& b, const MeshVertex& c, double out[3]) {
-    const double e1[3] = {double(b.position[0]) - a.position[0],
-                          double(b.position[1]) - a.position[1],
-                          double(b.position[2]) - a.position[2]};
-    const double e2[3] = {double(c.position[0]) - a.position[0],
-                          double(c.position[1]) - a.position[1],
-                          double(c.position[2]) - a.position[2]};
-    out[0] = e1[1] * e2[2] - e1[2] * e2[1];
-    out[1] = e1[2] * e2[0] - e1[0] * e2[2];
-    out[2] = e1[0] * e2[1] - e1[1] * e2[0];
+Vec3d faceNormal(const MeshVertex& a, const MeshVertex& b, const MeshVertex& c) {
+    const Vec3d corner = inDouble(a.position);
+    return cross(inDouble(b.position) - corner, inDouble(c.position) - corner);
 }
 
 // True when the triangle, of the given face normal, covers no area (two corners
 // on one point, or all on a line).
-bool hasNoArea(const MeshVertex& a, const MeshVertex& b, const MeshVertex& c,
-               const double normal[3]) {
-    double edge[3][3];
-    for (int k = 0; k < 3; ++k) {
-        edge[0][k] = double(b.position[k]) - a.position[k];
-        edge[1][k] = double(c.position[k]) - a.position[k];
-        edge[2][k] = double(c.position[k]) - b.position[k];
-    }
+bool hasNoArea(const MeshVertex& a, const MeshVertex& b, const MeshVertex& c, Vec3d normal) {
+    const Vec3d edge[3] = {inDouble(b.position) - inDouble(a.position),
+                           inDouble(c.position) - inDouble(a.position),
+                           inDouble(c.position) - inDouble(b.position)};
     const double longest = std::fmax(dot(edge[0], edge[0]), std::fmax(dot(edge[1], edge[1]),
                                                                        dot(edge[2], edge[2])));
     return dot(normal, normal) <= 1e-20 * longest * longest;
 }
 
 // The unit vector along v; a zero normal (only a shape of no size has one) becomes +z.
-void normalise(float v[3]) {
-    const double size = std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]);
-    if (!(size > 0) || !std::isfinite(size)) {
-        v[0] = v[1] = 0;
-        v[2] = 1;
-        return;
-    }
-    for (int k = 0; k < 3; ++k)
-        v[k] = float(v[k] / size);
+void normaliseNormal(float v[3]) {
+    Vec3d unit = inDouble(v);
+    if (!normalise(unit))
+        unit = {0, 0, 1};
+    v[0] = float(unit.x);
+    v[1] = float(unit.y);
+    v[2] = float(unit.z);
 }
 
 // The corners of each triangle the batch's mode makes, as indices into the batch.
@@ -105,7 +95,7 @@ ShapeMesh meshFromBatches(const ShapeBatches& batches) {
         // Unit normals first: they decide which way each triangle faces.
         VertexBatch batch = given;
         for (MeshVertex& v : batch.vertices)
-            normalise(v.normal);
+            normaliseNormal(v.normal);
         corners.clear();
         batchTriangles(batch, corners);
         std::vector<int64_t> newIndex(batch.vertices.size(), -1);
@@ -127,14 +117,12 @@ ShapeMesh meshFromBatches(const ShapeBatches& batches) {
             uint32_t a = corners[t], b = corners[t + 1], c = corners[t + 2];
             const MeshVertex &va = batch.vertices[a], &vb = batch.vertices[b],
                              &vc = batch.vertices[c];
-            double face[3];
-            faceNormal(va, vb, vc, face);
+            const Vec3d face = faceNormal(va, vb, vc);
             if (hasNoArea(va, vb, vc, face))
                 continue;
-            double normals[3] = {};
+            Vec3d normals{0, 0, 0};
             for (const MeshVertex* v : {&va, &vb, &vc})
-                for (int k = 0; k < 3; ++k)
-                    normals[k] += v->normal[k];
+                normals = normals + inDouble(v->normal);
             if (dot(face, normals) < 0)
                 std::swap(b, c);
             mesh.indices.push_back(indexOf(a));

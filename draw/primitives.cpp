@@ -1,6 +1,7 @@
 // Primitive shapes in immediate mode and GLU quadrics, or as ray scene entries.
 #include "draw/primitives.h"
 
+#include "common/vector_math.h"
 #include "draw/draw_settings.h"
 #include "draw/primitive_observer.h"
 #include "draw/ray_export.h"
@@ -190,7 +191,7 @@ void primOpenCone(double height, double radius) {
     glVertex3d(0, 0, 0);  // the apex takes the current normal
     double previousX = 0, previousY = 0;
     for (int i = 0; i <= divisions; ++i) {
-        double theta = 2 * M_PI * i / divisions;
+        double theta = 2 * kPi * i / divisions;
         double x = radius * std::cos(theta);
         double y = radius * std::sin(theta);
         // V(i) x V(i-1): outward from the axis, tilted toward the apex.

@@ -2,6 +2,7 @@
 // set-up, the floor and walls and the lights, writing into one SceneCapture.
 #include "draw/scene_recorder.h"
 
+#include "common/vector_math.h"
 #include "draw/draw_settings.h"
 #include "draw/primitive_observer.h"
 #include "draw/scene_part.h"
@@ -133,12 +134,6 @@ void transformPoint(const double* m, const double* p, double w, double* out) {
         out[row] = m[row] * p[0] + m[4 + row] * p[1] + m[8 + row] * p[2] + m[12 + row] * w;
 }
 
-void normalise(double* v) {
-    const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (length > 0)
-        for (int i = 0; i < 3; ++i)
-            v[i] /= length;
-}
 
 } // namespace
 
@@ -191,7 +186,9 @@ void captureLight(const CapturedLight& light) {
     world.position[3] = light.position[3];
     if (light.kind == CapturedLightKind::Spot) {
         transformPoint(worldFromShape, light.direction, 0, world.direction);
-        normalise(world.direction);
+        Vec3d direction = vec3At(world.direction);
+        normalise(direction);
+        store(direction, world.direction);
     }
     r.capture.lights.push_back(world);
 }

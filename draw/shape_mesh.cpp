@@ -2,11 +2,12 @@
 // compute them (in GLU's single precision where it uses it).
 #include "draw/shape_mesh.h"
 
+#include "common/vector_math.h"
+
 #include <cmath>
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kGluCacheSize = 240;  // GLU draws at most this many slices less one
 
 MeshVertex vertex(float x, float y, float z, const float normal[3], float s = 0, float t = 0) {
@@ -229,7 +230,7 @@ ShapeBatches openConeBatches(double height, double radius, int divisionCount,
     const double divisions = divisionCount;
     double previousX = 0, previousY = 0;
     for (int i = 0; i <= divisions; ++i) {
-        const double theta = 2 * M_PI * i / divisions;
+        const double theta = 2 * kPi * i / divisions;
         const double x = radius * std::cos(theta);
         const double y = radius * std::sin(theta);
         const float normal[3] = {float(height * (y - previousY)), float(height * (previousX - x)),

@@ -3,6 +3,7 @@
 #include "render/cli/render_options.h"
 #include "render/cli/usage_text.h"
 #include "render/run/render_sequence.h"
+#include "render/run/scene_textures.h"
 
 #include <cstdio>
 #include <string>
@@ -57,8 +58,9 @@ int main(int argc, char** argv) {
     std::vector<OutputPath> outputs = outputPaths(commandLine.options);
     const std::string& pov = commandLine.options.povPath;
     if (!pov.empty())
-        for (const std::string& copy : povTextureCopies(outputFileName(
-                 commandLine.options, pov, commandLine.options.firstFrame)))
+        for (const std::string& copy :
+             povTextureCopies(outputFileName(commandLine.options, pov, commandLine.options.firstFrame),
+                              textureFileNames()))
             outputs.push_back({"--pov's texture copy", copy, false});
     std::string clash;
     if (!checkOutputPaths(outputs, outputFrames(commandLine.options), &clash) ||

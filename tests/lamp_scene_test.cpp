@@ -5,7 +5,7 @@
 #include "app/control_table.h"
 #include "app/modeler_application.h"
 #include "app/modeler_windows.h"
-#include "common/vec3.h"
+#include "common/vector_math.h"
 #include "draw/draw_settings.h"
 #include "image/bmp.h"
 #include "lamp/lamp_geometry.h"

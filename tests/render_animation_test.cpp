@@ -6,6 +6,7 @@
 #include "render/cli/frame_part.h"
 #include "render/cli/render_options.h"
 #include "render/cli/usage_text.h"
+#include "render/cli/value_columns.h"
 #include "render/sequence/frame_schedule.h"
 #include "render/sequence/keyframes.h"
 #include "view/orbit_camera.h"
@@ -198,7 +199,7 @@ TEST(FrameParts, PartsCoverEveryFrameOnceInOrder) {
 }
 
 TEST(ValuesFile, HeaderNamesEveryValueAndRowsUseCommandLineUnits) {
-    const std::string header = valuesCsvHeader();
+    const std::string header = valuesCsvHeader(valueColumnNames());
     EXPECT_EQ(header.rfind("frame,elevation,azimuth,twist,dolly,look-x,look-y,look-z,"
                            "X Position,Y Position,",
                            0),
@@ -213,7 +214,7 @@ TEST(ValuesFile, HeaderNamesEveryValueAndRowsUseCommandLineUnits) {
     values[cameraValueId(Azimuth)] = kPi;
     values[cameraValueId(Dolly)] = -20;
     values[LightBlue] = 2.5;
-    EXPECT_EQ(valuesCsvRow(7, values),
+    EXPECT_EQ(valuesCsvRow(7, valueColumnNumbers(values)),
               "7,0.000000,180.000000,0.000000,-20.000000,0.000000,0.000000,0.000000,"
               "0.000000,0.000000,0.000000,0.000000,0.000000,0.000000,0.000000,0.000000,"
               "0.000000,0.000000,0.000000,0.000000,0.000000,0.000000,0.000000,0.000000,"

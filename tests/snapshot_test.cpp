@@ -156,10 +156,12 @@ PictureView* SnapshotTest::view = nullptr;
 TestGlWindow* SnapshotTest::other = nullptr;
 
 TEST_F(SnapshotTest, CaptureIsOneFrameOfTheViewAtItsSize) {
-    // Defaults in the view's context, so that the capture has to set them.
+    // Defaults in the view's context, so that the capture has to set them, and a
+    // read buffer other than the one it reads.
     view->make_current();
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadBuffer(GL_FRONT);
     other->make_current();
 
     const int drawsBefore = view->draws;
@@ -170,13 +172,16 @@ TEST_F(SnapshotTest, CaptureIsOneFrameOfTheViewAtItsSize) {
     EXPECT_EQ(height, kViewHeight);
     EXPECT_TRUE(pixels == expectedPicture()) << "the capture differs from the frame drawn";
 
-    // The pack settings stay as the capture left them.
+    // The pack settings and the read buffer are put back as they were.
     view->make_current();
-    GLint alignment = 0, rowLength = 0;
+    GLint alignment = 0, rowLength = 0, readBuffer = 0;
     glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
     glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
-    EXPECT_EQ(alignment, 1);
-    EXPECT_EQ(rowLength, kViewWidth);
+    glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+    EXPECT_EQ(alignment, 4);
+    EXPECT_EQ(rowLength, 0);
+    EXPECT_EQ(readBuffer, GL_FRONT);
+    glReadBuffer(GL_BACK);
 }
 
 TEST_F(SnapshotTest, FileKeepsTheNameAndDecodesToTheFrame) {

@@ -1,7 +1,7 @@
 // Orbit camera arithmetic: drags, the derived eye and the viewing rotation.
 #include "view/orbit_camera.h"
 
-#include "common/vec3.h"
+#include "common/vector_math.h"
 
 #include <cmath>
 

@@ -94,7 +94,7 @@ void addNodeAnimation(tinygltf::Model& model, GltfBuffer& buffer,
             if (times < 0) {
                 std::vector<float> keys;
                 for (size_t k = 0; k < frameCount; ++k)
-                    keys.push_back(float((firstFrame + double(k)) / kFramesPerSecond));
+                    keys.push_back(float((firstFrame + double(k)) / kAnimationFramesPerSecond));
                 times = buffer.addFloats(keys, 1, false);
             }
             tinygltf::AnimationSampler sampler;

@@ -4,13 +4,12 @@
 // every node's transform is exactly that of its frame.
 #pragma once
 
+#include "common/animation_rate.h"
 #include "export/gltf/gltf_buffer.h"
 #include "export/gltf/node_transform.h"
 
 #include <string>
 #include <vector>
-
-constexpr double kFramesPerSecond = 40;
 
 struct NodeFrames {
     int node;                      // index in the model

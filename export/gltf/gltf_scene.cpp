@@ -2,6 +2,7 @@
 // lights, then the node animation over the frames.
 #include "export/gltf/gltf_scene.h"
 
+#include "common/vector_math.h"
 #include "export/gltf/gltf_animation.h"
 #include "export/gltf/gltf_buffer.h"
 #include "export/gltf/gltf_materials.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr const char* kLightsPunctual = "KHR_lights_punctual";
 
 // Matrices whose columns are orthogonal to this part of their lengths hold one
@@ -35,21 +35,15 @@ bool sameShape(const CapturedShape& a, const CapturedShape& b) {
 
 // A node at position whose +z axis points along zAxis.
 NodeTrs facing(const double position[3], const double zAxis[3]) {
-    double z[3] = {zAxis[0], zAxis[1], zAxis[2]};
-    const double size = std::sqrt(z[0] * z[0] + z[1] * z[1] + z[2] * z[2]);
-    for (double& v : z)
-        v = size > 0 ? v / size : 0;
-    if (!(size > 0))
-        z[2] = 1;
-    const double up[3] = {0, std::fabs(z[1]) > 0.9 ? 0.0 : 1.0, std::fabs(z[1]) > 0.9 ? 1.0 : 0.0};
-    double x[3] = {up[1] * z[2] - up[2] * z[1], up[2] * z[0] - up[0] * z[2],
-                   up[0] * z[1] - up[1] * z[0]};
-    const double xSize = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
-    for (double& v : x)
-        v /= xSize;
-    const double y[3] = {z[1] * x[2] - z[2] * x[1], z[2] * x[0] - z[0] * x[2],
-                         z[0] * x[1] - z[1] * x[0]};
-    const double rows[3][3] = {{x[0], y[0], z[0]}, {x[1], y[1], z[1]}, {x[2], y[2], z[2]}};
+    Vec3d z = vec3At(zAxis);
+    if (!normalise(z))
+        z = {0, 0, 1};
+    const bool steep = std::fabs(z.y) > 0.9;
+    const Vec3d up{0, steep ? 0.0 : 1.0, steep ? 1.0 : 0.0};
+    Vec3d x = cross(up, z);
+    normalise(x);
+    const Vec3d y = cross(z, x);
+    const double rows[3][3] = {{x.x, y.x, z.x}, {x.y, y.y, z.y}, {x.z, y.z, z.z}};
     NodeTrs trs;
     std::copy(position, position + 3, trs.translation);
     quaternionOfRotation(rows, trs.rotation);
@@ -57,16 +51,9 @@ NodeTrs facing(const double position[3], const double zAxis[3]) {
 }
 
 NodeTrs cameraTrs(const CapturedCamera& camera) {
-    // The inverse of the rigid viewing transform: R^T and -R^T t.
-    const double* v = camera.viewFromWorld;
-    double world[16] = {};
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c)
-            world[4 * c + r] = v[4 * r + c];
-        world[12 + r] = -(v[4 * r] * v[12] + v[4 * r + 1] * v[13] + v[4 * r + 2] * v[14]);
-    }
-    world[15] = 1;
-    return trsOfMatrix(world);
+    double worldFromView[16];
+    invertRigid(camera.viewFromWorld, worldFromView);
+    return trsOfMatrix(worldFromView);
 }
 
 struct Builder {

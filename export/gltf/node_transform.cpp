@@ -2,6 +2,8 @@
 // split through the symmetric stretch's eigenvectors (Jacobi rotations).
 #include "export/gltf/node_transform.h"
 
+#include "common/vector_math.h"
+
 #include <cmath>
 
 namespace {
@@ -24,18 +26,12 @@ double determinant(const Mat3 a) {
            a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
 }
 
-void crossRows(const Mat3 a, int i, int j, double out[3]) {
-    out[0] = a[i][1] * a[j][2] - a[i][2] * a[j][1];
-    out[1] = a[i][2] * a[j][0] - a[i][0] * a[j][2];
-    out[2] = a[i][0] * a[j][1] - a[i][1] * a[j][0];
-}
-
+// Divides the row by its length; false for a row of no length.
 bool normaliseRow(double row[3]) {
-    const double size = std::sqrt(row[0] * row[0] + row[1] * row[1] + row[2] * row[2]);
-    if (!(size > 0))
+    Vec3d v = vec3At(row);
+    if (!normalise(v))
         return false;
-    for (int k = 0; k < 3; ++k)
-        row[k] /= size;
+    store(v, row);
     return true;
 }
 
@@ -100,15 +96,13 @@ void completeRows(Mat3 w, const bool given[3]) {
         double axis[3] = {0, 0, 0};
         axis[least] = 1;
         double* next = w[(known + 1) % 3];
-        next[0] = row[1] * axis[2] - row[2] * axis[1];
-        next[1] = row[2] * axis[0] - row[0] * axis[2];
-        next[2] = row[0] * axis[1] - row[1] * axis[0];
+        store(cross(vec3At(row), vec3At(axis)), next);
         normaliseRow(next);
         present[(known + 1) % 3] = true;
     }
     for (int missing = 0; missing < 3; ++missing)
         if (!present[missing]) {
-            crossRows(w, (missing + 1) % 3, (missing + 2) % 3, w[missing]);
+            store(cross(vec3At(w[(missing + 1) % 3]), vec3At(w[(missing + 2) % 3])), w[missing]);
             normaliseRow(w[missing]);
         }
 }

@@ -3,16 +3,13 @@
 
 #include "common/safe_file_writer.h"
 #include "common/save_target.h"
+#include "common/write_all.h"
 #include "export/pov/pov_scene.h"
-#include "lamp/textures.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <map>
-#include <set>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -48,10 +45,9 @@ bool opened(const SafeFileWriter& writer, const fs::path& path, std::string* err
 
 bool writeAndCommit(SafeFileWriter& writer, const fs::path& path, const Bytes& bytes,
                     std::string* error) {
-    // The reason of a failed write is known only right after it (a full disk, a full device).
-    if (!bytes.empty() &&
-        std::fwrite(bytes.data(), 1, bytes.size(), writer.stream()) != bytes.size()) {
-        *error = "cannot write " + path.string() + ": " + std::strerror(errno);
+    std::string reason;
+    if (!writeAll(writer.stream(), bytes.data(), bytes.size(), &reason)) {
+        *error = "cannot write " + path.string() + ": " + reason;
         writer.abandon();
         return false;
     }
@@ -79,36 +75,6 @@ fs::path absoluteOrAsGiven(const fs::path& path) {
 bool povCanName(const std::string& path) {
     return std::none_of(path.begin(), path.end(),
                         [](char c) { return static_cast<unsigned char>(c) > 127; });
-}
-
-// What a run has done already: the copies it placed or found beside its scenes,
-// and the images' mean colours, so that a sequence does each once.
-struct Done {
-    std::set<std::string> placed;                         // "source\ntarget"
-    std::map<const unsigned char*, PovTexture> averages;  // by the pixels, loaded once a run
-    bool toldOfBareNames = false;
-};
-
-Done& done() {
-    static Done instance;
-    return instance;
-}
-
-// Mean colour of a loaded image, each channel 0..1.
-void averageColour(const TextureSlot& slot, float mean[3]) {
-    const auto known = done().averages.find(slot.pixels);
-    if (known != done().averages.end()) {
-        std::copy(known->second.averageColour, known->second.averageColour + 3, mean);
-        return;
-    }
-    double sum[3] = {0, 0, 0};
-    const size_t count = static_cast<size_t>(slot.side) * static_cast<size_t>(slot.side);
-    for (size_t i = 0; i < count; ++i)
-        for (int c = 0; c < 3; ++c)
-            sum[c] += slot.pixels[i * 3 + c];
-    for (int c = 0; c < 3; ++c)
-        mean[c] = count ? static_cast<float>(sum[c] / count / 255.0) : 1.0f;
-    std::copy(mean, mean + 3, done().averages[slot.pixels].averageColour);
 }
 
 // Copies source to target unless target is that file or holds its bytes already;
@@ -140,53 +106,81 @@ bool placeOnce(const fs::path& source, const fs::path& target, bool* placed, std
 // The copies one scene placed, removed again unless the scene is written.
 class PlacedCopies {
 public:
+    explicit PlacedCopies(std::set<std::string>& runPlaced) : runPlaced(runPlaced) {}
     void add(const std::string& pair, const fs::path& copy) { copies.push_back({pair, copy}); }
     void keep() { copies.clear(); }
     ~PlacedCopies() {
         std::error_code ignored;
         for (const auto& [pair, copy] : copies) {
             fs::remove(copy, ignored);
-            done().placed.erase(pair);
+            runPlaced.erase(pair);
         }
     }
 
 private:
+    std::set<std::string>& runPlaced;  // the run's copies placed or found
     std::vector<std::pair<std::string, fs::path>> copies;
 };
 
-// Puts the texture file beside the scene, unless it is there already; copy: its path.
-bool placeBeside(const TextureSlot& slot, const fs::path& folder, fs::path* copy,
-                 PlacedCopies& placedForScene, std::string* error) {
-    const fs::path source = absoluteOrAsGiven(slot.path).lexically_normal();
-    const fs::path target = (folder / slot.fileName).lexically_normal();
+// Puts the texture file beside the scene, unless the run has it there already;
+// copy: its path.
+bool placeBeside(const PovTextureSource& texture, const fs::path& folder, fs::path* copy,
+                 std::set<std::string>& runPlaced, PlacedCopies& placedForScene,
+                 std::string* error) {
+    const fs::path source = absoluteOrAsGiven(texture.path).lexically_normal();
+    const fs::path target = (folder / texture.fileName).lexically_normal();
     *copy = target;
     const std::string pair = source.string() + "\n" + target.string();
-    if (done().placed.count(pair))
+    if (runPlaced.count(pair))
         return true;
     bool placed = false;
     if (!placeOnce(source, target, &placed, error))
         return false;
-    done().placed.insert(pair);
+    runPlaced.insert(pair);
     if (placed)
         placedForScene.add(pair, target);
     return true;
 }
 
+// Mean colour of a loaded image, each channel 0..1.
+PovTexture averageColourOf(const PovTextureSource& texture) {
+    PovTexture mean;
+    double sum[3] = {0, 0, 0};
+    const size_t count = static_cast<size_t>(texture.side) * static_cast<size_t>(texture.side);
+    for (size_t i = 0; i < count; ++i)
+        for (int c = 0; c < 3; ++c)
+            sum[c] += texture.pixels[i * 3 + c];
+    for (int c = 0; c < 3; ++c)
+        mean.averageColour[c] = count ? static_cast<float>(sum[c] / count / 255.0) : 1.0f;
+    return mean;
+}
+
+} // namespace
+
+PovSceneFiles::PovSceneFiles(std::vector<PovTextureSource> runTextures)
+    : textures(std::move(runTextures)) {}
+
+const float* PovSceneFiles::averageColour(int slot) {
+    auto known = averages.find(slot);
+    if (known == averages.end())
+        known = averages.emplace(slot, averageColourOf(textures[size_t(slot)])).first;
+    return known->second.averageColour;
+}
+
 // How the scene names a copy: by its absolute path, or by its name alone (said once a run).
-std::string nameInScene(const fs::path& copy) {
-    if (povCanName(copy.string()))
-        return copy.string();
-    if (!done().toldOfBareNames)
+std::string PovSceneFiles::nameInScene(const std::string& copy) {
+    if (povCanName(copy))
+        return copy;
+    const fs::path path(copy);
+    if (!toldOfBareNames)
         std::fprintf(stderr,
                      "modeler-render: POV-Ray cannot read the name of the folder %s (it holds "
                      "characters beyond ASCII): the scene names its textures without their "
                      "folder, so render it from that folder\n",
-                     copy.parent_path().c_str());
-    done().toldOfBareNames = true;
-    return copy.filename().string();
+                     path.parent_path().c_str());
+    toldOfBareNames = true;
+    return path.filename().string();
 }
-
-} // namespace
 
 std::string povTextureFolder(const std::string& path) {
     if (path != kStandardOutputName && !writtenInPlace(findSaveTarget(path).kind))
@@ -196,43 +190,45 @@ std::string povTextureFolder(const std::string& path) {
     return noFolder ? std::string(".") : working.string();
 }
 
-std::vector<std::string> povTextureCopies(const std::string& path) {
+std::vector<std::string> povTextureCopies(const std::string& path,
+                                          const std::vector<std::string>& fileNames) {
     const fs::path folder = povTextureFolder(path);
     std::vector<std::string> copies;
-    for (int id = 0; id < TextureCount; ++id)
-        copies.push_back((folder / textureFileName(static_cast<TextureId>(id))).string());
+    for (const std::string& fileName : fileNames)
+        copies.push_back((folder / fileName).string());
     return copies;
 }
 
-bool writePovFile(SafeFileWriter& scene, const std::string& path, const SceneCapture& capture,
-                  std::string* error) {
+bool PovSceneFiles::write(SafeFileWriter& scene, const std::string& path,
+                          const SceneCapture& capture, std::string* error) {
     std::set<int> used;
     for (const CapturedShape& shape : capture.shapes)
-        if (shape.texture >= 0 && shape.texture < TextureCount)
+        if (shape.texture >= 0 && size_t(shape.texture) < textures.size())
             used.insert(shape.texture);
 
     // The scene's own file first: a name that cannot be written leaves no copies behind.
     if (!opened(scene, path, error))
         return false;
     const fs::path folder = povTextureFolder(path);
-    std::vector<PovTexture> textures(TextureCount);
-    PlacedCopies placed;
+    std::vector<PovTexture> sceneTextures(textures.size());
+    PlacedCopies placedForScene(placed);
     for (int id : used) {
-        const TextureSlot& slot = textureSlot(static_cast<TextureId>(id));
-        if (!slot.usable || slot.path.empty())
+        const PovTextureSource& texture = textures[size_t(id)];
+        if (texture.path.empty() || !texture.pixels)
             continue;
         fs::path copy;
-        if (!placeBeside(slot, folder, &copy, placed, error)) {
+        if (!placeBeside(texture, folder, &copy, placed, placedForScene, error)) {
             scene.abandon();
             return false;
         }
-        textures[id].path = nameInScene(copy);
-        averageColour(slot, textures[id].averageColour);
+        sceneTextures[size_t(id)].path = nameInScene(copy.string());
+        const float* mean = averageColour(id);
+        std::copy(mean, mean + 3, sceneTextures[size_t(id)].averageColour);
     }
 
-    const std::string text = povSceneText(capture, textures);
+    const std::string text = povSceneText(capture, sceneTextures);
     if (!writeAndCommit(scene, path, Bytes(text.begin(), text.end()), error))
         return false;
-    placed.keep();
+    placedForScene.keep();
     return true;
 }

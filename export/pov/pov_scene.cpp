@@ -1,13 +1,12 @@
 // The POV-Ray scene text of a captured frame.
 #include "export/pov/pov_scene.h"
 
+#include "common/vector_math.h"
 #include "export/pov/pov_text.h"
 
 #include <cmath>
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Far enough that a parallel light's plane of origin lies outside the room.
 constexpr double kParallelLightDistance = 1000;
@@ -24,15 +23,6 @@ std::string mirroredMatrix(const double* m) {
     return text;
 }
 
-double dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-void normalise(double* v) {
-    const double length = std::sqrt(dot(v, v));
-    if (length > 0)
-        for (int i = 0; i < 3; ++i)
-            v[i] /= length;
-}
-
 double determinant3(const double* m) {
     return m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) +
            m[8] * (m[1] * m[6] - m[5] * m[2]);
@@ -47,8 +37,7 @@ constexpr double kPovMatrixZero = 1e-10;
 constexpr double kFlatVolume = 1e-9;
 
 double columnLength(const double* m, int column) {
-    const double* c = m + column * 4;
-    return std::sqrt(dot(c, c));
+    return length(vec3At(m + column * 4));
 }
 
 // Whether the matrix squashes its shape flat (a Height of 0): POV-Ray would refuse it or undo the squash.
@@ -86,11 +75,8 @@ std::string solid(const CapturedShape& shape) {
                                             povNumber(a[1]) + " open"
                                       : "";
     case CapturedKind::Triangle: {
-        const double e1[3] = {a[3] - a[0], a[4] - a[1], a[5] - a[2]};
-        const double e2[3] = {a[6] - a[0], a[7] - a[1], a[8] - a[2]};
-        const double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
-                             e1[0] * e2[1] - e1[1] * e2[0]};
-        if (n[0] == 0 && n[1] == 0 && n[2] == 0)
+        const Vec3d corner = vec3At(a);
+        if (isZero(cross(vec3At(a + 3) - corner, vec3At(a + 6) - corner)))
             return "";
         return "triangle { " + povVector(a[0], a[1], a[2]) + ", " + povVector(a[3], a[4], a[5]) +
                ", " + povVector(a[6], a[7], a[8]);
@@ -124,31 +110,32 @@ std::string shapeObject(const CapturedShape& shape, const std::vector<PovTexture
            shape.part + "\n";
 }
 
+std::string exactly(Vec3d v) {
+    const double at[3] = {v.x, v.y, v.z};
+    return povMirroredExactly(at);
+}
+
 std::string cameraBlock(const CapturedCamera& camera) {
     // The rows of the viewing transform's rotation are the camera's side, up and back.
     // POV-Ray wants them exactly perpendicular, so they are made so again in double precision.
     const double* v = camera.viewFromWorld;
-    double forward[3] = {-v[2], -v[6], -v[10]};
-    double up[3] = {v[1], v[5], v[9]};
+    Vec3d forward{-v[2], -v[6], -v[10]};
+    Vec3d up{v[1], v[5], v[9]};
     normalise(forward);
-    const double along = dot(up, forward);
-    for (int i = 0; i < 3; ++i)
-        up[i] -= along * forward[i];
+    up = up - forward * dot(up, forward);
     normalise(up);
-    const double side[3] = {forward[1] * up[2] - forward[2] * up[1],
-                            forward[2] * up[0] - forward[0] * up[2],
-                            forward[0] * up[1] - forward[1] * up[0]};
-    // The eye: minus the transposed rotation times the translation.
-    double eye[3];
-    for (int i = 0; i < 3; ++i)
-        eye[i] = -(v[i * 4 + 0] * v[12] + v[i * 4 + 1] * v[13] + v[i * 4 + 2] * v[14]);
+    const Vec3d side = cross(forward, up);
+    // The eye: where the inverse of the viewing transform puts the origin.
+    double worldFromView[16];
+    invertRigid(v, worldFromView);
+    const double* eye = worldFromView + 12;
     // The picture's own shape, as the view's follows its window: the vertical angle
     // stays, the horizontal one POV-Ray takes follows the width povray renders.
     const double halfHeight = std::tan(camera.yFovDegrees * kPi / 360);
     return "#declare Picture_Aspect = image_width / image_height;\n"
            "camera {\n  perspective\n  location " + povMirrored(eye) + "\n  right " +
-           povMirroredExactly(side) + " * Picture_Aspect\n  up " + povMirroredExactly(up) +
-           "\n  direction " + povMirroredExactly(forward) + "\n  angle 2 * degrees(atan(" + povNumber(halfHeight) +
+           exactly(side) + " * Picture_Aspect\n  up " + exactly(up) +
+           "\n  direction " + exactly(forward) + "\n  angle 2 * degrees(atan(" + povNumber(halfHeight) +
            " * Picture_Aspect))  // " + povNumber(camera.yFovDegrees) + " degrees high\n}\n";
 }
 

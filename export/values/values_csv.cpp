@@ -1,9 +1,6 @@
 // CSV header and rows of the values file.
 #include "export/values/values_csv.h"
 
-#include "app/control_table.h"
-#include "render/cli/camera_values.h"
-
 #include <cstdio>
 
 namespace {
@@ -27,24 +24,16 @@ std::string csvField(const std::string& text) {
     return quoted + "\"";
 }
 
-std::string valuesCsvHeader() {
+std::string valuesCsvHeader(const std::vector<std::string>& columns) {
     std::string header = "frame";
-    for (int c = 0; c < CameraValueCount; ++c)
-        header += std::string(",") + cameraValueName(static_cast<CameraValue>(c));
-    ControlSpec table[LampControlCount];
-    fillControlTable(table);
-    for (const ControlSpec& control : table)
-        header += "," + csvField(control.name);
+    for (const std::string& column : columns)
+        header += "," + csvField(column);
     return header + "\n";
 }
 
-std::string valuesCsvRow(int frame, const SceneValues& values) {
+std::string valuesCsvRow(int frame, const std::vector<double>& numbers) {
     std::string row = std::to_string(frame);
-    for (int c = 0; c < CameraValueCount; ++c) {
-        const CameraValue value = static_cast<CameraValue>(c);
-        appendNumber(row, cameraValueForCommandLine(value, values[cameraValueId(value)]));
-    }
-    for (int i = 0; i < LampControlCount; ++i)
-        appendNumber(row, values[i]);
+    for (double number : numbers)
+        appendNumber(row, number);
     return row + "\n";
 }

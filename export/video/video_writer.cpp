@@ -2,6 +2,8 @@
 // and libswscale's RGB to yuv420p conversion.
 #include "export/video/video_writer.h"
 
+#include "common/write_all.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -62,9 +64,7 @@ bool VideoWriter::fail(const std::string& what, int code, std::string* error) {
 
 int VideoWriter::writeBytes(void* opaque, uint8_t* data, int size) {
     auto* writer = static_cast<VideoWriter*>(opaque);
-    errno = 0;
-    if (std::fwrite(data, 1, static_cast<size_t>(size), writer->file) !=
-        static_cast<size_t>(size)) {
+    if (!writeAll(writer->file, data, static_cast<size_t>(size), nullptr)) {
         writer->writeFailed = true;
         // The reason (a full disk, a file too large) is what the user needs to hear.
         return AVERROR(errno != 0 ? errno : EIO);

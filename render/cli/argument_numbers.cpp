@@ -71,3 +71,18 @@ bool readNumber(const std::string& text, double& value) {
 bool readFloatNumber(const std::string& text, double& value) {
     return readReal<float>(text, std::strtof, value);
 }
+
+bool readIntegerPair(const std::string& text, char separator, int& first, int& second,
+                     std::string* outsideInt) {
+    outsideInt->clear();
+    const size_t at = text.find(separator);
+    if (at == std::string::npos)
+        return false;
+    const std::string sides[2] = {text.substr(0, at), text.substr(at + 1)};
+    for (const std::string& side : sides)
+        if (isWholeNumberOutsideInt(side)) {
+            *outsideInt = integerRefusal(side);
+            return false;
+        }
+    return readInteger(sides[0], first) && readInteger(sides[1], second);
+}

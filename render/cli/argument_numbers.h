@@ -24,3 +24,10 @@ bool readNumber(const std::string& text, double& value);
 // A finite number read as a float, as the position file reader reads its values,
 // then widened to double.
 bool readFloatNumber(const std::string& text, double& value);
+
+// Two integers within int as "A<separator>B", split at the first separator
+// (--size WxH, --range FIRST:LAST, --part I/P). False when text is not that;
+// *outsideInt is then integerRefusal of the first side that is a whole number
+// outside int, or empty when the pair is malformed.
+bool readIntegerPair(const std::string& text, char separator, int& first, int& second,
+                     std::string* outsideInt);

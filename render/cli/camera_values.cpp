@@ -1,11 +1,10 @@
 // Camera value names, units and the camera's fields they map to.
 #include "render/cli/camera_values.h"
 
+#include "common/vector_math.h"
 #include "view/orbit_camera.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 struct CameraValueEntry {
     const char* name;

@@ -6,18 +6,12 @@
 #include <cstdint>
 
 bool readFramePart(const std::string& text, FramePart& part, std::string* error) {
-    const size_t slash = text.find('/');
     int index = 0, count = 0;
     // A whole number outside int is named as such, not as a malformed part.
-    if (slash != std::string::npos)
-        for (const std::string& number : {text.substr(0, slash), text.substr(slash + 1)})
-            if (isWholeNumberOutsideInt(number)) {
-                *error = text + ": " + integerRefusal(number);
-                return false;
-            }
-    if (slash == std::string::npos || !readInteger(text.substr(0, slash), index) ||
-        !readInteger(text.substr(slash + 1), count)) {
-        *error = "\"" + text + "\" is not I/P (part I of P, counted from 0)";
+    std::string outsideInt;
+    if (!readIntegerPair(text, '/', index, count, &outsideInt)) {
+        *error = outsideInt.empty() ? "\"" + text + "\" is not I/P (part I of P, counted from 0)"
+                                    : text + ": " + outsideInt;
         return false;
     }
     if (count < 1) {

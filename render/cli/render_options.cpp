@@ -60,15 +60,12 @@ bool takePov(Parser& parser, const std::string& value) {
 }
 
 bool takeSize(Parser& parser, const std::string& value) {
-    std::string width, height;
     int w = 0, h = 0;
-    if (!splitAt(value, 'x', width, height))
-        return refuse(parser, "--size " + inQuotes(value) + " is not WIDTHxHEIGHT in pixels");
-    for (const std::string* side : {&width, &height})
-        if (isWholeNumberOutsideInt(*side))
-            return refuse(parser, "--size " + value + ": " + integerRefusal(*side));
-    if (!readInteger(width, w) || !readInteger(height, h))
-        return refuse(parser, "--size " + inQuotes(value) + " is not WIDTHxHEIGHT in pixels");
+    std::string outsideInt;
+    if (!readIntegerPair(value, 'x', w, h, &outsideInt))
+        return refuse(parser, outsideInt.empty()
+                                  ? "--size " + inQuotes(value) + " is not WIDTHxHEIGHT in pixels"
+                                  : "--size " + value + ": " + outsideInt);
     if (w < 1 || h < 1)
         return refuse(parser, "--size " + value + ": width and height must be at least 1");
     parser.options.width = w;
@@ -151,15 +148,13 @@ bool takeFrames(Parser& parser, const std::string& value) {
 }
 
 bool takeRange(Parser& parser, const std::string& value) {
-    std::string first, last;
     int f = 0, l = 0;
-    if (!splitAt(value, ':', first, last))
-        return refuse(parser, "--range " + inQuotes(value) + " is not FIRST:LAST (frame numbers)");
-    for (const std::string* end : {&first, &last})
-        if (isWholeNumberOutsideInt(*end))
-            return refuse(parser, "--range " + value + ": " + integerRefusal(*end));
-    if (!readInteger(first, f) || !readInteger(last, l))
-        return refuse(parser, "--range " + inQuotes(value) + " is not FIRST:LAST (frame numbers)");
+    std::string outsideInt;
+    if (!readIntegerPair(value, ':', f, l, &outsideInt))
+        return refuse(parser, outsideInt.empty()
+                                  ? "--range " + inQuotes(value) +
+                                        " is not FIRST:LAST (frame numbers)"
+                                  : "--range " + value + ": " + outsideInt);
     parser.options.firstFrame = f;
     parser.options.lastFrame = l;
     parser.rangeGiven = true;

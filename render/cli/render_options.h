@@ -3,6 +3,7 @@
 // output names, the keys and the video. Pure: it reads no file.
 #pragma once
 
+#include "common/animation_rate.h"
 #include "draw/draw_mode.h"
 #include "render/cli/frame_part.h"
 #include "render/sequence/frame_schedule.h"
@@ -38,7 +39,7 @@ struct RenderOptions {
     Interpolation interpolation = Interpolation::Smooth;
     std::string valuesPath;  // empty: no values file
     std::string videoPath;   // empty: no video
-    double fps = 40;         // frames per second of the video: the animation's rate
+    double fps = kAnimationFramesPerSecond;  // frames per second of the video
     bool partGiven = false;  // --part: firstFrame..lastFrame is that part, maybe empty
     FramePart part;
     bool strict = false;  // an unusable texture or a GL error ends the run

@@ -2,10 +2,12 @@
 #include "render/cli/usage_text.h"
 
 #include "app/control_table.h"
+#include "common/animation_rate.h"
 #include "render/cli/camera_values.h"
 #include "render/sequence/frame_schedule.h"
 
 std::string usageText() {
+    const std::string rate = std::to_string(int(kAnimationFramesPerSecond));
     std::string text =
         "Usage: modeler-render [OPTIONS] [POSITION_FILE]\n"
         "Renders the lamp scene without a display: the ray scene file and the BMP\n"
@@ -23,7 +25,7 @@ std::string usageText() {
         "                         an odd width or height is padded to even by repeating\n"
         "                         the last column or row; fragmented MP4 into a pipe\n"
         "  --fps N                the video's frames per second, within 0.1..1000\n"
-        "                         (default 40, the animation's rate)\n"
+        "                         (default " + rate + ", the animation's rate)\n"
         "  --values FILE          write one CSV row per frame: frame, the camera values\n"
         "                         and every control by name (alone it draws nothing);\n"
         "                         a pose's one row is frame " +
@@ -75,7 +77,7 @@ std::string usageText() {
         "  In a sequence the last run of # in each file name becomes the zero-padded\n"
         "  frame number: hop-###.bmp gives hop-000.bmp, hop-001.bmp, ...\n"
         "  A --gltf name without # is one animated file of all the frames written\n"
-        "  (frame k at k/40 s; --range, not --part, picks its frames); with # it\n"
+        "  (frame k at k/" + rate + " s; --range, not --part, picks its frames); with # it\n"
         "  gives one file per frame, as above.\n"
         "Other:\n"
         "  -q, --quiet            no progress report on standard error\n"

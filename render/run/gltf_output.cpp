@@ -3,13 +3,12 @@
 #include "render/run/gltf_output.h"
 
 #include "common/safe_file_writer.h"
+#include "common/write_all.h"
 #include "draw/primitives.h"
 #include "export/gltf/gltf_scene.h"
 #include "image/png_encoder.h"
 #include "lamp/textures.h"
 
-#include <cerrno>
-#include <cstring>
 #include <memory>
 #include <new>
 
@@ -32,10 +31,9 @@ bool saveGlb(SafeFileWriter& writer, const std::string& fileName,
         *error = "cannot write " + fileName + ": " + writer.error();
         return false;
     }
-    errno = 0;
-    if (std::fwrite(glb.data(), 1, glb.size(), file) != glb.size()) {
-        *error = "cannot write " + fileName + ": " +
-                 (errno ? std::strerror(errno) : "could not write the file");
+    std::string reason;
+    if (!writeAll(file, glb.data(), glb.size(), &reason)) {
+        *error = "cannot write " + fileName + ": " + reason;
         return false;
     }
     if (!writer.commit()) {

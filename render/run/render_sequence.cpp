@@ -14,6 +14,7 @@
 #include "lamp/lamp_pose.h"
 #include "lamp/textures.h"
 #include "render/cli/camera_values.h"
+#include "render/cli/value_columns.h"
 #include "render/cli/frame_check.h"
 #include "render/gl/frame_capture.h"
 #include "render/gl/frame_renderer.h"
@@ -22,6 +23,7 @@
 #include "render/run/gltf_output.h"
 #include "render/run/run_outputs.h"
 #include "render/run/scene_loading.h"
+#include "render/run/scene_textures.h"
 #include "render/sequence/progress.h"
 #include "view/frame_pixels.h"
 
@@ -151,7 +153,7 @@ bool writeRayScene(FrameRenderer& renderer, int frame, bool strict, RunOutput& r
 // written from.
 bool writeFrame(FrameRenderer& renderer, const RenderOptions& options, int frame,
                 const LampControlValues& controls, RunOutputs& outputs, VideoWriter* video,
-                GltfOutput& gltf, std::string* error) {
+                PovSceneFiles& pov, GltfOutput& gltf, std::string* error) {
     const bool ray = !options.rayPath.empty();
     // The scene files are written from one capture of the frame, drawn last.
     const bool scene = gltf.active() || !options.povPath.empty();
@@ -173,7 +175,7 @@ bool writeFrame(FrameRenderer& renderer, const RenderOptions& options, int frame
             return false;
         if (!options.povPath.empty()) {
             const std::string povPath = outputFileName(options, options.povPath, frame);
-            if (!writePovFile(*outputs.pov.writerFor(povPath), povPath, capture, error))
+            if (!pov.write(*outputs.pov.writerFor(povPath), povPath, capture, error))
                 return false;
         }
         if (!gltf.addFrame(frame, capture, error))
@@ -187,9 +189,11 @@ bool writeFrame(FrameRenderer& renderer, const RenderOptions& options, int frame
 void writeValues(const RenderOptions& options, const SceneSchedule& schedule,
                  SafeFileWriter& writer) {
     FILE* file = writer.stream();
-    std::fputs(valuesCsvHeader().c_str(), file);
+    std::fputs(valuesCsvHeader(valueColumnNames()).c_str(), file);
     for (int frame = options.firstFrame; frame <= options.lastFrame; ++frame)
-        std::fputs(valuesCsvRow(frame, sceneValuesAtFrame(schedule, frame)).c_str(), file);
+        std::fputs(valuesCsvRow(frame, valueColumnNumbers(sceneValuesAtFrame(schedule, frame)))
+                       .c_str(),
+                   file);
 }
 
 bool commitValues(const RenderOptions& options, SafeFileWriter& writer, std::string* error) {
@@ -287,13 +291,15 @@ int renderFrames(const RenderOptions& options, const SceneSchedule& schedule, Ru
     // - the action clock, which each frame advances by one draw.
     // primeBefore brings them to where the view stands before the first frame written;
     // each frame then hands them on through its last draw, the one that advances the clock.
+    PovSceneFiles pov(povTextureSources());
     FrameRenderer renderer(OrbitCamera(), options.width, options.height);
     primeBefore(renderer, options, schedule);
     Progress progress(options.lastFrame - options.firstFrame + 1,
                       options.sequence && !options.quiet);
     for (int frame = options.firstFrame; frame <= options.lastFrame; ++frame) {
         const LampControlValues controls = prepareFrame(renderer, schedule, frame);
-        if (!writeFrame(renderer, options, frame, controls, outputs, videoWriter, gltf, &error)) {
+        if (!writeFrame(renderer, options, frame, controls, outputs, videoWriter, pov, gltf,
+                        &error)) {
             progress.finish();
             report(options.sequence ? "frame " + std::to_string(frame) + ": " + error : error);
             return 1;

@@ -1,12 +1,13 @@
 // Linear and monotone cubic interpolation, unwrapped angles and steps.
 #include "render/sequence/keyframes.h"
 
+#include "common/vector_math.h"
+
 #include <cmath>
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kPi = 3.141592653589793;
+constexpr double kTwoPi = 2 * kPi;
 
 // The turn from a to b taken the shorter way, within (-pi, pi].
 double shorterTurn(double a, double b) {

@@ -4,6 +4,7 @@
 // computable for those frames.
 #include "export/values/values_csv.h"
 #include "render/cli/render_options.h"
+#include "render/cli/value_columns.h"
 #include "render/sequence/frame_schedule.h"
 
 #include <cfloat>
@@ -42,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const KeyFile& key : o.keys)
         schedule.keys.push_back({key.frame, SceneValues{}});
     if (!empty) {
-        valuesCsvRow(o.firstFrame, sceneValuesAtFrame(schedule, o.firstFrame));
-        valuesCsvRow(o.lastFrame, sceneValuesAtFrame(schedule, o.lastFrame));
+        valuesCsvRow(o.firstFrame, valueColumnNumbers(sceneValuesAtFrame(schedule, o.firstFrame)));
+        valuesCsvRow(o.lastFrame, valueColumnNumbers(sceneValuesAtFrame(schedule, o.lastFrame)));
     }
     return 0;
 }

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     // Before anything is written: no two outputs may reach one file, nor a
     // texture copy that a scene for POV-Ray places.
     std::vector<OutputPath> outputs = outputPaths(commandLine.options);
-    const std::string& pov = commandLine.options.povPath;
+    const std::string pov = outputPath(commandLine.options, OutputFormat::Pov);
     if (!pov.empty())
         for (const std::string& copy :
              povTextureCopies(outputFileName(commandLine.options, pov, commandLine.options.firstFrame),

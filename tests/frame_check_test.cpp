@@ -95,9 +95,9 @@ TEST(FrameCheck, ASequenceNamesTheFirstFrameRefused) {
     options.lastFrame = 4;
     schedule.sweeps = {{Height, 1, 1e38}};
     std::string error;
-    options.valuesPath = "values.csv";
+    options.outputs[OutputFormat::Values] = "values.csv";
     EXPECT_TRUE(framesAreDrawable(options, schedule, &error)) << "the values file alone draws nothing";
-    options.rayPath = "a#.ray";
+    options.outputs[OutputFormat::Ray] = "a#.ray";
 
     options.sequence = true;
     EXPECT_FALSE(framesAreDrawable(options, schedule, &error));

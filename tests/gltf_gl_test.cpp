@@ -12,7 +12,7 @@
 #include "render/gl/frame_capture.h"
 #include "render/gl/frame_renderer.h"
 #include "render/gl/offscreen_context.h"
-#include "render/run/gltf_output.h"
+#include "render/run/outputs/make_outputs.h"
 #include "support/draw_recorder.h"
 #include "support/scene_setup.h"
 #include "support/test_files.h"
@@ -30,6 +30,14 @@
 #include <vector>
 
 namespace {
+
+// A frame's capture handed to an output, as the frame loop hands it.
+bool addFrame(Output& output, int frame, const SceneCapture& capture, std::string* error) {
+    FrameGiven given;
+    given.frame = frame;
+    given.capture = &capture;
+    return output.take(given, error);
+}
 
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
@@ -224,7 +232,7 @@ protected:
 
     static RenderOptions optionsFor(const std::string& path) {
         RenderOptions options;
-        options.gltfPath = path;
+        options.outputs[OutputFormat::Gltf] = path;
         options.width = kWidth;
         options.height = kHeight;
         return options;
@@ -259,10 +267,10 @@ TEST_F(GltfTest, ShapeNodesAreTheDrawnModelMatricesAndTrsOnly) {
 
         const std::string path = dir.path("pose.glb");
         const RenderOptions options = optionsFor(path);
-        GltfOutput output(options);
+        const std::unique_ptr<Output> output = makeOutput(options, OutputFormat::Gltf);
         std::string error;
-        ASSERT_TRUE(output.addFrame(kSettledFrame, capture, &error)) << error;
-        ASSERT_TRUE(output.finish(&error)) << error;
+        ASSERT_TRUE(addFrame(*output, kSettledFrame, capture, &error)) << error;
+        ASSERT_TRUE(output->finish(&error)) << error;
         const ReadFile file = load(path);
         EXPECT_TRUE(file.model.animations.empty());
         expectShapesAsDrawn(file, 0, drawn);
@@ -292,9 +300,9 @@ TEST_F(GltfTest, MeshesMaterialsTexturesLightsAndCamera) {
     FrameRenderer renderer(camera(), kWidth, kHeight);
     const SceneCapture capture = captureFrame(renderer, controls, ActionClock::Advance);
     const std::string path = dir.path("pose.glb");
-    GltfOutput output(optionsFor(path));
+    const std::unique_ptr<Output> output = makeOutput(optionsFor(path), OutputFormat::Gltf);
     std::string error;
-    ASSERT_TRUE(output.addFrame(0, capture, &error)) << error;
+    ASSERT_TRUE(addFrame(*output, 0, capture, &error)) << error;
     const ReadFile file = load(path);
     const tinygltf::Model& model = file.model;
 
@@ -419,7 +427,7 @@ TEST_F(GltfTest, AnimatedFileHoldsEveryFrameAtItsTime) {
     FrameRenderer renderer(camera(), kWidth, kHeight);
 
     const RenderOptions options = sequenceFor(dir.path("action.glb"), 65, 5, 64);
-    GltfOutput output(options);
+    const std::unique_ptr<Output> output = makeOutput(options, OutputFormat::Gltf);
     std::vector<DrawRecord> drawn;
     std::string error;
     for (int frame = options.firstFrame; frame <= options.lastFrame; ++frame) {
@@ -427,15 +435,16 @@ TEST_F(GltfTest, AnimatedFileHoldsEveryFrameAtItsTime) {
         SceneCapture capture;
         drawn.push_back(
             record([&] { capture = captureFrame(renderer, controls, ActionClock::Advance); }));
-        ASSERT_TRUE(output.addFrame(frame, capture, &error)) << error;
+        ASSERT_TRUE(addFrame(*output, frame, capture, &error)) << error;
         if (frame == options.firstFrame) {
-            GltfOutput pose(optionsFor(dir.path("pose.glb")));
-            ASSERT_TRUE(pose.addFrame(frame, capture, &error)) << error;
+            const std::unique_ptr<Output> pose =
+                makeOutput(optionsFor(dir.path("pose.glb")), OutputFormat::Gltf);
+            ASSERT_TRUE(addFrame(*pose, frame, capture, &error)) << error;
         }
     }
-    ASSERT_TRUE(output.finish(&error)) << error;
+    ASSERT_TRUE(output->finish(&error)) << error;
 
-    const ReadFile file = load(options.gltfPath);
+    const ReadFile file = load(outputPath(options, OutputFormat::Gltf));
     ASSERT_EQ(file.model.animations.size(), 1u);
     for (int frame : {5, 6, 30, 47, 64}) {
         SCOPED_TRACE("frame " + std::to_string(frame));
@@ -448,7 +457,7 @@ TEST_F(GltfTest, AnimatedFileHoldsEveryFrameAtItsTime) {
     EXPECT_FLOAT_EQ(times.back(), 64 / 40.0f);
 
     const Bytes pose = readBytes(dir.path("pose.glb"));
-    const Bytes animation = readBytes(options.gltfPath);
+    const Bytes animation = readBytes(outputPath(options, OutputFormat::Gltf));
     EXPECT_LE(animation.size(), 2 * pose.size());
 }
 
@@ -515,9 +524,9 @@ TEST_F(GltfTest, MeshesDrawnBackGiveTheFramesDepths) {
         const SceneCapture capture = captureFrame(renderer, controls, ActionClock::Keep);
         const std::vector<float> frame = depthPixels();
         const std::string path = dir.path("pose.glb");
-        GltfOutput output(optionsFor(path));
+        const std::unique_ptr<Output> output = makeOutput(optionsFor(path), OutputFormat::Gltf);
         std::string error;
-        ASSERT_TRUE(output.addFrame(0, capture, &error)) << error;
+        ASSERT_TRUE(addFrame(*output, 0, capture, &error)) << error;
         drawFileDepth(load(path));
         const std::vector<float> drawnBack = depthPixels();
         size_t covered = 0, different = 0;
@@ -534,18 +543,20 @@ TEST_F(GltfTest, MeshesDrawnBackGiveTheFramesDepths) {
 TEST_F(GltfTest, NumberedFramesAndAFolderThatIsMissing) {
     const LampControlValues controls = controlsOf(kCases[0]);
     FrameRenderer renderer(camera(), kWidth, kHeight);
-    GltfOutput output(sequenceFor(dir.path("frame-##.glb"), 3, 0, 2));
+    const std::unique_ptr<Output> output =
+        makeOutput(sequenceFor(dir.path("frame-##.glb"), 3, 0, 2), OutputFormat::Gltf);
     std::string error;
     for (int frame = 0; frame < 3; ++frame)
-        ASSERT_TRUE(
-            output.addFrame(frame, captureFrame(renderer, controls, ActionClock::Advance), &error))
+        ASSERT_TRUE(addFrame(*output, frame, captureFrame(renderer, controls, ActionClock::Advance),
+                             &error))
             << error;
-    ASSERT_TRUE(output.finish(&error));
+    ASSERT_TRUE(output->finish(&error));
     EXPECT_EQ(dir.names(), (std::set<std::string>{"frame-00.glb", "frame-01.glb", "frame-02.glb"}));
     EXPECT_TRUE(load(dir.path("frame-01.glb")).model.animations.empty());
 
-    GltfOutput lost(optionsFor(dir.path("no such folder/pose.glb")));
-    EXPECT_FALSE(lost.addFrame(0, captureFrame(renderer, controls, ActionClock::Keep), &error));
+    const std::unique_ptr<Output> lost =
+        makeOutput(optionsFor(dir.path("no such folder/pose.glb")), OutputFormat::Gltf);
+    EXPECT_FALSE(addFrame(*lost, 0, captureFrame(renderer, controls, ActionClock::Keep), &error));
     EXPECT_NE(error.find("no such folder/pose.glb"), std::string::npos) << error;
     EXPECT_EQ(dir.names().size(), 3u);
 }

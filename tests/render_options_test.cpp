@@ -18,9 +18,10 @@ namespace {
 // Every field, so that a wrong one shows in the failure message.
 std::string describe(const RenderOptions& o) {
     std::ostringstream out;
-    out << "pos=" << o.positionFile << " ray=" << o.rayPath << " bmp=" << o.bmpPath
-        << " gltf=" << o.gltfPath << " pov=" << o.povPath << " values=" << o.valuesPath
-        << " video=" << o.videoPath << " fps=" << o.fps << " size=" << o.width << "x" << o.height
+    out << "pos=" << o.positionFile << " outputs=";
+    for (const auto& [format, path] : o.outputs)
+        out << outputKind(format).option << "=" << path << ",";
+    out << " fps=" << o.fps << " size=" << o.width << "x" << o.height
         << " quality=" << static_cast<int>(o.quality) << " mode=" << static_cast<int>(o.mode)
         << " sequence=" << o.sequence << " frames=" << o.frameCount << " range=" << o.firstFrame
         << ":" << o.lastFrame << " part=" << o.partGiven << ":" << o.part.index << "/"
@@ -53,18 +54,18 @@ struct GoodLine {
 
 TEST(RenderCommandLine, GoodLinesGiveTheirOptions) {
     const GoodLine lines[] = {
-        {{"--ray", "a.ray"}, [](RenderOptions& o) { o.rayPath = "a.ray"; }},
+        {{"--ray", "a.ray"}, [](RenderOptions& o) { o.outputs[OutputFormat::Ray] = "a.ray"; }},
         {{"--bmp=a.bmp", "--ray=b.ray", "pose.pos"},
          [](RenderOptions& o) {
-             o.bmpPath = "a.bmp";
-             o.rayPath = "b.ray";
+             o.outputs[OutputFormat::Bmp] = "a.bmp";
+             o.outputs[OutputFormat::Ray] = "b.ray";
              o.positionFile = "pose.pos";
          }},
         {{"pose.pos", "--bmp", "a.bmp", "--size", "1920x1080", "--quality", "poor", "--mode",
           "wireframe", "-q"},
          [](RenderOptions& o) {
              o.positionFile = "pose.pos";
-             o.bmpPath = "a.bmp";
+             o.outputs[OutputFormat::Bmp] = "a.bmp";
              o.width = 1920;
              o.height = 1080;
              o.quality = RenderQuality::Poor;
@@ -73,7 +74,7 @@ TEST(RenderCommandLine, GoodLinesGiveTheirOptions) {
          }},
         {{"--bmp", "a.bmp", "--quality=medium", "--mode=flat", "--size=1x1"},
          [](RenderOptions& o) {
-             o.bmpPath = "a.bmp";
+             o.outputs[OutputFormat::Bmp] = "a.bmp";
              o.quality = RenderQuality::Medium;
              o.mode = DrawMode::FlatShaded;
              o.width = o.height = 1;
@@ -81,49 +82,49 @@ TEST(RenderCommandLine, GoodLinesGiveTheirOptions) {
         // --set values pass through float, as a position file's values do; later ones win.
         {{"--ray", "a.ray", "--set", "11=0.1", "--set=16=-2.5e1", "--set", "11=30"},
          [](RenderOptions& o) {
-             o.rayPath = "a.ray";
+             o.outputs[OutputFormat::Ray] = "a.ray";
              o.settings = {{11, static_cast<double>(0.1f)}, {16, -25.0}, {11, 30.0}};
          }},
         {{"--frames", "61", "--ray", "poke-##.ray"},
          [](RenderOptions& o) {
-             o.rayPath = "poke-##.ray";
+             o.outputs[OutputFormat::Ray] = "poke-##.ray";
              setSequence(o, 61, 0, 60);
          }},
         {{"--frames=101", "--sweep", "11=0:100", "--sweep=9=0:-90", "--range", "25:75", "--bmp",
           "out/hop-####.bmp"},
          [](RenderOptions& o) {
-             o.bmpPath = "out/hop-####.bmp";
+             o.outputs[OutputFormat::Bmp] = "out/hop-####.bmp";
              setSequence(o, 101, 25, 75);
              o.sweeps = {{11, 0, 100}, {9, 0, -90}};
          }},
         // One frame needs no '#', and a sweep of one frame stays at FROM.
         {{"--frames", "1", "--bmp", "one.bmp", "--sweep", "0=-5:5"},
          [](RenderOptions& o) {
-             o.bmpPath = "one.bmp";
+             o.outputs[OutputFormat::Bmp] = "one.bmp";
              setSequence(o, 1, 0, 0);
              o.sweeps = {{0, -5, 5}};
          }},
         // A glTF name needs no '#' in a sequence: it is then one animated file.
         {{"--gltf", "hop.glb", "--frames", "61", "--range", "10:20"},
          [](RenderOptions& o) {
-             o.gltfPath = "hop.glb";
+             o.outputs[OutputFormat::Gltf] = "hop.glb";
              setSequence(o, 61, 10, 20);
          }},
         {{"--gltf=pose.glb", "--bmp", "pose.bmp"},
          [](RenderOptions& o) {
-             o.gltfPath = "pose.glb";
-             o.bmpPath = "pose.bmp";
+             o.outputs[OutputFormat::Gltf] = "pose.glb";
+             o.outputs[OutputFormat::Bmp] = "pose.bmp";
          }},
         // Different names at every frame written: f-1# at 20..29 is f-120..f-129.
         {{"--gltf", "f-1#.x", "--ray", "f-##.x", "--frames", "30", "--range", "20:29"},
          [](RenderOptions& o) {
-             o.gltfPath = "f-1#.x";
-             o.rayPath = "f-##.x";
+             o.outputs[OutputFormat::Gltf] = "f-1#.x";
+             o.outputs[OutputFormat::Ray] = "f-##.x";
              setSequence(o, 30, 20, 29);
          }},
         {{"--bmp", "a.bmp", "--", "--odd.pos"},
          [](RenderOptions& o) {
-             o.bmpPath = "a.bmp";
+             o.outputs[OutputFormat::Bmp] = "a.bmp";
              o.positionFile = "--odd.pos";
          }},
     };

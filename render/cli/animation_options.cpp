@@ -133,21 +133,22 @@ bool checkAnimation(RenderOptions& options, bool rangeGiven, bool fpsGiven, bool
             return fail(error, "--part and --range both choose the frames: give one of them");
         framesOfPart(options.part, options.frameCount, options.firstFrame, options.lastFrame);
     }
-    if (!options.videoPath.empty() && (rangeGiven || options.partGiven))
+    const std::string video = outputPath(options, OutputFormat::Video);
+    const std::string gltf = outputPath(options, OutputFormat::Gltf);
+    if (!video.empty() && (rangeGiven || options.partGiven))
         return fail(error, std::string("--video writes the whole sequence: it cannot be "
                                        "split with ") +
                                (rangeGiven ? "--range" : "--part"));
     // Every part would write its frames over the others' in the one file.
-    if (!options.gltfPath.empty() && options.partGiven &&
-        !hasFrameNumberField(options.gltfPath))
-        return fail(error, "--gltf " + options.gltfPath +
+    if (!gltf.empty() && options.partGiven && !hasFrameNumberField(gltf))
+        return fail(error, "--gltf " + gltf +
                                ": a name without # is one animated file of the run, which "
                                "--part cannot split: give the name a # for a file per frame, "
                                "or --range FIRST:LAST for one file of those frames");
     // Sweeps are straight lines: without keys the choice would change nothing.
     if (interpolateGiven && options.keys.empty())
         return fail(error, "--interpolate needs --key FRAME=FILE");
-    if (fpsGiven && options.videoPath.empty())
+    if (fpsGiven && video.empty())
         return fail(error, "--fps needs --video FILE");
     return true;
 }

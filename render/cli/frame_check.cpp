@@ -121,8 +121,10 @@ bool frameIsDrawable(const SceneValues& values, std::string* problem) {
 
 bool framesAreDrawable(const RenderOptions& options, const SceneSchedule& schedule,
                        std::string* error) {
-    if (options.rayPath.empty() && options.bmpPath.empty() && options.videoPath.empty() &&
-        options.povPath.empty() && options.gltfPath.empty())
+    bool draws = false;
+    for (const auto& given : options.outputs)
+        draws = draws || outputKind(given.first).need != FrameNeed::Values;
+    if (!draws)
         return true;
     // When the largest of every value pass together, every frame does: no need
     // to look at each of a long sequence's frames.

@@ -35,28 +35,11 @@ bool splitAt(const std::string& text, char separator, std::string& left, std::st
     return true;
 }
 
-bool takeFileName(Parser& parser, const std::string& option, const std::string& value,
-                  std::string& path) {
+bool takeOutput(Parser& parser, const OutputKind& kind, const std::string& value) {
     if (value.empty())
-        return refuse(parser, option + " needs a file name");
-    path = value;
+        return refuse(parser, std::string(kind.option) + " needs a file name");
+    parser.options.outputs[kind.format] = value;
     return true;
-}
-
-bool takeRay(Parser& parser, const std::string& value) {
-    return takeFileName(parser, "--ray", value, parser.options.rayPath);
-}
-
-bool takeBmp(Parser& parser, const std::string& value) {
-    return takeFileName(parser, "--bmp", value, parser.options.bmpPath);
-}
-
-bool takeGltf(Parser& parser, const std::string& value) {
-    return takeFileName(parser, "--gltf", value, parser.options.gltfPath);
-}
-
-bool takePov(Parser& parser, const std::string& value) {
-    return takeFileName(parser, "--pov", value, parser.options.povPath);
 }
 
 bool takeSize(Parser& parser, const std::string& value) {
@@ -193,14 +176,6 @@ bool takeQuiet(Parser& parser, const std::string&) {
     return true;
 }
 
-bool takeValues(Parser& parser, const std::string& value) {
-    return takeFileName(parser, "--values", value, parser.options.valuesPath);
-}
-
-bool takeVideo(Parser& parser, const std::string& value) {
-    return takeFileName(parser, "--video", value, parser.options.videoPath);
-}
-
 bool takeStrict(Parser& parser, const std::string&) {
     parser.options.strict = true;
     return true;
@@ -218,12 +193,12 @@ struct OptionEntry {
     const char* name;
     bool takesValue;
     bool repeatable;
-    Handler handler;  // null for --help and --version
+    Handler handler;  // null for --help and --version, and for an output's option
+    const OutputKind* output = nullptr;  // the output the option names, from the output table
 };
 
+// The options but the outputs', which come from the output table.
 const OptionEntry kOptions[] = {
-    {"--ray", true, false, takeRay},         {"--bmp", true, false, takeBmp},
-    {"--pov", true, false, takePov},        {"--gltf", true, false, takeGltf},
     {"--size", true, false, takeSize},       {"--quality", true, false, takeQuality},
     {"--mode", true, false, takeMode},       {"--set", true, true, takeSet},
     {"--frames", true, false, takeFrames},   {"--range", true, false, takeRange},
@@ -231,19 +206,24 @@ const OptionEntry kOptions[] = {
     {"--help", false, false, nullptr},       {"--version", false, false, nullptr},
     {"--key", true, true, takeAnimationOption<takeKeyOption>},
     {"--interpolate", true, false, takeAnimationOption<takeInterpolateOption>},
-    {"--values", true, false, takeValues},
-    {"--video", true, false, takeVideo},
     {"--fps", true, false, takeAnimationOption<takeFpsOption>},
     {"--part", true, false, takeAnimationOption<takePartOption>},
     {"--strict", false, false, takeStrict},
 };
 
-const OptionEntry* findOption(const std::string& name) {
+// The option named name (or its short form); false when there is none.
+bool findOption(const std::string& name, OptionEntry& found) {
     const std::string longName = name == "-h" ? "--help" : name == "-q" ? "--quiet" : name;
+    if (const OutputKind* output = findOutputKind(longName)) {
+        found = {output->option, true, false, nullptr, output};
+        return true;
+    }
     for (const OptionEntry& entry : kOptions)
-        if (longName == entry.name)
-            return &entry;
-    return nullptr;
+        if (longName == entry.name) {
+            found = entry;
+            return true;
+        }
+    return false;
 }
 
 bool checkFrames(Parser& parser) {
@@ -264,22 +244,35 @@ bool checkFrames(Parser& parser) {
     return true;
 }
 
+// "--ray FILE, ... or --values FILE": every output of the table.
+std::string outputChoices() {
+    std::string text;
+    const std::vector<OutputKind>& table = outputTable();
+    for (size_t i = 0; i < table.size(); ++i)
+        text += std::string(i == 0 ? "" : i + 1 == table.size() ? " or " : ", ") +
+                table[i].option + " FILE";
+    return text;
+}
+
 // Each frame of a sequence needs a name of its own; standard output takes one
-// file. The video and the values file are one file for all frames. (That no two outputs reach one file is checked against the file system.)
+// file. An output that may be one file is one for all frames. (That no two
+// outputs reach one file is checked against the file system.)
 bool checkNames(Parser& parser) {
     const RenderOptions& o = parser.options;
     const bool manyFrames = o.sequence && o.frameCount > 1;
-    for (const OutputPath& output : outputPaths(o)) {
-        // A glTF name without '#' is one animated file of all the frames.
-        if (!manyFrames || output.path.empty() || output.wholeRun ||
-            std::string(output.option) == "--gltf")
+    for (const auto& [format, path] : o.outputs) {
+        const OutputKind& kind = outputKind(format);
+        const std::string option = kind.option;
+        if (path == kStandardOutputName && !kind.standardOutput)
+            return refuse(parser, option + " -: it cannot be written to standard output");
+        // An output that may be one file is that, or numbered by its own name.
+        if (!manyFrames || kind.naming != OutputNaming::PerFrame)
             continue;
         const std::string frames = "a sequence of " + std::to_string(o.frameCount) + " frames";
-        if (output.path == kStandardOutputName)
-            return refuse(parser, std::string(output.option) +
-                                      " -: standard output takes one file, not " + frames);
-        if (!hasFrameNumberField(output.path))
-            return refuse(parser, std::string(output.option) + " " + output.path + ": " + frames +
+        if (path == kStandardOutputName)
+            return refuse(parser, option + " -: standard output takes one file, not " + frames);
+        if (!hasFrameNumberField(path))
+            return refuse(parser, option + " " + path + ": " + frames +
                                       " needs a run of # in the file name for the frame number");
     }
     return true;
@@ -288,10 +281,8 @@ bool checkNames(Parser& parser) {
 // The checks that need the whole command line.
 bool checkWhole(Parser& parser) {
     RenderOptions& o = parser.options;
-    if (o.rayPath.empty() && o.bmpPath.empty() && o.povPath.empty() && o.gltfPath.empty() &&
-        o.videoPath.empty() && o.valuesPath.empty())
-        return refuse(parser, "nothing to write: give --ray FILE, --bmp FILE, --pov FILE, "
-                              "--gltf FILE, --video FILE or --values FILE");
+    if (o.outputs.empty())
+        return refuse(parser, "nothing to write: give " + outputChoices());
     return settleKeyedFrames(o, parser.given.count("--frames") > 0, &parser.error) &&
            checkFrames(parser) &&
            checkAnimation(o, parser.rangeGiven, parser.given.count("--fps") > 0,
@@ -305,9 +296,10 @@ bool takeOption(Parser& parser, const std::string& argument, const std::string* 
                 bool& usedNext, CommandLineAction& action) {
     std::string name = argument, value;
     const bool inlineValue = argument.rfind("--", 0) == 0 && splitAt(argument, '=', name, value);
-    const OptionEntry* entry = findOption(name);
-    if (!entry)
+    OptionEntry found{};
+    if (!findOption(name, found))
         return refuse(parser, "unknown option " + name);
+    const OptionEntry* entry = &found;
     if (!entry->takesValue && inlineValue)
         return refuse(parser, name + " takes no value");
     if (entry->takesValue && !inlineValue) {
@@ -318,6 +310,8 @@ bool takeOption(Parser& parser, const std::string& argument, const std::string* 
     }
     if (!entry->repeatable && !parser.given.insert(entry->name).second)
         return refuse(parser, std::string(entry->name) + " is given twice");
+    if (entry->output)
+        return takeOutput(parser, *entry->output, value);
     if (!entry->handler) {
         action = std::string(entry->name) == "--help" ? CommandLineAction::ShowHelp
                                                       : CommandLineAction::ShowVersion;
@@ -379,15 +373,18 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     return result;
 }
 
+std::string outputPath(const RenderOptions& options, OutputFormat format) {
+    const auto given = options.outputs.find(format);
+    return given == options.outputs.end() ? std::string() : given->second;
+}
+
 std::vector<OutputPath> outputPaths(const RenderOptions& options) {
-    return {
-        {"--ray", options.rayPath, false},
-        {"--bmp", options.bmpPath, true},
-        {"--pov", options.povPath, false},
-        {"--gltf", options.gltfPath, true},
-        {"--video", options.videoPath, true, true},
-        {"--values", options.valuesPath, false, true},
-    };
+    std::vector<OutputPath> paths;
+    for (const auto& [format, path] : options.outputs) {
+        const OutputKind& kind = outputKind(format);
+        paths.push_back({kind.option, path, kind.binary, kind.naming == OutputNaming::OneFile});
+    }
+    return paths;
 }
 
 OutputFrames outputFrames(const RenderOptions& options) {
@@ -398,11 +395,7 @@ std::string outputFileName(const RenderOptions& options, const std::string& path
     return options.sequence ? frameFileName(path, frame) : path;
 }
 
-bool gltfIsAnimated(const RenderOptions& options) {
-    return options.sequence && !hasFrameNumberField(options.gltfPath);
-}
-
-std::string gltfFileName(const RenderOptions& options, int frame) {
-    return gltfIsAnimated(options) ? options.gltfPath
-                                   : outputFileName(options, options.gltfPath, frame);
+bool isNumberedOutput(const RenderOptions& options, const OutputKind& kind,
+                      const std::string& path) {
+    return options.sequence && !isOneFileInSequence(kind, path);
 }

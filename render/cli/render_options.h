@@ -6,9 +6,11 @@
 #include "common/animation_rate.h"
 #include "draw/draw_mode.h"
 #include "render/cli/frame_part.h"
+#include "render/cli/output_table.h"
 #include "render/sequence/frame_schedule.h"
 #include "render/sequence/output_paths.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,10 +22,7 @@ struct KeyFile {
 
 struct RenderOptions {
     std::string positionFile;  // empty: the start-up camera and controls
-    std::string rayPath;       // empty: no ray scene file
-    std::string bmpPath;       // empty: no picture
-    std::string gltfPath;      // empty: no glTF scene
-    std::string povPath;       // empty: no POV-Ray scene
+    std::map<OutputFormat, std::string> outputs;  // each output given, by its row: its FILE
     int width = 340;           // pixels; the view's default size
     int height = 296;          // pixels
     RenderQuality quality = RenderQuality::High;
@@ -37,8 +36,6 @@ struct RenderOptions {
     bool quiet = false;                    // no progress report
     std::vector<KeyFile> keys;             // by frame
     Interpolation interpolation = Interpolation::Smooth;
-    std::string valuesPath;  // empty: no values file
-    std::string videoPath;   // empty: no video
     double fps = kAnimationFramesPerSecond;  // frames per second of the video
     bool partGiven = false;  // --part: firstFrame..lastFrame is that part, maybe empty
     FramePart part;
@@ -56,6 +53,9 @@ struct CommandLine {
 // Parses the arguments that follow the program name.
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 
+// The FILE of the output, or empty when the run does not write it.
+std::string outputPath(const RenderOptions& options, OutputFormat format);
+
 // Every output of the run, for the check that no two reach one file.
 std::vector<OutputPath> outputPaths(const RenderOptions& options);
 // The frames those outputs are written for.
@@ -65,8 +65,6 @@ OutputFrames outputFrames(const RenderOptions& options);
 // the frame number in its '#' run inside one.
 std::string outputFileName(const RenderOptions& options, const std::string& path, int frame);
 
-// Whether --gltf makes one animated file: in a sequence, a name without '#'.
-bool gltfIsAnimated(const RenderOptions& options);
-
-// The glTF file that frame goes to: the animated file's one name, or the frame's own.
-std::string gltfFileName(const RenderOptions& options, int frame);
+// Whether the output given as path writes its frames with numbered names: a
+// sequence's output of a file a frame, or an animated one's name with '#'.
+bool isNumberedOutput(const RenderOptions& options, const OutputKind& kind, const std::string& path);

@@ -4,7 +4,27 @@
 #include "app/control_table.h"
 #include "common/animation_rate.h"
 #include "render/cli/camera_values.h"
-#include "render/sequence/frame_schedule.h"
+#include "render/cli/output_table.h"
+
+namespace {
+
+// The options' column: two blanks, the option and its value, padded to the text.
+constexpr size_t kTextColumn = 25;
+
+// "  --ray FILE             write the ray scene file", for every row of the output table.
+std::string outputLines() {
+    std::string lines;
+    for (const OutputKind& kind : outputTable()) {
+        const std::string head = "  " + std::string(kind.option) + " FILE";
+        std::string text = head + std::string(kTextColumn - head.size(), ' ');
+        for (char c : kind.help)
+            text += c == '\n' ? "\n" + std::string(kTextColumn, ' ') : std::string(1, c);
+        lines += text + "\n";
+    }
+    return lines;
+}
+
+}  // namespace
 
 std::string usageText() {
     const std::string rate = std::to_string(int(kAnimationFramesPerSecond));
@@ -18,25 +38,8 @@ std::string usageText() {
         "those the modeler starts with. Without --frames the pose is rendered once it\n"
         "has settled: an action that plays has reached its held pose.\n"
         "\n"
-        "Outputs (at least one):\n"
-        "  --ray FILE             write the ray scene file\n"
-        "  --bmp FILE             write the picture as a 24-bit BMP file\n"
-        "  --video FILE           write the sequence as one H.264 MP4 video (yuv420p);\n"
-        "                         an odd width or height is padded to even by repeating\n"
-        "                         the last column or row; fragmented MP4 into a pipe\n"
-        "  --fps N                the video's frames per second, within 0.1..1000\n"
-        "                         (default " + rate + ", the animation's rate)\n"
-        "  --values FILE          write one CSV row per frame: frame, the camera values\n"
-        "                         and every control by name (alone it draws nothing);\n"
-        "                         a pose's one row is frame " +
-        std::to_string(kSettledFrame) +
-        ", where it has settled\n"
-        "  --gltf FILE            write the scene as a binary glTF 2.0 file (.glb):\n"
-        "                         every shape, the textures, camera and lights; the\n"
-        "                         draw mode does not apply to it (it carries shapes)\n"
-        "  --pov FILE             write the scene for POV-Ray 3.7, with copies of the\n"
-        "                         textures it uses beside it; the draw mode does not\n"
-        "                         apply (the file holds the shapes themselves)\n"
+        "Outputs (at least one):\n" +
+        outputLines() +
         "  A FILE of - is standard output, for one output that is one file: any of a\n"
         "  pose, or in a sequence --video, --values or a --gltf name without #. A\n"
         "  picture, video or glTF file is not written to a terminal. Two outputs may\n"
@@ -53,6 +56,8 @@ std::string usageText() {
         "Sequences:\n"
         "  --frames N             frames 0 to N-1; frame k is the view's (k+1)-th draw\n"
         "                         with Animate on, so actions play over the frames\n"
+        "  --fps N                the video's frames per second, within 0.1..1000\n"
+        "                         (default " + rate + ", the animation's rate)\n"
         "  --sweep INDEX=FROM:TO  move a control from FROM at frame 0 to TO at the\n"
         "                         last frame (repeatable, one sweep per control)\n"
         "  --sweep NAME=FROM:TO   the same for a camera value: --frames 120\n"

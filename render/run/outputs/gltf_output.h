@@ -6,34 +6,41 @@
 
 #include "draw/scene_capture.h"
 #include "export/gltf/gltf_scene.h"
-#include "render/cli/render_options.h"
-#include "render/run/run_outputs.h"
+#include "render/run/output.h"
+#include "render/run/output_file.h"
 
 #include <map>
 #include <string>
 #include <vector>
 
-class GltfOutput {
+class GltfOutput : public Output {
 public:
-    explicit GltfOutput(const RenderOptions& options);
+    // animated: one file of every frame from firstFrame on, named as given.
+    GltfOutput(OutputFile file, bool animated, int firstFrame);
 
-    bool active() const { return !options.gltfPath.empty(); }
+    FrameNeed need() const override { return FrameNeed::Capture; }
 
     // Before the first frame is drawn: opens the one file (an animated file or a
     // pose's), or shows that the numbered files' folder takes one. False, with
     // the reason in *error, when it cannot be written.
-    bool open(std::string* error);
+    bool open(std::string* error) override;
+
+    bool take(const FrameGiven& frame, std::string* error) override {
+        return addFrame(frame.frame, *frame.capture, error);
+    }
 
     // Takes the frame's capture: writes its own file, or keeps it for the
     // animated one. False, with the reason in *error, when a file failed.
     bool addFrame(int frame, const SceneCapture& capture, std::string* error);
 
     // Writes the animated file, when there is one, after the last frame.
-    bool finish(std::string* error);
+    bool finish(std::string* error) override;
+
+    void abandon() override { file.abandon(); }
 
 private:
-    bool write(const std::string& fileName, std::vector<SceneCapture> frames, int firstFrame,
-               std::string* error);
+    // The file of frame, or the animated one (frame is its first), of these frames.
+    bool write(int frame, std::vector<SceneCapture> frames, std::string* error);
 
     // The slot's image as OpenGL takes it, encoded as PNG on its first use in the run.
     GltfTextureImage textureImage(int slot);
@@ -44,9 +51,9 @@ private:
         std::string name;
     };
 
-    RenderOptions options;  // a copy: the output may outlive the caller's
+    OutputFile file;
     bool animated = false;
-    RunOutput file;
-    std::vector<SceneCapture> frames;  // of the animated file, from options.firstFrame
+    int firstFrame;
+    std::vector<SceneCapture> frames;  // of the animated file, from firstFrame
     std::map<int, EncodedTexture> textures;
 };

@@ -1,6 +1,6 @@
 // The glTF files of a run: the frames collected or written, the textures'
 // PNG images made once from the pixels the program uploads.
-#include "render/run/gltf_output.h"
+#include "render/run/outputs/gltf_output.h"
 
 #include "common/safe_file_writer.h"
 #include "common/write_all.h"
@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -43,23 +44,22 @@ bool saveGlb(SafeFileWriter& writer, const std::string& fileName,
     return true;
 }
 
-} // namespace
+}  // namespace
 
-GltfOutput::GltfOutput(const RenderOptions& runOptions)
-    : options(runOptions), animated(gltfIsAnimated(runOptions)), file(gltfRunOutputOf(runOptions)) {
-}
+GltfOutput::GltfOutput(OutputFile runFile, bool animatedFile, int first)
+    : file(std::move(runFile)), animated(animatedFile), firstFrame(first) {}
 
 bool GltfOutput::open(std::string* error) { return file.open(error); }
 
-bool GltfOutput::write(const std::string& fileName, std::vector<SceneCapture> captures,
-                       int firstFrame, std::string* error) {
+bool GltfOutput::write(int frame, std::vector<SceneCapture> captures, std::string* error) {
+    const std::string fileName = file.nameAt(frame);
     GltfSceneInput input;
     input.frames = std::move(captures);
-    input.firstFrame = firstFrame;
+    input.firstFrame = frame;
     input.tessellation = {quadricSlicesForQuality(), coneDivisionsForQuality()};
     input.texture = [this](int slot) { return textureImage(slot); };
     input.generator = generatorText();
-    const std::unique_ptr<SafeFileWriter> writer = file.writerFor(fileName);
+    const std::unique_ptr<SafeFileWriter> writer = file.writerFor(frame);
     std::vector<unsigned char> glb;
     std::string reason;
     if (!buildGlb(input, glb, &reason)) {
@@ -79,30 +79,29 @@ GltfTextureImage GltfOutput::textureImage(int slot) {
         // OpenGL takes the first upload side squared pixels, in rows of the upload side.
         std::string ignored;
         if (texture.usable && texture.pixels &&
-            !encodePng(texture.pixels, texture.uploadSide, texture.uploadSide, encoded.png, &ignored))
+            !encodePng(texture.pixels, texture.uploadSide, texture.uploadSide, encoded.png,
+                       &ignored))
             encoded.png.clear();  // drawn untextured in the file, as memory ran out
     }
     return {encoded.png.empty() ? nullptr : &encoded.png, encoded.name};
 }
 
 bool GltfOutput::addFrame(int frame, const SceneCapture& capture, std::string* error) {
-    if (!active())
-        return true;
     if (animated) {
         try {
             frames.push_back(capture);
         } catch (const std::bad_alloc&) {
             *error = "not enough memory to keep frame " + std::to_string(frame) +
-                     " for the animated file " + options.gltfPath;
+                     " for the animated file " + file.nameAt(frame);
             return false;
         }
         return true;
     }
-    return write(gltfFileName(options, frame), {capture}, frame, error);
+    return write(frame, {capture}, error);
 }
 
 bool GltfOutput::finish(std::string* error) {
-    if (!active() || !animated)
+    if (!animated)
         return true;
-    return write(options.gltfPath, std::move(frames), options.firstFrame, error);
+    return write(firstFrame, std::move(frames), error);
 }

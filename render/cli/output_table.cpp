@@ -1,0 +1,56 @@
+// The table of outputs.
+#include "render/cli/output_table.h"
+
+#include "render/sequence/frame_names.h"
+#include "render/sequence/frame_schedule.h"
+
+const std::vector<OutputKind>& outputTable() {
+    static const std::vector<OutputKind> table = {
+        {OutputFormat::Ray, "--ray", OutputNaming::PerFrame, true, false, FrameNeed::RayScene,
+         "write the ray scene file"},
+        {OutputFormat::Bmp, "--bmp", OutputNaming::PerFrame, true, true, FrameNeed::Picture,
+         "write the picture as a 24-bit BMP file"},
+        {OutputFormat::Pov, "--pov", OutputNaming::PerFrame, true, false, FrameNeed::Capture,
+         "write the scene for POV-Ray 3.7, with copies of the\n"
+         "textures it uses beside it; the draw mode does not\n"
+         "apply (the file holds the shapes themselves)"},
+        {OutputFormat::Gltf, "--gltf", OutputNaming::AnimatedUnlessNumbered, true, true,
+         FrameNeed::Capture,
+         "write the scene as a binary glTF 2.0 file (.glb):\n"
+         "every shape, the textures, camera and lights; the\n"
+         "draw mode does not apply to it (it carries shapes)"},
+        {OutputFormat::Video, "--video", OutputNaming::OneFile, true, true, FrameNeed::Picture,
+         "write the sequence as one H.264 MP4 video (yuv420p);\n"
+         "an odd width or height is padded to even by repeating\n"
+         "the last column or row; fragmented MP4 into a pipe"},
+        {OutputFormat::Values, "--values", OutputNaming::OneFile, true, false, FrameNeed::Values,
+         "write one CSV row per frame: frame, the camera values\n"
+         "and every control by name (alone it draws nothing);\n"
+         "a pose's one row is frame " +
+             std::to_string(kSettledFrame) + ", where it has settled"},
+    };
+    return table;
+}
+
+const OutputKind& outputKind(OutputFormat format) {
+    return outputTable()[static_cast<size_t>(format)];
+}
+
+const OutputKind* findOutputKind(const std::string& option) {
+    for (const OutputKind& kind : outputTable())
+        if (option == kind.option)
+            return &kind;
+    return nullptr;
+}
+
+bool isOneFileInSequence(const OutputKind& kind, const std::string& path) {
+    switch (kind.naming) {
+    case OutputNaming::PerFrame:
+        return false;
+    case OutputNaming::OneFile:
+        return true;
+    case OutputNaming::AnimatedUnlessNumbered:
+        return !hasFrameNumberField(path);
+    }
+    return false;
+}

@@ -1,0 +1,55 @@
+// One output of a run, as the frame loop sees it: it says what each frame must
+// give it (see FrameNeed), is opened before the first frame is drawn, so that a
+// run that cannot write it ends at once, takes each frame, and is finished once
+// the last is, or abandoned when the run fails.
+#pragma once
+
+#include "draw/scene_capture.h"
+#include "render/cli/output_table.h"
+#include "render/sequence/scene_values.h"
+
+#include <string>
+#include <vector>
+
+// What the frame loop hands an output for one frame: always the frame's values,
+// and the draw the output asked for.
+struct FrameGiven {
+    int frame = 0;
+    const SceneValues* values = nullptr;
+    const std::vector<unsigned char>* pixels = nullptr;  // Picture: RGB rows, bottom row first
+    int width = 0;                                       // of the picture, in pixels
+    int height = 0;
+    const SceneCapture* capture = nullptr;  // Capture: the frame as drawn
+};
+
+// Every call that can fail returns false with "cannot write NAME: reason" (or
+// what else failed) in *error.
+class Output {
+public:
+    virtual ~Output() = default;
+
+    virtual FrameNeed need() const = 0;
+
+    // Before the first frame: a file written once per run gets its temporary
+    // made, or its device or pipe opened; numbered files show that their folder
+    // takes a temporary.
+    virtual bool open(std::string* error) = 0;
+
+    // Once the frames are about to be drawn (the offscreen context and the
+    // textures are ready); not called for a run that draws nothing.
+    virtual bool start(std::string*) { return true; }
+
+    // Just before the draw the frame gives the output (the ray scene export
+    // records that draw).
+    virtual bool beforeDraw(int /*frame*/, std::string*) { return true; }
+
+    // The frame, with what the output's need asked for.
+    virtual bool take(const FrameGiven& frame, std::string* error) = 0;
+
+    // After the last frame: the run's one file completed and put in place.
+    virtual bool finish(std::string*) { return true; }
+
+    // The run failed: what is unfinished is dropped (a plain target is left as it
+    // was); files of frames already written stay.
+    virtual void abandon() {}
+};

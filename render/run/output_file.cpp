@@ -1,0 +1,41 @@
+// Opening an output ahead of its frames: one writer kept for a one-file output,
+// a temporary made and removed for numbered ones.
+#include "render/run/output_file.h"
+
+#include "render/sequence/frame_names.h"
+
+#include <utility>
+
+OutputFile::OutputFile(std::string givenName, bool numberedNames, int firstFrame, int lastFrame)
+    : given(std::move(givenName)), numbered(numberedNames) {
+    const std::string first = nameAt(firstFrame);
+    if (first == nameAt(lastFrame))
+        oneFile = first;
+}
+
+std::string OutputFile::nameAt(int frame) const {
+    return numbered ? frameFileName(given, frame) : given;
+}
+
+bool OutputFile::open(std::string* error) {
+    std::string reason;
+    if (oneFile.empty()) {
+        if (SafeFileWriter::folderTakesTemporary(given, &reason))
+            return true;
+        *error = "cannot write " + given + ": " + reason;
+        return false;
+    }
+    kept = std::make_unique<SafeFileWriter>(oneFile.c_str());
+    if (kept->stream())
+        return true;
+    *error = "cannot write " + oneFile + ": " + kept->error();
+    kept.reset();
+    return false;
+}
+
+std::unique_ptr<SafeFileWriter> OutputFile::writerFor(int frame) {
+    const std::string fileName = nameAt(frame);
+    if (kept && fileName == oneFile)
+        return std::move(kept);
+    return std::make_unique<SafeFileWriter>(fileName.c_str());
+}

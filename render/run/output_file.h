@@ -1,0 +1,37 @@
+// The files of one output: its name as given, numbered by frame or not, and
+// the one file of a run (a pose's file, an animated glTF, the video, the
+// values) kept open from before the first frame to the end.
+#pragma once
+
+#include "common/safe_file_writer.h"
+
+#include <memory>
+#include <string>
+
+class OutputFile {
+public:
+    // given: the name as on the command line; numbered: the last run of '#' in
+    // it is the frame number; first and last: the frames the run writes.
+    OutputFile(std::string given, bool numbered, int firstFrame, int lastFrame);
+
+    // The name of frame's file.
+    std::string nameAt(int frame) const;
+
+    // Opens the one file and keeps it, or makes and removes a temporary in the
+    // numbered files' folder. False, with "cannot write NAME: reason", when not.
+    bool open(std::string* error);
+
+    // The writer of frame's file: the one file opened by open(), handed over
+    // once, or a new writer (a numbered file).
+    std::unique_ptr<SafeFileWriter> writerFor(int frame);
+
+    // Drops the one file if it was not handed over: its temporary removed, a
+    // plain target left as it was.
+    void abandon() { kept.reset(); }
+
+private:
+    std::string given;
+    bool numbered;
+    std::string oneFile;  // empty: the run's frames have names of their own
+    std::unique_ptr<SafeFileWriter> kept;
+};

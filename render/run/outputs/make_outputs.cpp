@@ -1,0 +1,47 @@
+// Each row of the output table and the output that writes it.
+#include "render/run/outputs/make_outputs.h"
+
+#include "render/run/outputs/bmp_output.h"
+#include "render/run/outputs/gltf_output.h"
+#include "render/run/outputs/pov_output.h"
+#include "render/run/outputs/ray_output.h"
+#include "render/run/outputs/values_output.h"
+#include "render/run/outputs/video_output.h"
+
+namespace {
+
+std::unique_ptr<Output> makeOutput(const RenderOptions& options, const OutputKind& kind,
+                                   const std::string& path) {
+    const bool numbered = isNumberedOutput(options, kind, path);
+    OutputFile file(path, numbered, options.firstFrame, options.lastFrame);
+    switch (kind.format) {
+    case OutputFormat::Ray:
+        return std::make_unique<RayOutput>(std::move(file));
+    case OutputFormat::Bmp:
+        return std::make_unique<BmpOutput>(std::move(file));
+    case OutputFormat::Pov:
+        return std::make_unique<PovOutput>(std::move(file));
+    case OutputFormat::Gltf:
+        return std::make_unique<GltfOutput>(std::move(file), options.sequence && !numbered,
+                                            options.firstFrame);
+    case OutputFormat::Video:
+        return std::make_unique<VideoOutput>(std::move(file), options.firstFrame, options.width,
+                                             options.height, options.fps);
+    case OutputFormat::Values:
+        return std::make_unique<ValuesOutput>(std::move(file), options.firstFrame);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<Output> makeOutput(const RenderOptions& options, OutputFormat format) {
+    return makeOutput(options, outputKind(format), outputPath(options, format));
+}
+
+std::vector<std::unique_ptr<Output>> makeOutputs(const RenderOptions& options) {
+    std::vector<std::unique_ptr<Output>> outputs;
+    for (const auto& [format, path] : options.outputs)
+        outputs.push_back(makeOutput(options, outputKind(format), path));
+    return outputs;
+}

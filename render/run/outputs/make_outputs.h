@@ -1,0 +1,14 @@
+// The outputs a checked command line asks for, one for each row of the output
+// table it gives, in the table's order.
+#pragma once
+
+#include "render/cli/render_options.h"
+#include "render/run/output.h"
+
+#include <memory>
+#include <vector>
+
+std::vector<std::unique_ptr<Output>> makeOutputs(const RenderOptions& options);
+
+// The output of the row format, written to the run's FILE of it.
+std::unique_ptr<Output> makeOutput(const RenderOptions& options, OutputFormat format);

@@ -1,0 +1,14 @@
+// The POV-Ray scenes of a run, told the lamp scene's loaded textures.
+#include "render/run/outputs/pov_output.h"
+
+#include "render/run/scene_textures.h"
+
+bool PovOutput::start(std::string*) {
+    scenes = std::make_unique<PovSceneFiles>(povTextureSources());
+    return true;
+}
+
+bool PovOutput::take(const FrameGiven& frame, std::string* error) {
+    return scenes->write(*file.writerFor(frame.frame), file.nameAt(frame.frame), *frame.capture,
+                         error);
+}

@@ -1,0 +1,34 @@
+// The ray scene export around a frame's draw.
+#include "render/run/outputs/ray_output.h"
+
+#include "draw/ray_export.h"
+
+bool RayOutput::start(std::string*) {
+    warnOfRayExport();
+    return true;
+}
+
+bool RayOutput::beforeDraw(int frame, std::string* error) {
+    if (!openRayExport(file.writerFor(frame))) {
+        *error = "cannot write " + file.nameAt(frame) + ": " + rayExportError();
+        return false;
+    }
+    exporting = true;
+    return true;
+}
+
+bool RayOutput::take(const FrameGiven& frame, std::string* error) {
+    exporting = false;
+    if (!endRayExport()) {
+        *error = "cannot write " + file.nameAt(frame.frame) + ": " + rayExportError();
+        return false;
+    }
+    return true;
+}
+
+void RayOutput::abandon() {
+    if (exporting)
+        abandonRayExport();
+    exporting = false;
+    file.abandon();
+}

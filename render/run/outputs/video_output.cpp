@@ -1,0 +1,38 @@
+// The video's encoder started on the run's one file, fed and finished.
+#include "render/run/outputs/video_output.h"
+
+bool VideoOutput::start(std::string* error) {
+    const std::string name = file.nameAt(firstFrame);
+    stream = file.writerFor(firstFrame);
+    if (!stream->stream()) {
+        *error = "cannot write " + name + ": " + stream->error();
+        return false;
+    }
+    std::string reason;
+    if (!writer.open(stream->stream(), width, height, fps, &reason)) {
+        *error = "cannot write " + name + ": " + reason;
+        return false;
+    }
+    return true;
+}
+
+bool VideoOutput::take(const FrameGiven& frame, std::string* error) {
+    return writer.addFrame(frame.pixels->data(), error);
+}
+
+bool VideoOutput::finish(std::string* error) {
+    const std::string name = file.nameAt(firstFrame);
+    std::string reason;
+    if (!writer.finish(&reason)) {
+        *error = "cannot write " + name + ": " + reason;
+        return false;
+    }
+    if (!stream->commit()) {
+        *error = "cannot write " + name + ": " + stream->error();
+        return false;
+    }
+    return true;
+}
+
+// The encoder goes before the file it writes into: the members' order sees to that.
+void VideoOutput::abandon() { file.abandon(); }

@@ -1,0 +1,31 @@
+// --video: every frame's picture in one H.264 MP4 video, complete only once the
+// last frame is in it.
+#pragma once
+
+#include "export/video/video_writer.h"
+#include "render/run/output.h"
+#include "render/run/output_file.h"
+
+#include <memory>
+
+class VideoOutput : public Output {
+public:
+    // The frames are width x height pixels, shown at fps a second.
+    VideoOutput(OutputFile file, int firstFrame, int width, int height, double fps)
+        : file(std::move(file)), firstFrame(firstFrame), width(width), height(height), fps(fps) {}
+
+    FrameNeed need() const override { return FrameNeed::Picture; }
+    bool open(std::string* error) override { return file.open(error); }
+    bool start(std::string* error) override;
+    bool take(const FrameGiven& frame, std::string* error) override;
+    bool finish(std::string* error) override;
+    void abandon() override;
+
+private:
+    OutputFile file;
+    int firstFrame;
+    int width, height;
+    double fps;
+    std::unique_ptr<SafeFileWriter> stream;  // the one file, from start()
+    VideoWriter writer;                      // destroyed before stream, which it writes into
+};

@@ -106,14 +106,21 @@ std::string usageText() {
     }
     text += "  Position files keep the angles in radians.\n"
             "\n"
-            "Examples:\n"
-            "  modeler-render pose.pos --bmp pose.bmp\n"
-            "  modeler-render --frames 120 --sweep azimuth=0:357 --video turntable.mp4\n"
-            "  modeler-render --key 0=start.pos --key 80=end.pos --bmp hop-###.bmp\n"
-            "\n"
             "Exit status:\n"
             "  0  done\n"
             "  1  a file could not be read or written, or a --strict check failed\n"
-            "  2  a wrong command line or two outputs on one file (nothing is written)\n";
+            "  2  a wrong command line or two outputs on one file (nothing is written)\n"
+            "\n"
+            "Files:\n"
+            "  The textures (wood.bmp, monster.bmp, old_man.bmp, nemo.bmp, front.bmp,\n"
+            "  steel.bmp) are read from the working folder, else from the program's data\n"
+            "  folder, ../share/vandrel-modeler beside its bin folder (installed:\n"
+            "  /usr/share/vandrel-modeler). A texture found in neither is named on\n"
+            "  standard error and its surfaces are drawn untextured (--strict: exit 1).\n"
+            "\n"
+            "Examples:\n"
+            "  $ modeler-render pose.pos --bmp pose.bmp\n"
+            "  $ modeler-render --frames 120 --sweep azimuth=0:357 --video turntable.mp4\n"
+            "  $ modeler-render --key 0=start.pos --key 80=end.pos --bmp hop-###.bmp\n";
     return text;
 }

@@ -149,7 +149,8 @@ TEST(RenderCommandLine, HelpAndVersionStopTheParse) {
 }
 
 // The help's option tables under headings by purpose, in this order, each with
-// its options; examples and the exit statuses close it; no line is wider than 80.
+// its options; the exit statuses, the files and examples close it; no line is
+// wider than 80.
 TEST(RenderCommandLine, HelpIsGroupedByPurposeWithinEightyColumns) {
     const std::string help = usageText();
     const struct {
@@ -165,8 +166,9 @@ TEST(RenderCommandLine, HelpIsGroupedByPurposeWithinEightyColumns) {
         {"\nAnimation:\n", {"--key FRAME=FILE", "--interpolate KIND"}},
         {"\nFarm:\n", {"--range FIRST:LAST", "--part I/P"}},
         {"\nOther:\n", {"-q, --quiet", "--strict", "-h, --help", "--version"}},
-        {"\nExamples:\n", {}},
         {"\nExit status:\n", {}},
+        {"\nFiles:\n", {}},
+        {"\nExamples:\n", {}},
     };
     size_t previous = 0;
     for (size_t g = 0; g < std::size(groups); ++g) {
@@ -182,7 +184,7 @@ TEST(RenderCommandLine, HelpIsGroupedByPurposeWithinEightyColumns) {
     }
     const std::string examples = help.substr(help.find("\nExamples:\n"));
     size_t exampleCount = 0;
-    for (size_t at = 0; (at = examples.find("\n  modeler-render ", at)) != std::string::npos; ++at)
+    for (size_t at = 0; (at = examples.find("\n  $ modeler-render ", at)) != std::string::npos; ++at)
         ++exampleCount;
     EXPECT_GE(exampleCount, 2u);
     EXPECT_LE(exampleCount, 3u);

@@ -91,10 +91,9 @@ bool takeFpsOption(RenderOptions& options, const std::string& value, std::string
     double fps = 0;
     if (!readNumber(value, fps))
         return fail(error, "--fps \"" + value + "\" is not a number");
-    if (fps <= 0 || fps > 1000)
-        return fail(error, "--fps " + value +
-                               ": frames per second must be above 0 and at "
-                               "most 1000");
+    // Far below a frame in ten seconds FFmpeg's MP4 muxer loses frames or gives up.
+    if (fps < 0.1 || fps > 1000)
+        return fail(error, "--fps " + value + ": frames per second must be within 0.1..1000");
     options.fps = fps;
     return true;
 }

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace {
@@ -22,11 +23,10 @@ std::string generatorText() {
 #endif
 }
 
-// The .glb bytes written to fileName through a temporary, so that a failed
-// save leaves an earlier file as it was.
-bool saveGlb(const std::string& fileName, const std::vector<unsigned char>& glb,
-             std::string* error) {
-    SafeFileWriter writer(fileName.c_str());
+// The .glb bytes written to fileName through its writer (a temporary for a plain
+// file), so that a failed save leaves an earlier file as it was.
+bool saveGlb(SafeFileWriter& writer, const std::string& fileName,
+             const std::vector<unsigned char>& glb, std::string* error) {
     FILE* file = writer.stream();
     if (!file) {
         *error = "cannot write " + fileName + ": " + writer.error();
@@ -48,7 +48,10 @@ bool saveGlb(const std::string& fileName, const std::vector<unsigned char>& glb,
 } // namespace
 
 GltfOutput::GltfOutput(const RenderOptions& runOptions)
-    : options(runOptions), animated(gltfIsAnimated(runOptions)) {}
+    : options(runOptions), animated(gltfIsAnimated(runOptions)), file(gltfRunOutputOf(runOptions)) {
+}
+
+bool GltfOutput::open(std::string* error) { return file.open(error); }
 
 bool GltfOutput::write(const std::string& fileName, std::vector<SceneCapture> captures,
                        int firstFrame, std::string* error) {
@@ -58,13 +61,14 @@ bool GltfOutput::write(const std::string& fileName, std::vector<SceneCapture> ca
     input.tessellation = {quadricSlicesForQuality(), coneDivisionsForQuality()};
     input.texture = [this](int slot) { return textureImage(slot); };
     input.generator = generatorText();
+    const std::unique_ptr<SafeFileWriter> writer = file.writerFor(fileName);
     std::vector<unsigned char> glb;
     std::string reason;
     if (!buildGlb(input, glb, &reason)) {
         *error = "cannot write " + fileName + ": " + reason;
         return false;
     }
-    return saveGlb(fileName, glb, error);
+    return saveGlb(*writer, fileName, glb, error);
 }
 
 GltfTextureImage GltfOutput::textureImage(int slot) {

@@ -3,6 +3,7 @@
 
 #include "app/control_table.h"
 #include "render/camera_values.h"
+#include "render/frame_schedule.h"
 
 std::string usageText() {
     std::string text =
@@ -44,10 +45,13 @@ std::string usageText() {
         "  --video FILE           write the sequence as one H.264 MP4 video (yuv420p);\n"
         "                         an odd width or height is padded to even by repeating\n"
         "                         the last column or row; fragmented MP4 into a pipe\n"
-        "  --fps N                the video's frames per second (default 40, the\n"
-        "                         animation's rate)\n"
+        "  --fps N                the video's frames per second, within 0.1..1000\n"
+        "                         (default 40, the animation's rate)\n"
         "  --values FILE          write one CSV row per frame: frame, the camera values\n"
-        "                         and every control by name (alone it draws nothing)\n"
+        "                         and every control by name (alone it draws nothing);\n"
+        "                         a pose's one row is frame " +
+        std::to_string(kSettledFrame) +
+        ", where it has settled\n"
         "  --gltf FILE            write the scene as a binary glTF 2.0 file (.glb):\n"
         "                         every shape, the textures, camera and lights; the\n"
         "                         draw mode does not apply to it (it carries shapes)\n"
@@ -120,7 +124,7 @@ std::string usageText() {
             "\n"
             "Examples:\n"
             "  $ modeler-render pose.pos --bmp pose.bmp\n"
-            "  $ modeler-render --frames 120 --sweep azimuth=0:357 --video turntable.mp4\n"
+            "  $ modeler-render --frames 101 --sweep 11=0:100 --video hop.mp4\n"
             "  $ modeler-render --key 0=start.pos --key 80=end.pos --bmp hop-###.bmp\n";
     return text;
 }

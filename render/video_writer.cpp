@@ -19,6 +19,10 @@ namespace {
 
 constexpr int kIoBufferSize = 1 << 16;
 
+// swscale's vector code reads its RGB input in blocks that run past the last
+// pixel: the slack keeps those reads inside the buffer.
+constexpr size_t kScalerReadSlack = 64;
+
 std::string ffmpegReason(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
@@ -96,7 +100,7 @@ bool VideoWriter::open(FILE* target, int frameWidth, int frameHeight, double fps
     height = frameHeight;
     evenWidth = width + width % 2;
     evenHeight = height + height % 2;
-    padded.assign(static_cast<size_t>(evenWidth) * evenHeight * 3, 0);
+    padded.assign(static_cast<size_t>(evenWidth) * evenHeight * 3 + kScalerReadSlack, 0);
     return openEncoder(fps, error) && openOutput(error);
 }
 
@@ -122,6 +126,10 @@ bool VideoWriter::openEncoder(double fps, std::string* error) {
     encoder->color_primaries = AVCOL_PRI_SMPTE170M;
     encoder->color_trc = AVCOL_TRC_SMPTE170M;
     av_opt_set(encoder->priv_data, "crf", "23", 0);  // libx264's default quality, said outright
+    // Fragments carry no edit list to take back the B-frames' reordering delay, so
+    // a fragmented video would show every frame late by it: none there.
+    if (!seekable)
+        encoder->max_b_frames = 0;
     if (avformat_alloc_output_context2(&output, nullptr, "mp4", nullptr) < 0 || !output)
         return fail("this FFmpeg cannot write MP4", 0, error);
     if (output->oformat->flags & AVFMT_GLOBALHEADER)

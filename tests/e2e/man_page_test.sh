@@ -62,7 +62,7 @@ while IFS= read -r example; do
     fail "the example failed: $example"
   fi
 done <<<"$examples"
-for written in pose.bmp turntable.mp4 hop-000.bmp hop-080.bmp; do
+for written in pose.bmp hop.mp4 hop-000.bmp hop-080.bmp; do
   [ -s "$written" ] || fail "the examples did not write $written"
 done
 

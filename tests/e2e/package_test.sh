@@ -4,10 +4,12 @@
 # the desktop entry with its icon and the documents, the man pages, the bash
 # completion and the AppStream metadata, whose Depends name the package of
 # every shared library the programs need, and on which Debian's lintian finds
-# no error and no warning.
-#   package_test.sh CPACK BUILD_DIR VERSION LINTIAN
+# no error and no warning. Every picture and page the README and the pages of
+# docs/ show or link is in the package, where the link leads from the
+# installed page.
+#   package_test.sh CPACK BUILD_DIR VERSION SOURCE_DIR LINTIAN
 set -euo pipefail
-cpack=$1 build=$2 version=$3 lintian=$4
+cpack=$1 build=$2 version=$3 source=$4 lintian=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -40,6 +42,31 @@ for file in usr/bin/modeler usr/bin/modeler-render usr/share/applications/vandre
             usr/share/metainfo/org.example.VandrelModeler.metainfo.xml \
             usr/share/doc/vandrel-modeler/docs/{screenshot.png,moods-actions.png,hop.gif,pov-ray.png}; do
   grep -qx "\./$file" <<<"$contents" || fail "the package lacks /$file"
+done
+
+# The local targets of the pictures and links of the README and docs/*.md as they
+# are now, each relative to the source tree, where the package keeps it under its
+# documents folder.
+doc_dir=usr/share/doc/vandrel-modeler
+linked_targets() {
+  local page dir target
+  for page in "$source/README.md" "$source"/docs/*.md; do
+    dir=$(dirname "$page")
+    # ![alt](target "title"), [text](target#part) and <img src="target">.
+    { grep -oE '\]\([^)[:space:]]+' "$page" | sed 's/^](//' || true
+      grep -oE '<img[^>]*src="[^"]+"' "$page" | sed 's/.*src="//; s/"$//' || true
+    } | sed -E 's/#.*//; /^$|^[a-z]+:/d' | while read -r target; do
+      realpath -m --relative-to="$source" "$dir/$target"
+    done
+  done | sort -u
+}
+targets=$(linked_targets)
+pictures=$(grep -E '\.(png|gif|jpg|svg)$' <<<"$targets" || true)
+[ -n "$pictures" ] || fail "found no pictures in the README and docs/*.md"
+echo "Pictures the documents show: $(tr "\n" " " <<<"$pictures")"
+for target in $targets; do
+  [ -f "$source/$target" ] || { fail "a document links $target, which the source tree lacks"; continue; }
+  grep -qx "\./$doc_dir/$target" <<<"$contents" || fail "a document links $target, which the package lacks"
 done
 
 # The packages that hold the libraries the packaged program needs, as this

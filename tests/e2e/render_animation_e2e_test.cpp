@@ -5,6 +5,7 @@
 #include "image/bmp.h"
 #include "support/render_tool.h"
 #include "support/test_files.h"
+#include "support/video_times.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,7 @@ TEST_F(RenderAnimation, TheVideoHasEveryFrameAtItsRateAndLooksLikeThePictures) {
               0);
     EXPECT_EQ(readFile(report), "codec_name=h264\nwidth=98\nheight=82\npix_fmt=yuv420p\n"
                                 "r_frame_rate=30/1\nnb_read_frames=6\n");
+    expectEveryFrameAtItsTime(dir.path("v.mp4"), 6, 30);
 
     const std::string raw = dir.path("frame3.rgb");
     ASSERT_EQ(std::system(("ffmpeg -v error -i " + dir.path("v.mp4") +
@@ -200,6 +202,9 @@ TEST_F(RenderAnimation, TheVideoGoesToStandardOutputThroughAPipeOrIntoAFile) {
     ASSERT_EQ(std::system((render + "| " + count + "-i pipe:0 > " + dir.path("piped.txt")).c_str()),
               0);
     EXPECT_EQ(readFile(dir.path("piped.txt")), "5\n");
+    // Fragments as they left the pipe: frame k at k/40 s from 0, as in a plain file.
+    ASSERT_EQ(std::system((render + "| cat > " + dir.path("piped.mp4")).c_str()), 0);
+    expectEveryFrameAtItsTime(dir.path("piped.mp4"), 5, 40);
     writeFile(dir.path("after.bin"), "a line first\n");
     ASSERT_EQ(std::system((render + ">> " + dir.path("after.bin")).c_str()), 0);
     const std::string both = readFile(dir.path("after.bin"));
@@ -278,6 +283,8 @@ TEST_F(RenderAnimation, FailuresEndTheRunAndKeepTheFilesThatWereThere) {
     writeFile(dir.path("keep.mp4"), "earlier\n");
     writeFile(dir.path("keep.csv"), "earlier\n");
     const std::string a = "0=" + dir.path("a.pos");
+    TempDir frames;
+    fs::create_directory(frames.path("f-1.bmp"));  // frame 1 cannot replace a folder
     const struct {
         const char* name;
         std::vector<std::string> args;
@@ -292,6 +299,10 @@ TEST_F(RenderAnimation, FailuresEndTheRunAndKeepTheFilesThatWereThere) {
         {"a video that cannot be written",
          {"--frames", "2", "--video", dir.path("no/such/v.mp4")},
          "cannot write"},
+        {"a frame that cannot be written, with the video and the values of the whole run",
+         {"--frames", "3", "--bmp", frames.path("f-#.bmp"), "--video", dir.path("keep.mp4"),
+          "--values", dir.path("keep.csv")},
+         "frame 1: cannot write"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -93,6 +93,7 @@ TEST(InstallScenario, PutsProgramTexturesDesktopEntryAndDocumentsInPlace) {
                                      "share/bash-completion/completions/modeler-render",
                                      kMetainfo,
                                      "share/doc/vandrel-modeler/README.md",
+                                     "share/doc/vandrel-modeler/LICENSE",
                                      "share/doc/vandrel-modeler/copyright",
                                      "share/doc/vandrel-modeler/changelog.gz",
                                      "share/doc/vandrel-modeler/CHANGELOG.md",

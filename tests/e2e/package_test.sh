@@ -36,7 +36,7 @@ contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
 for file in usr/bin/modeler usr/bin/modeler-render usr/share/applications/vandrel-modeler.desktop \
             usr/share/icons/hicolor/256x256/apps/vandrel-modeler.png \
             usr/share/vandrel-modeler/{wood,monster,old_man,nemo,front,steel}.bmp \
-            usr/share/doc/vandrel-modeler/{README.md,CHANGELOG.md,copyright,changelog.gz} \
+            usr/share/doc/vandrel-modeler/{README.md,LICENSE,CHANGELOG.md,copyright,changelog.gz} \
             usr/share/man/man1/{modeler,modeler-render}.1.gz \
             usr/share/bash-completion/completions/modeler-render \
             usr/share/metainfo/org.example.VandrelModeler.metainfo.xml \

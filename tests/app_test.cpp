@@ -1,10 +1,11 @@
 // The application shell without a display: the control table, ControlSpec's
 // bounded name, the sliders' value text, Run before Init, and the menu table's
-// radio groups and toggle.
+// radio groups and toggle, and the modeler's own command line.
 #include "app/control_slider.h"
 #include "app/control_spec.h"
 #include "app/control_table.h"
 #include "app/modeler_application.h"
+#include "app/modeler_usage.h"
 #include "app/modeler_windows.h"
 #include "app/slider_value_text.h"
 #include "draw/draw_settings.h"
@@ -14,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -290,6 +293,38 @@ TEST_F(MenuTable, EnableFollowsItsCheckMark) {
     pick(17);
     EXPECT_FALSE(marked(17));
     EXPECT_FALSE(app->animating);
+}
+
+struct ModelerLine {
+    std::vector<std::string> args;
+    bool start;
+    int status;
+    const char* output;  // the start of what goes to standard output
+    const char* error;   // the start of what goes to standard error
+};
+
+TEST(ModelerCommandLine, HelpAndVersionAnswerAndOtherArgumentsAreRefused) {
+    const ModelerLine lines[] = {
+        {{}, true, 0, "", ""},
+        {{"--help"}, false, 0, "Usage: modeler [OPTIONS]\n", ""},
+        {{"-h", "--bogus"}, false, 0, "Usage: modeler [OPTIONS]\n", ""},
+        {{"--version"}, false, 0, "modeler 9.8.7\n", ""},
+        {{"--bogus"}, false, 2, "", "modeler: unknown option --bogus\nTry 'modeler --help'.\n"},
+        {{"pose.pos"}, false, 2, "", "modeler: unexpected argument pose.pos\n"},
+    };
+    for (const ModelerLine& line : lines) {
+        SCOPED_TRACE(testing::PrintToString(line.args));
+        const ModelerCommandLine read = readModelerCommandLine(line.args, "9.8.7");
+        EXPECT_EQ(read.start, line.start);
+        EXPECT_EQ(read.status, line.status);
+        EXPECT_EQ(read.output.rfind(line.output, 0), 0u) << read.output;
+        EXPECT_EQ(read.error.rfind(line.error, 0), 0u) << read.error;
+        EXPECT_EQ(read.output.empty(), std::string(line.output).empty());
+        EXPECT_EQ(read.error.empty(), std::string(line.error).empty());
+    }
+    std::istringstream help(modelerUsageText());
+    for (std::string text; std::getline(help, text);)
+        EXPECT_LE(text.size(), 80u) << text;
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The application shell without a display: the control table, ControlSpec's
 // bounded name, the sliders' value text, Run before Init, and the menu table's
-// radio groups and toggle, and the modeler's own command line.
+// radio groups and toggle, and the modeler's manual text.
 #include "app/control_slider.h"
 #include "app/control_spec.h"
 #include "app/control_table.h"
@@ -18,7 +18,6 @@
 #include <sstream>
 #include <new>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -295,36 +294,13 @@ TEST_F(MenuTable, EnableFollowsItsCheckMark) {
     EXPECT_FALSE(app->animating);
 }
 
-struct ModelerLine {
-    std::vector<std::string> args;
-    bool start;
-    int status;
-    const char* output;  // the start of what goes to standard output
-    const char* error;   // the start of what goes to standard error
-};
-
-TEST(ModelerCommandLine, HelpAndVersionAnswerAndOtherArgumentsAreRefused) {
-    const ModelerLine lines[] = {
-        {{}, true, 0, "", ""},
-        {{"--help"}, false, 0, "Usage: modeler [OPTIONS]\n", ""},
-        {{"-h", "--bogus"}, false, 0, "Usage: modeler [OPTIONS]\n", ""},
-        {{"--version"}, false, 0, "modeler 9.8.7\n", ""},
-        {{"--bogus"}, false, 2, "", "modeler: unknown option --bogus\nTry 'modeler --help'.\n"},
-        {{"pose.pos"}, false, 2, "", "modeler: unexpected argument pose.pos\n"},
-    };
-    for (const ModelerLine& line : lines) {
-        SCOPED_TRACE(testing::PrintToString(line.args));
-        const ModelerCommandLine read = readModelerCommandLine(line.args, "9.8.7");
-        EXPECT_EQ(read.start, line.start);
-        EXPECT_EQ(read.status, line.status);
-        EXPECT_EQ(read.output.rfind(line.output, 0), 0u) << read.output;
-        EXPECT_EQ(read.error.rfind(line.error, 0), 0u) << read.error;
-        EXPECT_EQ(read.output.empty(), std::string(line.output).empty());
-        EXPECT_EQ(read.error.empty(), std::string(line.error).empty());
-    }
-    std::istringstream help(modelerUsageText());
-    for (std::string text; std::getline(help, text);)
-        EXPECT_LE(text.size(), 80u) << text;
+TEST(ModelerManual, FitsTheTerminalAndSaysTheArgumentsAreIgnored) {
+    const std::string text = modelerUsageText();
+    EXPECT_EQ(text.rfind("Usage: modeler\n", 0), 0u);
+    EXPECT_NE(text.find("ignores its command-line arguments"), std::string::npos);
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 80u) << line;
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 # the page's OPTIONS with the same words for its argument and no other; the
 # page has the sections a man page is read for and renders without groff
 # warnings; the examples of modeler-render's page run as written.
-#   man_page_test.sh BIN_DIR MAN_DIR
+# The modeler takes no options: the build tool that answers help2man for it
+# (MANUAL_DIR/modeler) stands in for its --help, and its page lists none.
+#   man_page_test.sh BIN_DIR MAN_DIR MANUAL_DIR
 set -euo pipefail
-bin=$(realpath "$1") man_dir=$(realpath "$2")
+bin=$(realpath "$1") man_dir=$(realpath "$2") manual_dir=$(realpath "$3")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -24,10 +26,17 @@ page_options() {
 for program in modeler modeler-render; do
   page=$man_dir/$program.1.gz
   [ -f "$page" ] || { fail "$page was not built"; continue; }
-  env -u DISPLAY -u WAYLAND_DISPLAY "$bin/$program" --help >"$work/$program.help"
+  helper=$bin/$program
+  [ "$program" = modeler ] && helper=$manual_dir/modeler
+  env -u DISPLAY -u WAYLAND_DISPLAY "$helper" --help >"$work/$program.help"
   help_options <"$work/$program.help" | sort >"$work/$program.help-options"
   zcat "$page" | page_options | sort >"$work/$program.page-options"
-  [ -s "$work/$program.help-options" ] || fail "no options found in $program --help"
+  if [ "$program" = modeler ]; then
+    grep -q "ignores its command-line arguments" "$work/$program.help" ||
+      fail "modeler's manual text does not say that it takes no options"
+  else
+    [ -s "$work/$program.help-options" ] || fail "no options found in $program --help"
+  fi
   diff -u --label "$program --help" --label "$program(1)" "$work/$program.help-options" \
     "$work/$program.page-options" >&2 || fail "$program(1) and $program --help name other options"
 

@@ -18,7 +18,7 @@ run_packages=(cmake g++ make libfltk1.3-dev fluid libgl-dev libglu1-mesa-dev lib
               libavcodec-dev libavformat-dev libswscale-dev libavutil-dev)
 package_packages=(dpkg-dev file)
 test_packages=(googletest libgtest-dev libx11-dev xdotool imagemagick clang libclang-rt-14-dev
-               desktop-file-utils povray nodejs npm blender python3-numpy ffmpeg)
+               desktop-file-utils povray nodejs npm blender python3-numpy ffmpeg chromium)
 farm_packages=(openssh-server openssh-client rsync parallel slurm-wlm munge iproute2)
 bench_packages=(hyperfine)
 gallery_packages=(imagemagick fonts-dejavu-core povray blender python3-numpy)

@@ -46,10 +46,10 @@ struct Pose {
 };
 
 // Poses whose spot light falls on the rug: the start-up lamp, a red light on a
-// lamp turned and lowered, and a green-blue one on a lamp moved and bent.
+// lamp turned on its base, and a green-blue one on a lamp moved and bent.
 const Pose kPoses[] = {
     {"start-up", {}},
-    {"red light, turned", {"--set", "15=0", "--set", "16=0", "--set", "7=-40", "--set", "8=70"}},
+    {"red light, turned", {"--set", "15=0", "--set", "16=0", "--set", "5=200", "--set", "8=60"}},
     {"cyan light, moved", {"--set", "14=0", "--set", "0=-2", "--set", "2=2", "--set", "6=30"}},
 };
 
@@ -205,7 +205,9 @@ TEST_F(GltfInBrowser, ThreeJsShowsTheLampAndTheSpotLightsPoolAsTheModelerDoes) {
                       threeOff = load(base + "-three-spot-off.bmp"),
                       threeNoLamp = load(base + "-three-no-lamp.bmp"),
                       rugPicture = load(base + "-three-rug.bmp");
-        ASSERT_FALSE(HasFailure());
+        for (const Picture* picture :
+             {&view, &viewOff, &viewNoLamp, &three, &threeOff, &threeNoLamp, &rugPicture})
+            ASSERT_EQ(picture->width, kWidth);
 
         // The lamp: the pixels that change when it leaves, in each renderer.
         const Mask viewLamp = differences(viewOff, viewNoLamp);

@@ -39,21 +39,19 @@ bool readValueId(const std::string& text, int& id, std::string* error) {
 }
 
 bool readSetNumber(int id, const std::string& text, double& value) {
-    if (!isCameraValueId(id))
-        return readFloatNumber(text, value);
-    if (!readNumber(text, value))
+    if (!readFloatNumber(text, value))
         return false;
-    value = cameraValueFromCommandLine(static_cast<CameraValue>(id - LampControlCount), value);
-    return true;
-}
-
-bool readSweepNumber(int id, const std::string& text, double& value) {
-    if (!readNumber(text, value))
-        return false;
+    // Degrees become fewer radians: the camera's float holds them too.
     if (isCameraValueId(id))
         value = cameraValueFromCommandLine(static_cast<CameraValue>(id - LampControlCount), value);
     return true;
 }
+
+bool readSweepNumber(int id, const std::string& text, double& value) {
+    return readSetNumber(id, text, value);
+}
+
+const char* valueHolder(int id) { return isCameraValueId(id) ? "the camera" : "a control"; }
 
 bool takeKeyOption(RenderOptions& options, const std::string& value, std::string* error) {
     const size_t at = value.find('=');

@@ -12,6 +12,7 @@
 #include "lamp/textures.h"
 #include "render/camera_values.h"
 #include "render/frame_capture.h"
+#include "render/frame_check.h"
 #include "render/frame_renderer.h"
 #include "render/gl_errors.h"
 #include "render/gltf_output.h"
@@ -317,6 +318,11 @@ int renderSequence(const RenderOptions& options) {
     SceneSchedule schedule;
     std::string error;
     if (!loadSchedule(options, schedule, &error)) {
+        report(error);
+        return 1;
+    }
+    // A frame that would draw numbers beyond a float stops the run before any file is written.
+    if (!framesAreDrawable(options, schedule, &error)) {
         report(error);
         return 1;
     }

@@ -208,6 +208,76 @@ TEST_F(RenderTool, WrongCommandLinesExitWithTwoAndWriteNothing) {
     }
 }
 
+// A number no view can hold, given on the command line (exit 2) or drawn from a
+// float a file or a sweep holds (exit 1), stops the run before any output.
+TEST_F(RenderTool, NumbersAViewCannotHoldEndTheRunBeforeAnyFileIsWritten) {
+    TempDir inputs;
+    writeFile(inputs.path("tall.pos"), "0.2 3.141593 -20 0 0 0 0\n3 1e38\n");
+    writeFile(inputs.path("far.pos"), "0.2 3.141593 3e38 0 0 0 -2e38\n");
+    writeFile(inputs.path("huge.pos"), "0.2 3.141593 -1e39 0 0 0 0\n");
+    writeFile(inputs.path("start.pos"), "0.2 3.141593 -20 0 0 0 0\n");
+    const std::string ray = dir.path("a.ray"), glb = dir.path("a.glb"), csv = dir.path("a.csv"),
+                      bmp = dir.path("a.bmp"), pov = dir.path("a.pov");
+    const std::vector<std::string> all = {"--ray", ray, "--gltf", glb, "--values", csv,
+                                          "--bmp", bmp, "--pov", pov};
+    const std::vector<std::string> sequence = {"--frames", "3", "--ray", dir.path("s-#.ray"),
+                                               "--bmp", dir.path("s-#.bmp"), "--gltf", glb,
+                                               "--values", csv, "--video", dir.path("s.mp4")};
+    auto with = [](std::vector<std::string> outputs, const std::vector<std::string>& more) {
+        outputs.insert(outputs.end(), more.begin(), more.end());
+        return outputs;
+    };
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {with({"--bmp", bmp}, {"--set", "dolly=1e300"}), 2,
+         "--set dolly=1e300: \"1e300\" is not a number the camera can hold"},
+        {with(all, {"--set", "dolly=1e308"}), 2,
+         "--set dolly=1e308: \"1e308\" is not a number the camera can hold"},
+        {with(sequence, {"--sweep", "15=1e308:-1e308"}), 2,
+         "--sweep 15=1e308:-1e308: \"1e308\" is not a number a control can hold"},
+        {with(sequence, {"--sweep", "elevation=1e308:-1e308"}), 2,
+         "--sweep elevation=1e308:-1e308: \"1e308\" is not a number the camera can hold"},
+        {with(sequence, {"--sweep", "dolly=0:1:2"}), 2,
+         "--sweep \"dolly=0:1:2\" is not INDEX=FROM:TO or NAME=FROM:TO"},
+        {with(all, {"--set", "3=1e38"}), 1, "modeler-render: Height 1e+38 is too large to draw\n"},
+        {with(sequence, {"--sweep", "3=1:1e38"}), 1,
+         "modeler-render: frame 1: Height 5e+37 is too large to draw\n"},
+        {with(all, {inputs.path("tall.pos")}), 1,
+         "modeler-render: Height 1e+38 is too large to draw\n"},
+        {with(all, {inputs.path("far.pos")}), 1,
+         "modeler-render: dolly 3e+38 is too large to draw\n"},
+        {with(sequence, {"--key", "0=" + inputs.path("start.pos"), "--key",
+                         "2=" + inputs.path("tall.pos")}),
+         1, "modeler-render: frame 1: Height 5e+37 is too large to draw\n"},
+        {with(sequence, {"--key", "0=" + inputs.path("start.pos"), "--key",
+                         "2=" + inputs.path("huge.pos")}),
+         1, "modeler-render: the key file " + inputs.path("huge.pos") +
+                " is refused: the camera's dolly on its first line is too large\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const RenderRun run = render(c.args);
+        EXPECT_EQ(run.status, c.status);
+        if (c.status == 2)
+            EXPECT_EQ(run.errors,
+                      "modeler-render: " + c.message + "\nTry 'modeler-render --help'.\n");
+        else
+            EXPECT_EQ(run.errors, c.message);
+        EXPECT_TRUE(dir.names().empty()) << testing::PrintToString(dir.names());
+    }
+
+    // The values file alone draws nothing: it holds the frame's own numbers, all finite.
+    const RenderRun values = render({"--values", csv, "--set", "3=1e38"});
+    EXPECT_EQ(values.status, 0) << values.errors;
+    const std::string rows = readFile(csv);
+    EXPECT_NE(rows.find(",99999996802856924650656260769173209088.000000,"), std::string::npos)
+        << rows;
+    EXPECT_EQ(rows.find_first_of("ni", rows.find('\n')), std::string::npos) << "no inf, no nan";
+}
+
 TEST_F(RenderTool, FilesThatCannotBeReadOrWrittenExitWithOneAndLoseNothing) {
     writeFile(dir.path("short.pos"), "0.2 3.14 -20\n0 1\n");
     writeFile(dir.path("keep.ray"), "earlier\n");

@@ -18,7 +18,7 @@ run_packages=(cmake g++ make libfltk1.3-dev fluid libgl-dev libglu1-mesa-dev lib
               libavcodec-dev libavformat-dev libswscale-dev libavutil-dev)
 package_packages=(dpkg-dev file help2man)
 test_packages=(googletest libgtest-dev libx11-dev xdotool imagemagick clang libclang-rt-14-dev
-               desktop-file-utils povray nodejs npm blender python3-numpy ffmpeg
+               desktop-file-utils povray nodejs npm blender python3-numpy ffmpeg chromium
                lintian appstream bash-completion man-db bsdextrautils python3)
 farm_packages=(openssh-server openssh-client rsync parallel slurm-wlm munge iproute2)
 bench_packages=(hyperfine)

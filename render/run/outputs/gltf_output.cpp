@@ -7,6 +7,7 @@
 #include "draw/primitives.h"
 #include "export/gltf/gltf_scene.h"
 #include "image/png_encoder.h"
+#include "lamp/room.h"
 #include "lamp/textures.h"
 
 #include <memory>
@@ -59,6 +60,7 @@ bool GltfOutput::write(int frame, std::vector<SceneCapture> captures, std::strin
     input.tessellation = {quadricSlicesForQuality(), coneDivisionsForQuality()};
     input.texture = [this](int slot) { return textureImage(slot); };
     input.generator = generatorText();
+    input.spotReach = roomReach;
     const std::unique_ptr<SafeFileWriter> writer = file.writerFor(frame);
     std::vector<unsigned char> glb;
     std::string reason;

@@ -44,11 +44,9 @@ bool takeOutput(Parser& parser, const OutputKind& kind, const std::string& value
 
 bool takeSize(Parser& parser, const std::string& value) {
     int w = 0, h = 0;
-    std::string outsideInt;
-    if (!readIntegerPair(value, 'x', w, h, &outsideInt))
-        return refuse(parser, outsideInt.empty()
-                                  ? "--size " + inQuotes(value) + " is not WIDTHxHEIGHT in pixels"
-                                  : "--size " + value + ": " + outsideInt);
+    std::string reason;
+    if (!readIntegerPair(value, 'x', "WIDTHxHEIGHT in pixels", w, h, &reason))
+        return refuse(parser, "--size " + reason);
     if (w < 1 || h < 1)
         return refuse(parser, "--size " + value + ": width and height must be at least 1");
     parser.options.width = w;
@@ -132,12 +130,9 @@ bool takeFrames(Parser& parser, const std::string& value) {
 
 bool takeRange(Parser& parser, const std::string& value) {
     int f = 0, l = 0;
-    std::string outsideInt;
-    if (!readIntegerPair(value, ':', f, l, &outsideInt))
-        return refuse(parser, outsideInt.empty()
-                                  ? "--range " + inQuotes(value) +
-                                        " is not FIRST:LAST (frame numbers)"
-                                  : "--range " + value + ": " + outsideInt);
+    std::string reason;
+    if (!readIntegerPair(value, ':', "FIRST:LAST (frame numbers)", f, l, &reason))
+        return refuse(parser, "--range " + reason);
     parser.options.firstFrame = f;
     parser.options.lastFrame = l;
     parser.rangeGiven = true;

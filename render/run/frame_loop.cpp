@@ -36,14 +36,32 @@ std::vector<Output*> outputsNeeding(const std::vector<Output*>& outputs, FrameNe
 // The outputs that need a draw of each frame.
 struct DrawnOutputs {
     explicit DrawnOutputs(const std::vector<Output*>& outputs)
-        : picture(outputsNeeding(outputs, FrameNeed::Picture)),
+        : all(drawnOf(outputs)), picture(outputsNeeding(outputs, FrameNeed::Picture)),
           ray(outputsNeeding(outputs, FrameNeed::RayScene)),
           capture(outputsNeeding(outputs, FrameNeed::Capture)) {}
 
-    bool any() const { return !picture.empty() || !ray.empty() || !capture.empty(); }
+    static std::vector<Output*> drawnOf(const std::vector<Output*>& outputs) {
+        std::vector<Output*> drawn;
+        for (Output* output : outputs)
+            if (output->need() != FrameNeed::Values)
+                drawn.push_back(output);
+        return drawn;
+    }
 
+    bool any() const { return !all.empty(); }
+
+    std::vector<Output*> all;  // in the table's order
     std::vector<Output*> picture, ray, capture;
 };
+
+// Calls step (start or finish) on every output; false at the first that fails.
+bool callEach(const std::vector<Output*>& outputs, bool (Output::*step)(std::string*),
+              std::string* error) {
+    for (Output* output : outputs)
+        if (!(output->*step)(error))
+            return false;
+    return true;
+}
 
 void abandonAll(const std::vector<Output*>& outputs) {
     for (Output* output : outputs)
@@ -197,8 +215,7 @@ bool texturesMissing(bool strict, std::string* error) {
 // The context, textures and draw settings the frames are drawn with, and the
 // drawn outputs started.
 bool prepareDrawing(OffscreenContext& context, const RenderOptions& options,
-                    const DrawnOutputs& outputs, const std::vector<Output*>& all,
-                    std::string* error) {
+                    const DrawnOutputs& outputs, std::string* error) {
     // Without a picture the frame is drawn at its size all the same (the exports
     // do not depend on it) into the smallest pbuffer.
     const bool picture = !outputs.picture.empty();
@@ -211,10 +228,7 @@ bool prepareDrawing(OffscreenContext& context, const RenderOptions& options,
         return false;
     DrawSettings::instance().setQuality(options.quality);
     DrawSettings::instance().setDrawMode(options.mode);
-    for (Output* output : all)
-        if (output->need() != FrameNeed::Values && !output->start(error))
-            return false;
-    return true;
+    return callEach(outputs.all, &Output::start, error);
 }
 
 // Draws the frames and hands them on, then finishes the drawn outputs.
@@ -222,7 +236,7 @@ bool renderFrames(const RenderOptions& options, const SceneSchedule& schedule,
                   const std::vector<Output*>& all, std::string* error) {
     const DrawnOutputs outputs(all);
     OffscreenContext context;
-    if (!prepareDrawing(context, options, outputs, all, error))
+    if (!prepareDrawing(context, options, outputs, error))
         return false;
     // What a frame inherits from the draw before it, as the view's frames do:
     // - light 2, the spot light the previous draw placed, lights this frame's room and lamp;
@@ -247,10 +261,7 @@ bool renderFrames(const RenderOptions& options, const SceneSchedule& schedule,
         progress.frameWritten(frame);
     }
     progress.finish();
-    for (Output* output : all)
-        if (output->need() != FrameNeed::Values && !output->finish(error))
-            return false;
-    return true;
+    return callEach(outputs.all, &Output::finish, error);
 }
 
 // The outputs that need no drawing take every frame's values at once; they are
@@ -267,13 +278,6 @@ bool handValues(const RenderOptions& options, const SceneSchedule& schedule,
     return true;
 }
 
-bool finishAll(const std::vector<Output*>& outputs, std::string* error) {
-    for (Output* output : outputs)
-        if (!output->finish(error))
-            return false;
-    return true;
-}
-
 }  // namespace
 
 int runOutputs(const RenderOptions& options, const SceneSchedule& schedule,
@@ -283,7 +287,7 @@ int runOutputs(const RenderOptions& options, const SceneSchedule& schedule,
     const bool ok =
         openAll(outputs, &error) && handValues(options, schedule, valuesOnly, &error) &&
         (!DrawnOutputs(outputs).any() || renderFrames(options, schedule, outputs, &error)) &&
-        finishAll(valuesOnly, &error);
+        callEach(valuesOnly, &Output::finish, &error);
     if (ok)
         return 0;
     abandonAll(outputs);

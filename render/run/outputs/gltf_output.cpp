@@ -48,9 +48,7 @@ bool saveGlb(SafeFileWriter& writer, const std::string& fileName,
 }  // namespace
 
 GltfOutput::GltfOutput(OutputFile runFile, bool animatedFile, int first)
-    : file(std::move(runFile)), animated(animatedFile), firstFrame(first) {}
-
-bool GltfOutput::open(std::string* error) { return file.open(error); }
+    : FileOutput(std::move(runFile)), animated(animatedFile), firstFrame(first) {}
 
 bool GltfOutput::write(int frame, std::vector<SceneCapture> captures, std::string* error) {
     const std::string fileName = file.nameAt(frame);

@@ -310,17 +310,24 @@ TEST(RenderCommandLine, NumbersAFloatCannotHoldAreRefusedForCameraValuesAndSweep
 }
 
 TEST(RenderCommandLine, CameraValuesAndSweepEndsAFloatHoldsAreTakenAsTheyAre) {
+    // Kept as given, not rounded to a float: the frames between sweep ends and
+    // the camera's radians stay what they were before such numbers were checked.
     const CommandLine set = parseCommandLine({"--ray", "a.ray", "--set", "dolly=-3.4e38"});
     ASSERT_EQ(set.action, CommandLineAction::Render) << set.error;
     ASSERT_EQ(set.options.settings.size(), 1u);
-    EXPECT_EQ(set.options.settings[0].value, static_cast<double>(-3.4e38f));
+    EXPECT_EQ(set.options.settings[0].value, -3.4e38);
 
     const CommandLine sweep =
         parseCommandLine({"--ray", "a#.ray", "--frames", "3", "--sweep", "15=-3.4e38:1e-50"});
     ASSERT_EQ(sweep.action, CommandLineAction::Render) << sweep.error;
     ASSERT_EQ(sweep.options.sweeps.size(), 1u);
-    EXPECT_EQ(sweep.options.sweeps[0].from, static_cast<double>(-3.4e38f));
-    EXPECT_EQ(sweep.options.sweeps[0].to, 0.0) << "a number too small for a float is 0";
+    EXPECT_EQ(sweep.options.sweeps[0].from, -3.4e38);
+    EXPECT_EQ(sweep.options.sweeps[0].to, 1e-50);
+
+    const CommandLine tenth = parseCommandLine({"--ray", "a#.ray", "--frames", "3", "--sweep", "4=0.1:0.3"});
+    ASSERT_EQ(tenth.action, CommandLineAction::Render) << tenth.error;
+    EXPECT_EQ(tenth.options.sweeps[0].from, 0.1);
+    EXPECT_EQ(tenth.options.sweeps[0].to, 0.3);
 }
 
 TEST(FrameNames, TheLastRunOfHashesInTheFileNameTakesTheNumber) {

@@ -45,7 +45,8 @@ SceneCapture frame(double x) {
 
 bool build(std::vector<SceneCapture> frames, tinygltf::Model& model, std::string* error) {
     GltfSceneInput input;
-    input.frames = std::move(frames);
+    for (const SceneCapture& capture : frames)
+        EXPECT_TRUE(input.frames.add(capture, error)) << *error;
     input.firstFrame = 3;
     std::vector<unsigned char> glb;
     if (!buildGlb(input, glb, error))

@@ -2,6 +2,9 @@
 #include "render/gltf_animation.h"
 
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -12,6 +15,14 @@ const char* pathName(NodePath path) {
     case NodePath::Scale: return "scale";
     }
     return "";
+}
+
+// The pages of keys just freed go back to the system, so that a node's keys
+// and their copy in the buffer are not both in memory for the whole animation.
+void giveBackFreedPages() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 bool isDefault(const double* values, const double* defaults, int count) {
@@ -52,7 +63,7 @@ void addNodeAnimation(tinygltf::Model& model, GltfBuffer& buffer,
     size_t bytes = frameCount * sizeof(float);
     for (const NodeFrames& node : nodes)
         for (NodePath path : {NodePath::Translation, NodePath::Rotation, NodePath::Scale})
-            bytes += node.keys->changingKeys(path).size() * sizeof(float);
+            bytes += node.keys->changingKeyFloats(path) * sizeof(float);
     buffer.reserve(bytes + 4);
 
     tinygltf::Animation animation;
@@ -62,9 +73,9 @@ void addNodeAnimation(tinygltf::Model& model, GltfBuffer& buffer,
         if (node.keys->frameCount() != frameCount)
             continue;
         for (NodePath path : {NodePath::Translation, NodePath::Rotation, NodePath::Scale}) {
-            const std::vector<float>& values = node.keys->changingKeys(path);
-            if (values.empty())
+            if (node.keys->changingKeyFloats(path) == 0)
                 continue;
+            const std::vector<float> values = node.keys->changingKeys(path);
             if (times < 0) {
                 std::vector<float> keys;
                 for (size_t k = 0; k < frameCount; ++k)
@@ -83,6 +94,7 @@ void addNodeAnimation(tinygltf::Model& model, GltfBuffer& buffer,
             animation.channels.push_back(channel);
         }
         node.keys->release();
+        giveBackFreedPages();
     }
     if (!animation.channels.empty())
         model.animations.push_back(animation);

@@ -27,6 +27,15 @@ void NodeKeys::add(const NodeTrs& trs) {
     ++frames;
 }
 
+void NodeKeys::append(PathKeys& stored, const float* values, int count) {
+    for (int k = 0; k < count; ++k) {
+        if (stored.count % kBlockFloats == 0)
+            stored.blocks.emplace_back(new float[kBlockFloats]);
+        stored.blocks.back()[stored.count % kBlockFloats] = values[k];
+        ++stored.count;
+    }
+}
+
 void NodeKeys::addKey(NodePath path, const float* key) {
     PathKeys& stored = paths[int(path)];
     const int width = keyWidth(path);
@@ -34,22 +43,30 @@ void NodeKeys::addKey(NodePath path, const float* key) {
         std::copy(key, key + width, stored.first);
         return;
     }
-    if (stored.keys.empty()) {
+    if (stored.count == 0) {
         if (std::equal(key, key + width, stored.first))
             return;
         // The first change: every frame so far stored the first frame's key.
-        stored.keys.reserve(frames * 2 * size_t(width));
         for (size_t f = 0; f < frames; ++f)
-            stored.keys.insert(stored.keys.end(), stored.first, stored.first + width);
+            append(stored, stored.first, width);
     }
-    stored.keys.insert(stored.keys.end(), key, key + width);
+    append(stored, key, width);
 }
 
-const std::vector<float>& NodeKeys::changingKeys(NodePath path) const {
-    return paths[int(path)].keys;
+std::vector<float> NodeKeys::changingKeys(NodePath path) const {
+    const PathKeys& stored = paths[int(path)];
+    std::vector<float> keys;
+    keys.reserve(stored.count);
+    for (size_t b = 0; b < stored.blocks.size(); ++b) {
+        const size_t size = std::min(kBlockFloats, stored.count - b * kBlockFloats);
+        keys.insert(keys.end(), stored.blocks[b].get(), stored.blocks[b].get() + size);
+    }
+    return keys;
 }
 
 void NodeKeys::release() {
-    for (PathKeys& stored : paths)
-        std::vector<float>().swap(stored.keys);
+    for (PathKeys& stored : paths) {
+        stored.count = 0;
+        std::vector<std::unique_ptr<float[]>>().swap(stored.blocks);
+    }
 }

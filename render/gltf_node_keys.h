@@ -7,6 +7,7 @@
 #include "render/node_transform.h"
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 enum class NodePath { Translation, Rotation, Scale };
@@ -23,18 +24,26 @@ public:
     // The path's key of every frame (3 or 4 floats each), or empty when every
     // frame stores the first frame's. Rotations keep the sign nearest the
     // previous key's, so that a blend between keys takes the short way.
-    const std::vector<float>& changingKeys(NodePath path) const;
+    std::vector<float> changingKeys(NodePath path) const;
+    // The float count of changingKeys, without making them.
+    size_t changingKeyFloats(NodePath path) const { return paths[int(path)].count; }
 
     // Gives the memory of the keys back, once they are in the file's buffer.
     void release();
 
 private:
+    // Keys are stored in blocks of 64 kB: growing copies nothing, and the pages
+    // of released keys go back to the system but for the few a block shares.
+    static constexpr size_t kBlockFloats = 16384;
+
     struct PathKeys {
         float first[4] = {};
-        std::vector<float> keys;  // of every frame, filled from the first change on
+        size_t count = 0;  // floats stored, from the first change on
+        std::vector<std::unique_ptr<float[]>> blocks;
     };
 
     void addKey(NodePath path, const float* key);
+    static void append(PathKeys& stored, const float* values, int count);
 
     NodeTrs firstTrs;
     size_t frames = 0;

@@ -6,12 +6,10 @@
 #include "draw/primitives.h"
 #include "image/png_encoder.h"
 #include "lamp/textures.h"
+#include "render/glb_writer.h"
 #include "render/gltf_scene.h"
 
 #include <cerrno>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <cstring>
 #include <new>
 #include <ostream>
@@ -49,7 +47,7 @@ private:
 
 // The model's .glb bytes written to fileName through a temporary, so that a
 // failed save leaves an earlier file as it was.
-bool saveGlb(const std::string& fileName, const tinygltf::Model& model, std::string* error) {
+bool saveGlb(const std::string& fileName, tinygltf::Model& model, std::string* error) {
     SafeFileWriter writer(fileName.c_str());
     FILE* file = writer.stream();
     if (!file) {
@@ -60,7 +58,13 @@ bool saveGlb(const std::string& fileName, const tinygltf::Model& model, std::str
     std::ostream stream(&buffer);
     errno = 0;
     std::string reason;
-    if (!writeGlb(model, stream, &reason)) {
+    bool written = false;
+    try {
+        written = writeGlb(model, stream, &reason);
+    } catch (const std::bad_alloc&) {
+        reason = "not enough memory for the glTF scene";
+    }
+    if (!written) {
         *error = "cannot write " + fileName + ": " + reason;
         return false;
     }
@@ -95,10 +99,6 @@ bool GltfOutput::write(const std::string& fileName, GltfFrameRecord captures, in
         *error = "cannot write " + fileName + ": " + reason;
         return false;
     }
-#ifdef __GLIBC__
-    // The frames' keys, spent into the model, give their pages back before tinygltf copies it.
-    malloc_trim(0);
-#endif
     return saveGlb(fileName, model, error);
 }
 

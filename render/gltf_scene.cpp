@@ -6,6 +6,7 @@
 #include "render/gltf_buffer.h"
 #include "render/gltf_materials.h"
 #include "render/gltf_meshes.h"
+#include "render/glb_writer.h"
 #include "render/node_transform.h"
 
 #include <tiny_gltf.h>
@@ -145,20 +146,6 @@ bool buildGltfModel(GltfSceneInput& input, tinygltf::Model& model, std::string* 
         addNodeAnimation(model, builder.buffer, builder.animated, input.firstFrame,
                          "frames " + std::to_string(input.firstFrame) + " to " +
                              std::to_string(last));
-        return true;
-    } catch (const std::bad_alloc&) {
-        *error = "not enough memory for the glTF scene";
-        return false;
-    }
-}
-
-bool writeGlb(const tinygltf::Model& model, std::ostream& out, std::string* error) {
-    try {
-        tinygltf::TinyGLTF writer;
-        if (!writer.WriteGltfSceneToStream(&model, out, false, true)) {
-            *error = "the glTF library could not write the scene";
-            return false;
-        }
         return true;
     } catch (const std::bad_alloc&) {
         *error = "not enough memory for the glTF scene";

@@ -19,7 +19,6 @@
 #include <tiny_gltf.h>
 
 #include <functional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,9 +45,6 @@ struct GltfSceneInput {
 // with the reason in *error, when there is no frame or the frames do not draw
 // the same shapes (an animation cannot change its meshes).
 bool buildGltfModel(GltfSceneInput& input, tinygltf::Model& model, std::string* error);
-
-// Writes the model as .glb bytes to out; false when tinygltf cannot write it.
-bool writeGlb(const tinygltf::Model& model, std::ostream& out, std::string* error);
 
 // Both steps, into glb.
 bool buildGlb(GltfSceneInput& input, std::vector<unsigned char>& glb, std::string* error);

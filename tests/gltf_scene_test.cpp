@@ -1,6 +1,7 @@
 // The glTF scene of hand-made captures, read back with tinygltf: colours out of
 // 0..1 in lights and glow, frames that draw other shapes, and channels only for
 // what changes. Pure, no display.
+#include "render/glb_writer.h"
 #include "render/gltf_scene.h"
 #include "render/node_transform.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -180,6 +182,48 @@ TEST(GltfScene, KeysOfEveryFrameWhateverFrameChangesFirst) {
             for (int k = 0; k < 16; ++k)
                 EXPECT_NEAR(world[k], frames[f].shapes[0].worldFromShape[k], 1e-6) << k;
         }
+    }
+}
+
+// The .glb written around tinygltf's JSON is byte for byte tinygltf's own:
+// buffers of lengths that need padding, no buffer data, and a buffer with a
+// name, which the JSON gives otherwise.
+TEST(GltfScene, GlbBytesAreTinygltfsOwn) {
+    struct Case {
+        const char* name;
+        size_t extraBytes;  // appended to the scene's buffer
+        std::string bufferName;
+        bool emptyBuffer;
+    };
+    const Case cases[] = {
+        {"the scene's buffer", 0, "", false},
+        {"a buffer one byte longer", 1, "", false},
+        {"a buffer three bytes longer", 3, "", false},
+        {"no buffer data", 0, "", true},
+        {"a named buffer", 2, "keys", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GltfSceneInput input;
+        std::string error;
+        for (double x : {0.0, 2.0, 5.0})
+            ASSERT_TRUE(input.frames.add(frame(x), &error)) << error;
+        tinygltf::Model model;
+        ASSERT_TRUE(buildGltfModel(input, model, &error)) << error;
+        std::vector<unsigned char>& data = model.buffers.at(0).data;
+        data.insert(data.end(), c.extraBytes, 7);
+        if (c.emptyBuffer)
+            data.clear();
+        model.buffers[0].name = c.bufferName;
+
+        const size_t size = data.size();
+        std::ostringstream expected, written;
+        tinygltf::TinyGLTF writer;
+        ASSERT_TRUE(writer.WriteGltfSceneToStream(&model, expected, false, true));
+        ASSERT_TRUE(writeGlb(model, written, &error)) << error;
+        EXPECT_EQ(written.str().size(), expected.str().size());
+        EXPECT_TRUE(written.str() == expected.str());
+        EXPECT_EQ(model.buffers[0].data.size(), size);  // the data is back in the model
     }
 }
 

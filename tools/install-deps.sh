@@ -4,7 +4,7 @@
 #   tools/install-deps.sh run       - what building and running the programs needs
 #   tools/install-deps.sh package   - that plus what making the Debian package needs
 #   tools/install-deps.sh test      - that plus the test tools
-#   tools/install-deps.sh bench     - that plus the benchmark's timer
+#   tools/install-deps.sh bench     - that plus the benchmark's timer and memory meter
 #   tools/install-deps.sh gallery   - that plus the picture tools of the gallery
 set -euo pipefail
 
@@ -14,7 +14,7 @@ run_packages=(cmake g++ make libfltk1.3-dev fluid libgl-dev libglu1-mesa-dev lib
 package_packages=(dpkg-dev file)
 test_packages=(googletest libgtest-dev libx11-dev xdotool imagemagick clang libclang-rt-14-dev
                desktop-file-utils povray nodejs npm blender python3-numpy ffmpeg)
-bench_packages=(hyperfine)
+bench_packages=(hyperfine time)
 gallery_packages=(imagemagick fonts-dejavu-core povray blender python3-numpy)
 
 packages=("${run_packages[@]}")

@@ -5,8 +5,10 @@
 #include "view/orbit_camera.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
+#include <limits>
 
 bool writePositionFile(const char* path, const OrbitCamera& camera,
                        const std::vector<double>& controlValues, std::string* error,
@@ -31,12 +33,32 @@ bool writePositionFile(const char* path, const OrbitCamera& camera,
     return true;
 }
 
+namespace {
+
+// The camera's fields in the order of line 1.
+const char* const kCameraFields[7] = {"elevation", "azimuth",   "dolly",    "twist",
+                                      "look-at x", "look-at y", "look-at z"};
+
+// Why line 1 could not give field: a float extraction that fails on a number too
+// large for a float leaves the largest float of its sign.
+std::string cameraRefusal(int field, float failedValue) {
+    if (std::fabs(failedValue) == std::numeric_limits<float>::max())
+        return std::string("the camera's ") + kCameraFields[field] +
+               " on its first line is too large";
+    return "its first line does not hold the seven camera numbers";
+}
+
+}  // namespace
+
 PositionReadResult readPositionStream(std::istream& in, OrbitCamera& camera, int controlCount,
-                                      const SetControlFunction& setControl) {
-    float numbers[7];
-    for (float& number : numbers) {
-        if (!(in >> number))
+                                      const SetControlFunction& setControl, std::string* error) {
+    float numbers[7] = {};
+    for (int field = 0; field < 7; ++field) {
+        if (!(in >> numbers[field])) {
+            if (error)
+                *error = cameraRefusal(field, numbers[field]);
             return PositionReadResult::BadCamera;  // the camera is only set from a whole line 1
+        }
     }
 
     camera.elevation = numbers[0];
@@ -75,8 +97,5 @@ PositionReadResult readPositionFile(const char* path, OrbitCamera& camera, int c
             *error = errno ? std::strerror(errno) : "the file cannot be opened";
         return PositionReadResult::CannotOpen;
     }
-    PositionReadResult result = readPositionStream(in, camera, controlCount, setControl);
-    if (result == PositionReadResult::BadCamera && error)
-        *error = "its first line does not hold the seven camera numbers";
-    return result;
+    return readPositionStream(in, camera, controlCount, setControl, error);
 }

@@ -20,7 +20,7 @@ bool writePositionFile(const char* path, const OrbitCamera& camera,
 enum class PositionReadResult {
     Applied,     // the camera was set and the pairs up to the first bad one applied
     CannotOpen,  // the file could not be opened; nothing changed
-    BadCamera    // line 1 held fewer than seven numbers; nothing changed
+    BadCamera    // line 1 held fewer than seven numbers a float holds; nothing changed
 };
 
 // Sets a control by index; the index is already checked against the count.
@@ -28,8 +28,11 @@ using SetControlFunction = std::function<void(int index, double value)>;
 
 // Reads a position file from a stream: camera first, then index/value pairs in
 // file order until one fails to read or its index is not below controlCount.
+// For BadCamera, error (if given) says why: a camera number too large for its
+// float, or too few numbers.
 PositionReadResult readPositionStream(std::istream& in, OrbitCamera& camera, int controlCount,
-                                      const SetControlFunction& setControl);
+                                      const SetControlFunction& setControl,
+                                      std::string* error = nullptr);
 
 // Opens path and reads it as above. When it is not applied, error (if given)
 // says why: the system's reason the file cannot be opened, or the bad line 1.

@@ -166,6 +166,15 @@ bool SafeFileWriter::openStandardOutput() {
 
 SafeFileWriter::~SafeFileWriter() { abandon(); }
 
+bool SafeFileWriter::folderTakesTemporary(const std::string& path, std::string* reason) {
+    SafeFileWriter probe;  // removes its temporary as it goes
+    if (probe.openTemporary(path, false, 0))
+        return true;
+    if (reason)
+        *reason = probe.failure;
+    return false;
+}
+
 bool SafeFileWriter::closeStream() {
     errno = 0;
     bool ok = std::fflush(file) == 0 && !std::ferror(file);

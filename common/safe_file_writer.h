@@ -52,7 +52,13 @@ public:
     // What went wrong, as the system describes it ("Permission denied", ...).
     const std::string& error() const { return failure; }
 
+    // Whether the folder of path lets a save make its temporary there: one is made
+    // and removed again. False, with the system's reason in *reason, when not (a
+    // missing folder, a file in its place, no permission).
+    static bool folderTakesTemporary(const std::string& path, std::string* reason);
+
 private:
+    SafeFileWriter() = default;
     bool openTemporary(const std::string& target, bool targetExists, mode_t targetMode);
     bool openInPlace(const std::string& target, bool isFifo);
     bool openStandardOutput();

@@ -39,10 +39,14 @@ bool openRayExport(const char* path, SaveOptions options) {
     }
     if (DrawSettings::instance().rayStream)
         endRayExport();
+    return openRayExport(std::make_unique<SafeFileWriter>(path, options));
+}
 
-    auto writer = std::make_unique<SafeFileWriter>(path, options);
-    if (!writer->stream()) {
-        lastError = writer->error();
+bool openRayExport(std::unique_ptr<SafeFileWriter> writer) {
+    if (DrawSettings::instance().rayStream)
+        endRayExport();
+    if (!writer || !writer->stream()) {
+        lastError = writer ? writer->error() : "no file name given";
         return false;
     }
     FILE* stream = writer->stream();

@@ -4,6 +4,7 @@
 
 #include "common/safe_file_writer.h"
 
+#include <memory>
 #include <string>
 
 // Starts an export to path: warns on stderr, opens the file (through
@@ -13,6 +14,10 @@ bool beginRayExport(const char* path, SaveOptions options = {});
 // beginRayExport without the warning, for a caller that writes many files in
 // one run and warns once.
 bool openRayExport(const char* path, SaveOptions options = {});
+
+// openRayExport into a writer opened earlier (a run opens its files before it
+// draws); a writer that failed to open fails with its error.
+bool openRayExport(std::unique_ptr<SafeFileWriter> writer);
 
 // The warning every ray scene export gives on standard error.
 void warnOfRayExport();

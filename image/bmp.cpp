@@ -252,13 +252,17 @@ unsigned char* loadBmp24(const char* path, int32_t* width, int32_t* height, std:
     return pixels;
 }
 
-bool saveBmp24(const char* path, int32_t width, int32_t height, const unsigned char* pixels,
-               std::string* error, SaveOptions options) {
+namespace {
+
+// The 54-byte header of a width x height file and its row stride; false, with
+// the reason, for what the format cannot hold.
+bool bmpHeader(int32_t width, int32_t height, const unsigned char* pixels,
+               unsigned char (&header)[headerSize], uint64_t& stride, std::string* error) {
     if (width <= 0 || height <= 0)
         return fail(error, "the image has no pixels");
     if (!pixels)
         return fail(error, "no pixel buffer given");
-    const uint64_t stride = rowStride(width);
+    stride = rowStride(width);
     const uint64_t fileSize = headerSize + stride * static_cast<uint64_t>(height);
     if (fileSize > UINT32_MAX)
         return fail(error, "the image is too large for a BMP file");
@@ -284,27 +288,53 @@ bool saveBmp24(const char* path, int32_t width, int32_t height, const unsigned c
         {4, 0},
         {4, 0},
     };
-    unsigned char header[headerSize];
     unsigned char* field = header;
     for (const HeaderField& f : fields) {
         toLittleEndian(f.value, f.bytes, field);
         field += f.bytes;
     }
+    return true;
+}
 
-    // Taken before the file is created, so that no memory leaves no file behind.
-    std::unique_ptr<unsigned char[]> row(new (std::nothrow) unsigned char[stride]);
-    if (!row)
-        return fail(error, "out of memory");
-
-    SafeFileWriter writer(path, options);
+bool writeAndCommit(SafeFileWriter& writer, const unsigned char (&header)[headerSize],
+                    int32_t width, int32_t height, uint64_t stride, const unsigned char* pixels,
+                    unsigned char* row, std::string* error) {
     FILE* file = writer.stream();
     if (!file)
         return fail(error, writer.error());
     errno = 0;
     if (std::fwrite(header, 1, sizeof header, file) != sizeof header ||
-        !writeRows(file, width, height, stride, pixels, row.get()))
+        !writeRows(file, width, height, stride, pixels, row))
         return fail(error, errno ? std::strerror(errno) : "could not write the file");
     if (!writer.commit())
         return fail(error, writer.error());
     return true;
+}
+
+}  // namespace
+
+bool saveBmp24(const char* path, int32_t width, int32_t height, const unsigned char* pixels,
+               std::string* error, SaveOptions options) {
+    unsigned char header[headerSize];
+    uint64_t stride = 0;
+    if (!bmpHeader(width, height, pixels, header, stride, error))
+        return false;
+    // Taken before the file is created, so that no memory leaves no file behind.
+    std::unique_ptr<unsigned char[]> row(new (std::nothrow) unsigned char[stride]);
+    if (!row)
+        return fail(error, "out of memory");
+    SafeFileWriter writer(path, options);
+    return writeAndCommit(writer, header, width, height, stride, pixels, row.get(), error);
+}
+
+bool saveBmp24(SafeFileWriter& writer, int32_t width, int32_t height, const unsigned char* pixels,
+               std::string* error) {
+    unsigned char header[headerSize];
+    uint64_t stride = 0;
+    if (!bmpHeader(width, height, pixels, header, stride, error))
+        return false;
+    std::unique_ptr<unsigned char[]> row(new (std::nothrow) unsigned char[stride]);
+    if (!row)
+        return fail(error, "out of memory");
+    return writeAndCommit(writer, header, width, height, stride, pixels, row.get(), error);
 }

@@ -37,3 +37,9 @@ unsigned char* loadBmp24(const char* path, int32_t* width, int32_t* height,
 
 bool saveBmp24(const char* path, int32_t width, int32_t height, const unsigned char* pixels,
                std::string* error = nullptr, SaveOptions options = {});
+
+// saveBmp24 into a writer opened earlier (a run opens its files before it draws),
+// committed when all is written; a writer that failed to open fails with its error.
+// On failure the writer is left uncommitted: its temporary goes with it.
+bool saveBmp24(SafeFileWriter& writer, int32_t width, int32_t height, const unsigned char* pixels,
+               std::string* error = nullptr);

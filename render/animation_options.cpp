@@ -39,21 +39,19 @@ bool readValueId(const std::string& text, int& id, std::string* error) {
 }
 
 bool readSetNumber(int id, const std::string& text, double& value) {
-    if (!isCameraValueId(id))
-        return readFloatNumber(text, value);
-    if (!readNumber(text, value))
+    if (!readFloatNumber(text, value))
         return false;
-    value = cameraValueFromCommandLine(static_cast<CameraValue>(id - LampControlCount), value);
-    return true;
-}
-
-bool readSweepNumber(int id, const std::string& text, double& value) {
-    if (!readNumber(text, value))
-        return false;
+    // Degrees become fewer radians: the camera's float holds them too.
     if (isCameraValueId(id))
         value = cameraValueFromCommandLine(static_cast<CameraValue>(id - LampControlCount), value);
     return true;
 }
+
+bool readSweepNumber(int id, const std::string& text, double& value) {
+    return readSetNumber(id, text, value);
+}
+
+const char* valueHolder(int id) { return isCameraValueId(id) ? "the camera" : "a control"; }
 
 bool takeKeyOption(RenderOptions& options, const std::string& value, std::string* error) {
     const size_t at = value.find('=');
@@ -91,10 +89,9 @@ bool takeFpsOption(RenderOptions& options, const std::string& value, std::string
     double fps = 0;
     if (!readNumber(value, fps))
         return fail(error, "--fps \"" + value + "\" is not a number");
-    if (fps <= 0 || fps > 1000)
-        return fail(error, "--fps " + value +
-                               ": frames per second must be above 0 and at "
-                               "most 1000");
+    // Far below a frame in ten seconds FFmpeg's MP4 muxer loses frames or gives up.
+    if (fps < 0.1 || fps > 1000)
+        return fail(error, "--fps " + value + ": frames per second must be within 0.1..1000");
     options.fps = fps;
     return true;
 }

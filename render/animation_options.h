@@ -10,10 +10,14 @@
 // The value a --set or --sweep names: a control index or a camera value's name.
 bool readValueId(const std::string& text, int& id, std::string* error);
 
-// A --set or --sweep number for value id, as the value is kept: camera angles
-// from degrees to radians; a control's --set value through float.
+// A --set number or a --sweep end for value id, as the value is kept: camera
+// angles from degrees to radians. Every value is drawn through floats, so a
+// number a float cannot hold is refused, as the position file's reader refuses it.
 bool readSetNumber(int id, const std::string& text, double& value);
 bool readSweepNumber(int id, const std::string& text, double& value);
+
+// What holds value id, for a refusal: "a control" or "the camera".
+const char* valueHolder(int id);
 
 bool takeKeyOption(RenderOptions& options, const std::string& value, std::string* error);
 bool takeInterpolateOption(RenderOptions& options, const std::string& value, std::string* error);

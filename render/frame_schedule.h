@@ -13,14 +13,14 @@
 // to at the last frame.
 struct ControlSweep {
     int index;  // a control's index, or a camera value's id (see scene_values.h)
-    double from;  // as the value is kept: camera angles in radians
+    double from;  // as the value is kept: camera angles in radians; within float
     double to;
 };
 
 // A control or camera value set to one value for every frame.
 struct ControlSetting {
     int index;     // a control's index, or a camera value's id
-    double value;  // controls passed through float, as the position file's values are
+    double value;  // passed through float, as the position file's values are; angles in radians
 };
 
 // Everything the values of a frame come from.

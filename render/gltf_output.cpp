@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <ostream>
 #include <streambuf>
@@ -25,8 +26,8 @@ std::string generatorText() {
 #endif
 }
 
-// Writes to a C stream: the .glb goes to the file as tinygltf makes it,
-// without a copy of the whole file in memory.
+// Writes to a C stream: the .glb goes to the file as it is made, without a
+// copy of the whole file in memory.
 class CFileBuffer : public std::streambuf {
 public:
     explicit CFileBuffer(FILE* target) : file(target) {}
@@ -45,10 +46,10 @@ private:
     FILE* file;
 };
 
-// The model's .glb bytes written to fileName through a temporary, so that a
-// failed save leaves an earlier file as it was.
-bool saveGlb(const std::string& fileName, tinygltf::Model& model, std::string* error) {
-    SafeFileWriter writer(fileName.c_str());
+// The model's .glb bytes written to fileName through its writer (a temporary
+// for a plain file), so that a failed save leaves an earlier file as it was.
+bool saveGlb(SafeFileWriter& writer, const std::string& fileName, tinygltf::Model& model,
+             std::string* error) {
     FILE* file = writer.stream();
     if (!file) {
         *error = "cannot write " + fileName + ": " + writer.error();
@@ -83,7 +84,10 @@ bool saveGlb(const std::string& fileName, tinygltf::Model& model, std::string* e
 } // namespace
 
 GltfOutput::GltfOutput(const RenderOptions& runOptions)
-    : options(runOptions), animated(gltfIsAnimated(runOptions)) {}
+    : options(runOptions), animated(gltfIsAnimated(runOptions)), file(gltfRunOutputOf(runOptions)) {
+}
+
+bool GltfOutput::open(std::string* error) { return file.open(error); }
 
 bool GltfOutput::write(const std::string& fileName, GltfFrameRecord captures, int firstFrame,
                        std::string* error) {
@@ -93,13 +97,14 @@ bool GltfOutput::write(const std::string& fileName, GltfFrameRecord captures, in
     input.tessellation = {quadricSlicesForQuality(), coneDivisionsForQuality()};
     input.texture = [this](int slot) { return textureImage(slot); };
     input.generator = generatorText();
+    const std::unique_ptr<SafeFileWriter> writer = file.writerFor(fileName);
     tinygltf::Model model;
     std::string reason;
     if (!buildGltfModel(input, model, &reason)) {
         *error = "cannot write " + fileName + ": " + reason;
         return false;
     }
-    return saveGlb(fileName, model, error);
+    return saveGlb(*writer, fileName, model, error);
 }
 
 GltfTextureImage GltfOutput::textureImage(int slot) {

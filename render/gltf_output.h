@@ -1,12 +1,13 @@
 // The --gltf output of a run: one static .glb per frame where the name numbers
 // its frames with '#' (and for a single pose), else one animated .glb of all the
-// frames written, saved once the last frame is drawn. Textures are encoded as
-// PNG once per run: they do not change while it runs.
+// frames written, opened before the first frame is drawn and saved once the last
+// is. Textures are encoded as PNG once per run: they do not change while it runs.
 #pragma once
 
 #include "draw/scene_capture.h"
 #include "render/gltf_scene.h"
 #include "render/render_options.h"
+#include "render/run_outputs.h"
 
 #include <map>
 #include <string>
@@ -17,6 +18,11 @@ public:
     explicit GltfOutput(const RenderOptions& options);
 
     bool active() const { return !options.gltfPath.empty(); }
+
+    // Before the first frame is drawn: opens the one file (an animated file or a
+    // pose's), or shows that the numbered files' folder takes one. False, with
+    // the reason in *error, when it cannot be written.
+    bool open(std::string* error);
 
     // Takes the frame's capture: writes its own file, or keeps it for the
     // animated one. False, with the reason in *error, when a file failed.
@@ -40,6 +46,7 @@ private:
 
     RenderOptions options;  // a copy: the output may outlive the caller's
     bool animated = false;
+    RunOutput file;
     GltfFrameRecord frames;  // of the animated file, from options.firstFrame
     std::map<int, EncodedTexture> textures;
 };

@@ -111,8 +111,9 @@ void averageColour(const TextureSlot& slot, float mean[3]) {
     std::copy(mean, mean + 3, done().averages[slot.pixels].averageColour);
 }
 
-// Copies source to target unless target is that file or holds its bytes already.
-bool placeOnce(const fs::path& source, const fs::path& target, std::string* error) {
+// Copies source to target unless target is that file or holds its bytes already;
+// placed: whether the copy was made.
+bool placeOnce(const fs::path& source, const fs::path& target, bool* placed, std::string* error) {
     std::error_code ignored;
     if (fs::equivalent(source, target, ignored))
         return true;
@@ -124,26 +125,50 @@ bool placeOnce(const fs::path& source, const fs::path& target, std::string* erro
     if (fs::exists(fs::symlink_status(target, ignored))) {
         if (readWhole(target, present) && present == bytes)
             return true;
+        const char* what = fs::is_directory(target, ignored) ? "a directory" : "another file";
         *error = "cannot put the texture beside the scene: " + target.string() +
-                 " is there already and is another file (move it, or write the scene "
-                 "elsewhere)";
+                 " is there already and is " + what +
+                 " (move it, or write the scene elsewhere)";
         return false;
     }
-    return writeWhole(target, bytes, error);
+    if (!writeWhole(target, bytes, error))
+        return false;
+    *placed = true;
+    return true;
 }
+
+// The copies one scene placed, removed again unless the scene is written.
+class PlacedCopies {
+public:
+    void add(const std::string& pair, const fs::path& copy) { copies.push_back({pair, copy}); }
+    void keep() { copies.clear(); }
+    ~PlacedCopies() {
+        std::error_code ignored;
+        for (const auto& [pair, copy] : copies) {
+            fs::remove(copy, ignored);
+            done().placed.erase(pair);
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, fs::path>> copies;
+};
 
 // Puts the texture file beside the scene, unless it is there already; copy: its path.
 bool placeBeside(const TextureSlot& slot, const fs::path& folder, fs::path* copy,
-                 std::string* error) {
+                 PlacedCopies& placedForScene, std::string* error) {
     const fs::path source = absoluteOrAsGiven(slot.path).lexically_normal();
     const fs::path target = (folder / slot.fileName).lexically_normal();
     *copy = target;
     const std::string pair = source.string() + "\n" + target.string();
     if (done().placed.count(pair))
         return true;
-    if (!placeOnce(source, target, error))
+    bool placed = false;
+    if (!placeOnce(source, target, &placed, error))
         return false;
     done().placed.insert(pair);
+    if (placed)
+        placedForScene.add(pair, target);
     return true;
 }
 
@@ -179,29 +204,35 @@ std::vector<std::string> povTextureCopies(const std::string& path) {
     return copies;
 }
 
-bool writePovFile(const std::string& path, const SceneCapture& capture, std::string* error) {
+bool writePovFile(SafeFileWriter& scene, const std::string& path, const SceneCapture& capture,
+                  std::string* error) {
     std::set<int> used;
     for (const CapturedShape& shape : capture.shapes)
         if (shape.texture >= 0 && shape.texture < TextureCount)
             used.insert(shape.texture);
 
     // The scene's own file first: a name that cannot be written leaves no copies behind.
-    SafeFileWriter scene(path.c_str());
     if (!opened(scene, path, error))
         return false;
     const fs::path folder = povTextureFolder(path);
     std::vector<PovTexture> textures(TextureCount);
+    PlacedCopies placed;
     for (int id : used) {
         const TextureSlot& slot = textureSlot(static_cast<TextureId>(id));
         if (!slot.usable || slot.path.empty())
             continue;
         fs::path copy;
-        if (!placeBeside(slot, folder, &copy, error))
+        if (!placeBeside(slot, folder, &copy, placed, error)) {
+            scene.abandon();
             return false;
+        }
         textures[id].path = nameInScene(copy);
         averageColour(slot, textures[id].averageColour);
     }
 
     const std::string text = povSceneText(capture, textures);
-    return writeAndCommit(scene, path, Bytes(text.begin(), text.end()), error);
+    if (!writeAndCommit(scene, path, Bytes(text.begin(), text.end()), error))
+        return false;
+    placed.keep();
+    return true;
 }

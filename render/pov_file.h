@@ -6,6 +6,7 @@
 // POV-Ray cannot read that path).
 #pragma once
 
+#include "common/safe_file_writer.h"
 #include "draw/scene_capture.h"
 
 #include <string>
@@ -20,8 +21,11 @@ std::string povTextureFolder(const std::string& path);
 // so that no other output of the run takes one of them.
 std::vector<std::string> povTextureCopies(const std::string& path);
 
-// Writes the textures beside path, then the scene to path through a temporary.
-// False, with the reason in error, when a file could not be read or written;
-// path is then left as it was. A file of a texture's name beside path that
-// holds other bytes is never overwritten: that is a failure.
-bool writePovFile(const std::string& path, const SceneCapture& capture, std::string* error);
+// Writes the textures beside path, then the scene to path through scene, the
+// writer of path opened earlier (a run opens its files before it draws). False,
+// with the reason in error, when a file could not be read or written; path is
+// then left as it was, and the copies placed for this scene are removed again.
+// A file of a texture's name beside path that holds other bytes is never
+// overwritten: that is a failure.
+bool writePovFile(SafeFileWriter& scene, const std::string& path, const SceneCapture& capture,
+                  std::string* error);

@@ -119,6 +119,13 @@ bool readValueIndex(Parser& parser, const std::string& option, const std::string
            refuse(parser, option + " " + argument + ": " + reason);
 }
 
+// The value id cannot be number, given in option's argument.
+bool refuseUnheld(Parser& parser, const std::string& option, const std::string& argument,
+                  const std::string& number, int id) {
+    return refuse(parser, option + " " + argument + ": " + inQuotes(number) + " is not a number " +
+                              valueHolder(id) + " can hold");
+}
+
 bool takeSet(Parser& parser, const std::string& value) {
     std::string index, number;
     if (!splitAt(value, '=', index, number))
@@ -127,8 +134,7 @@ bool takeSet(Parser& parser, const std::string& value) {
     if (!readValueIndex(parser, "--set", value, index, setting.index))
         return false;
     if (!readSetNumber(setting.index, number, setting.value))
-        return refuse(parser, "--set " + value + ": " + inQuotes(number) +
-                                  " is not a number a control can hold");
+        return refuseUnheld(parser, "--set", value, number, setting.index);
     parser.options.settings.push_back(setting);
     return true;
 }
@@ -162,15 +168,22 @@ bool takeRange(Parser& parser, const std::string& value) {
 
 bool takeSweep(Parser& parser, const std::string& value) {
     std::string index, span, from, to;
-    if (!splitAt(value, '=', index, span) || !splitAt(span, ':', from, to))
+    if (!splitAt(value, '=', index, span) || !splitAt(span, ':', from, to) ||
+        to.find(':') != std::string::npos)
         return refuse(parser,
                       "--sweep " + inQuotes(value) + " is not INDEX=FROM:TO or NAME=FROM:TO");
     ControlSweep sweep{};
     if (!readValueIndex(parser, "--sweep", value, index, sweep.index))
         return false;
-    if (!readSweepNumber(sweep.index, from, sweep.from) ||
-        !readSweepNumber(sweep.index, to, sweep.to))
-        return refuse(parser, "--sweep " + value + ": FROM and TO must be finite numbers");
+    for (const std::string* end : {&from, &to}) {
+        double unused = 0;
+        if (!readNumber(*end, unused))
+            return refuse(parser, "--sweep " + value + ": FROM and TO must be finite numbers");
+    }
+    if (!readSweepNumber(sweep.index, from, sweep.from))
+        return refuseUnheld(parser, "--sweep", value, from, sweep.index);
+    if (!readSweepNumber(sweep.index, to, sweep.to))
+        return refuseUnheld(parser, "--sweep", value, to, sweep.index);
     for (const ControlSweep& earlier : parser.options.sweeps)
         if (earlier.index == sweep.index)
             return refuse(parser, "--sweep " + value + ": " +

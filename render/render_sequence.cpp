@@ -12,12 +12,14 @@
 #include "lamp/textures.h"
 #include "render/camera_values.h"
 #include "render/frame_capture.h"
+#include "render/frame_check.h"
 #include "render/frame_renderer.h"
 #include "render/gl_errors.h"
 #include "render/gltf_output.h"
 #include "render/offscreen_context.h"
 #include "render/pov_file.h"
 #include "render/progress.h"
+#include "render/run_outputs.h"
 #include "render/scene_loading.h"
 #include "render/values_csv.h"
 #include "render/video_writer.h"
@@ -104,14 +106,14 @@ bool readPicture(int width, int height, int frame, bool strict,
 
 // Reads back frame, just drawn, and saves it at bmpPath (when given) and adds it
 // to the video (when there is one).
-bool writePicture(const FrameRenderer& renderer, int frame, bool strict,
+bool writePicture(const FrameRenderer& renderer, int frame, bool strict, RunOutput& bmp,
                   const std::string& bmpPath, VideoWriter* video, std::string* error) {
     std::vector<unsigned char> pixels;
     if (!readPicture(renderer.width(), renderer.height(), frame, strict, pixels, error))
         return false;
     std::string reason;
-    if (!bmpPath.empty() &&
-        !saveBmp24(bmpPath.c_str(), renderer.width(), renderer.height(), pixels.data(), &reason)) {
+    if (!bmpPath.empty() && !saveBmp24(*bmp.writerFor(bmpPath), renderer.width(), renderer.height(),
+                                       pixels.data(), &reason)) {
         *error = "cannot write " + bmpPath + ": " + reason;
         return false;
     }
@@ -125,10 +127,10 @@ bool exportDrawFailed(bool strict, int frame, std::string* error) {
     return strictDrawFailed(strict, frame, error);
 }
 
-bool writeRayScene(FrameRenderer& renderer, int frame, bool strict, const std::string& path,
-                   bool drawFollows,
-                   const LampControlValues& controls, std::string* error) {
-    if (!openRayExport(path.c_str())) {
+bool writeRayScene(FrameRenderer& renderer, int frame, bool strict, RunOutput& ray,
+                   const std::string& path, bool drawFollows, const LampControlValues& controls,
+                   std::string* error) {
+    if (!openRayExport(ray.writerFor(path))) {
         *error = "cannot write " + path + ": " + rayExportError();
         return false;
     }
@@ -148,8 +150,8 @@ bool writeRayScene(FrameRenderer& renderer, int frame, bool strict, const std::s
 // video alike), the export's draw, then the captured draw the scene files are
 // written from.
 bool writeFrame(FrameRenderer& renderer, const RenderOptions& options, int frame,
-                const LampControlValues& controls, VideoWriter* video, GltfOutput& gltf,
-                std::string* error) {
+                const LampControlValues& controls, RunOutputs& outputs, VideoWriter* video,
+                GltfOutput& gltf, std::string* error) {
     const bool ray = !options.rayPath.empty();
     // The scene files are written from one capture of the frame, drawn last.
     const bool scene = gltf.active() || !options.povPath.empty();
@@ -158,42 +160,43 @@ bool writeFrame(FrameRenderer& renderer, const RenderOptions& options, int frame
         const std::string bmpPath = options.bmpPath.empty()
                                         ? std::string()
                                         : outputFileName(options, options.bmpPath, frame);
-        if (!writePicture(renderer, frame, options.strict, bmpPath, video, error))
+        if (!writePicture(renderer, frame, options.strict, outputs.bmp, bmpPath, video, error))
             return false;
     }
-    if (ray && !writeRayScene(renderer, frame, options.strict,
-                              outputFileName(options, options.rayPath, frame), scene, controls,
-                              error))
+    if (ray &&
+        !writeRayScene(renderer, frame, options.strict, outputs.ray,
+                       outputFileName(options, options.rayPath, frame), scene, controls, error))
         return false;
     if (scene) {
         const SceneCapture capture = captureFrame(renderer, controls, ActionClock::Advance);
         if (exportDrawFailed(options.strict, frame, error))
             return false;
-        if (!options.povPath.empty() &&
-            !writePovFile(outputFileName(options, options.povPath, frame), capture, error))
-            return false;
+        if (!options.povPath.empty()) {
+            const std::string povPath = outputFileName(options, options.povPath, frame);
+            if (!writePovFile(*outputs.pov.writerFor(povPath), povPath, capture, error))
+                return false;
+        }
         if (!gltf.addFrame(frame, capture, error))
             return false;
     }
     return true;
 }
 
-// The values file: a row for every frame written; it needs no drawing.
-bool writeValues(const RenderOptions& options, const SceneSchedule& schedule, std::string* error) {
-    SafeFileWriter writer(options.valuesPath.c_str());
+// The values file: a row for every frame written; it needs no drawing, and is
+// put in place once the frames are.
+void writeValues(const RenderOptions& options, const SceneSchedule& schedule,
+                 SafeFileWriter& writer) {
     FILE* file = writer.stream();
-    if (!file) {
-        *error = "cannot write " + options.valuesPath + ": " + writer.error();
-        return false;
-    }
     std::fputs(valuesCsvHeader().c_str(), file);
     for (int frame = options.firstFrame; frame <= options.lastFrame; ++frame)
         std::fputs(valuesCsvRow(frame, sceneValuesAtFrame(schedule, frame)).c_str(), file);
-    if (!writer.commit()) {
-        *error = "cannot write " + options.valuesPath + ": " + writer.error();
-        return false;
-    }
-    return true;
+}
+
+bool commitValues(const RenderOptions& options, SafeFileWriter& writer, std::string* error) {
+    if (writer.commit())
+        return true;
+    *error = "cannot write " + options.valuesPath + ": " + writer.error();
+    return false;
 }
 
 // A strict run needs every texture: a farm machine without them would write
@@ -217,8 +220,9 @@ struct VideoOutput {
     VideoWriter writer;
 };
 
-bool openVideo(const RenderOptions& options, VideoOutput& video, std::string* error) {
-    video.file = std::make_unique<SafeFileWriter>(options.videoPath.c_str());
+bool openVideo(const RenderOptions& options, RunOutput& file, VideoOutput& video,
+               std::string* error) {
+    video.file = file.writerFor(options.videoPath);
     if (!video.file->stream()) {
         *error = "cannot write " + options.videoPath + ": " + video.file->error();
         return false;
@@ -248,7 +252,8 @@ bool closeVideo(const RenderOptions& options, VideoOutput& video, std::string* e
 
 // Draws and writes the frames; the video, when there is one, is complete only
 // once every frame is in it.
-int renderFrames(const RenderOptions& options, const SceneSchedule& schedule) {
+int renderFrames(const RenderOptions& options, const SceneSchedule& schedule, RunOutputs& outputs,
+                 GltfOutput& gltf) {
     std::string error;
     // A ray scene file alone needs no pixels: the frame is drawn at its size all
     // the same (the export does not depend on it) into the smallest pbuffer.
@@ -269,7 +274,7 @@ int renderFrames(const RenderOptions& options, const SceneSchedule& schedule) {
         warnOfRayExport();
 
     VideoOutput video;
-    if (!options.videoPath.empty() && !openVideo(options, video, &error)) {
+    if (!options.videoPath.empty() && !openVideo(options, outputs.video, video, &error)) {
         report(error);
         return 1;
     }
@@ -286,10 +291,9 @@ int renderFrames(const RenderOptions& options, const SceneSchedule& schedule) {
     primeBefore(renderer, options, schedule);
     Progress progress(options.lastFrame - options.firstFrame + 1,
                       options.sequence && !options.quiet);
-    GltfOutput gltf(options);
     for (int frame = options.firstFrame; frame <= options.lastFrame; ++frame) {
         const LampControlValues controls = prepareFrame(renderer, schedule, frame);
-        if (!writeFrame(renderer, options, frame, controls, videoWriter, gltf, &error)) {
+        if (!writeFrame(renderer, options, frame, controls, outputs, videoWriter, gltf, &error)) {
             progress.finish();
             report(options.sequence ? "frame " + std::to_string(frame) + ": " + error : error);
             return 1;
@@ -317,15 +321,35 @@ int renderSequence(const RenderOptions& options) {
         report(error);
         return 1;
     }
-    // An empty part of a farm run writes nothing.
-    if (options.lastFrame < options.firstFrame)
-        return 0;
-    if (!options.valuesPath.empty() && !writeValues(options, schedule, &error)) {
+    // A frame that would draw numbers beyond a float stops the run before any file is written.
+    if (!framesAreDrawable(options, schedule, &error)) {
         report(error);
         return 1;
     }
-    if (options.rayPath.empty() && options.bmpPath.empty() && options.videoPath.empty() &&
-        options.povPath.empty() && options.gltfPath.empty())
+    // An empty part of a farm run writes nothing.
+    if (options.lastFrame < options.firstFrame)
         return 0;
-    return renderFrames(options, schedule);
+    // Every output is opened before the first frame is drawn: a run that cannot
+    // write one ends at once, not after drawing the frames before it.
+    RunOutputs outputs(options);
+    GltfOutput gltf(options);
+    if (!outputs.open(&error) || !gltf.open(&error)) {
+        report(error);
+        return 1;
+    }
+    std::unique_ptr<SafeFileWriter> values;
+    if (!options.valuesPath.empty()) {
+        values = outputs.values.writerFor(options.valuesPath);
+        writeValues(options, schedule, *values);
+    }
+    const bool draws = !options.rayPath.empty() || !options.bmpPath.empty() ||
+                       !options.videoPath.empty() || !options.povPath.empty() ||
+                       !options.gltfPath.empty();
+    if (draws && renderFrames(options, schedule, outputs, gltf) != 0)
+        return 1;
+    if (values && !commitValues(options, *values, &error)) {
+        report(error);
+        return 1;
+    }
+    return 0;
 }

@@ -7,6 +7,8 @@
 
 // Renders and writes every frame asked for. Returns the exit status: 0, or 1
 // when a file could not be read or written or no offscreen context could be
-// had (the reason is on standard error). Stops at the first frame that fails;
-// the frames written before it stay, and the failed one's file is left as it was.
+// had (the reason is on standard error). Every output is opened before the
+// first frame is drawn, so one that cannot be written fails the run at once.
+// Stops at the first frame that fails; the frames written before it stay, and
+// the failed one's file, and the files of the whole run, are left as they were.
 int renderSequence(const RenderOptions& options);

@@ -5,6 +5,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/cpu.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
@@ -18,6 +19,10 @@ extern "C" {
 namespace {
 
 constexpr int kIoBufferSize = 1 << 16;
+
+// swscale's vector code reads its RGB input in blocks that run past the last
+// pixel: the slack keeps those reads inside the buffer.
+constexpr size_t kScalerReadSlack = 64;
 
 std::string ffmpegReason(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -34,6 +39,14 @@ off_t seekableStart(FILE* file) {
         (flags & O_APPEND))
         return -1;
     return ftello(file);
+}
+
+// x264's AVX-512 code reads memory it never wrote while it weighs B-frames (the
+// lookahead's cost propagation), so such a video would follow what the heap held
+// before: there it is left out, and the instruction sets below it kept.
+void avoidX264Avx512(const AVCodec* codec, AVCodecContext* encoder) {
+    if (std::strcmp(codec->name, "libx264") == 0 && (av_get_cpu_flags() & AV_CPU_FLAG_AVX512))
+        av_opt_set(encoder->priv_data, "x264-params", "asm=AVX2", 0);
 }
 
 }  // namespace
@@ -96,7 +109,7 @@ bool VideoWriter::open(FILE* target, int frameWidth, int frameHeight, double fps
     height = frameHeight;
     evenWidth = width + width % 2;
     evenHeight = height + height % 2;
-    padded.assign(static_cast<size_t>(evenWidth) * evenHeight * 3, 0);
+    padded.assign(static_cast<size_t>(evenWidth) * evenHeight * 3 + kScalerReadSlack, 0);
     return openEncoder(fps, error) && openOutput(error);
 }
 
@@ -122,6 +135,12 @@ bool VideoWriter::openEncoder(double fps, std::string* error) {
     encoder->color_primaries = AVCOL_PRI_SMPTE170M;
     encoder->color_trc = AVCOL_TRC_SMPTE170M;
     av_opt_set(encoder->priv_data, "crf", "23", 0);  // libx264's default quality, said outright
+    // Fragments carry no edit list to take back the B-frames' reordering delay, so
+    // a fragmented video would show every frame late by it: none there.
+    if (!seekable)
+        encoder->max_b_frames = 0;
+    else
+        avoidX264Avx512(codec, encoder);
     if (avformat_alloc_output_context2(&output, nullptr, "mp4", nullptr) < 0 || !output)
         return fail("this FFmpeg cannot write MP4", 0, error);
     if (output->oformat->flags & AVFMT_GLOBALHEADER)

@@ -1,6 +1,7 @@
 // An H.264 video in an MP4 file, frame by frame from the renderer's pixels,
 // through FFmpeg's libraries (libx264 at its default quality, yuv420p). A file
-// that cannot seek (a pipe, standard output) gets fragmented MP4.
+// that cannot seek (a pipe, standard output) gets fragmented MP4 without
+// B-frames, so that its first frame too is shown at time 0.
 #pragma once
 
 #include <cstdint>
@@ -57,7 +58,7 @@ private:
     int width = 0, height = 0;
     int evenWidth = 0, evenHeight = 0;
     int64_t nextFrame = 0;
-    std::vector<uint8_t> padded;  // the frame top row first, RGB, with even sides
+    std::vector<uint8_t> padded;  // the frame top row first, RGB, with even sides, then slack
     AVCodecContext* encoder = nullptr;
     AVFormatContext* output = nullptr;
     AVIOContext* io = nullptr;

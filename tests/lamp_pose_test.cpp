@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
 
 #include "lamp/lamp_controls.h"
+#include "lamp/lamp_extent.h"
 
 namespace {
 
@@ -372,6 +374,28 @@ TEST_F(LampPoseTest, OverlaysAtTheirFrames)
         }
         expectPose(pose, expected);
     }
+}
+
+// The check of a frame's numbers counts on the hop's bound: every mood, action
+// and action frame, over the Animation slider and past it.
+TEST_F(LampPoseTest, NoPoseHopsFurtherThanTheLargestHop)
+{
+    double highest = 0;
+    for (int mood = 0; mood <= 4; ++mood) {
+        for (int action = 0; action <= 4; ++action) {
+            for (double animation = -10; animation <= 110; animation += 2.5) {
+                reset();
+                controls[Animation] = animation;
+                for (int frame = 0; frame <= 61; ++frame) {
+                    const double hop = std::fabs(draw(mood, action).hop);
+                    ASSERT_LE(hop, kLargestHop) << "mood " << mood << ", action " << action
+                                                << ", Animation " << animation << ", frame " << frame;
+                    highest = std::max(highest, hop);
+                }
+            }
+        }
+    }
+    EXPECT_NEAR(highest, kLargestHop, 1e-9) << "the bound is the highest hop, not a guess above it";
 }
 
 } // namespace

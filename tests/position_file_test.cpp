@@ -70,9 +70,9 @@ struct Reader {
                 controls[index] = value;
         };
     }
-    PositionReadResult read(const std::string& text) {
+    PositionReadResult read(const std::string& text, std::string* error = nullptr) {
         std::istringstream in(text);
-        return readPositionStream(in, camera, kControlCount, setter());
+        return readPositionStream(in, camera, kControlCount, setter(), error);
     }
 };
 
@@ -126,20 +126,30 @@ TEST(PositionReader, AppliesCameraThenPairsUntilTheFirstBadOne) {
 }
 
 TEST(PositionReader, ShortCameraLineChangesNothing) {
+    const std::string tooFew = "its first line does not hold the seven camera numbers";
     const struct {
         const char* name;
         std::string text;
+        std::string reason;
     } cases[] = {
-        {"empty file", ""},
-        {"three numbers", "0.5 1.25 -12\n"},
-        {"six numbers, then pairs", "0.5 1.25 -12 0.75 1 2\n"},
-        {"a word among the seven", "0.5 1.25 -12 x 1 2 3\n0 1\n"},
+        {"empty file", "", tooFew},
+        {"three numbers", "0.5 1.25 -12\n", tooFew},
+        {"six numbers, then pairs", "0.5 1.25 -12 0.75 1 2\n", tooFew},
+        {"a word among the seven", "0.5 1.25 -12 x 1 2 3\n0 1\n", tooFew},
+        {"a dolly too large for a float", "0.5 1.25 -1e39 0.75 1 2 3\n0 1\n",
+         "the camera's dolly on its first line is too large"},
+        {"an elevation too large for a float", "1e300 1.25 -12 0.75 1 2 3\n",
+         "the camera's elevation on its first line is too large"},
+        {"a look-at point too far for a float", "0.5 1.25 -12 0.75 1 2 -3.5e38\n",
+         "the camera's look-at z on its first line is too large"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Reader reader;
         const CameraFields before = fieldsOf(reader.camera);
-        EXPECT_EQ(reader.read(c.text), PositionReadResult::BadCamera);
+        std::string reason;
+        EXPECT_EQ(reader.read(c.text, &reason), PositionReadResult::BadCamera);
+        EXPECT_EQ(reason, c.reason);
         expectCamera(reader.camera, before);
         EXPECT_FALSE(reader.camera.dirty);
         EXPECT_TRUE(reader.applied.empty());
@@ -166,13 +176,24 @@ TEST(PositionReader, UnreadableFileChangesNothing) {
 
 TEST(PositionReader, RefusedFileSaysWhy) {
     TempDir dir;
-    const std::string path = dir.path("short.pos");
-    writeFile(path, "0.5 1.25 -12\n");
-    Reader reader;
-    std::string reason;
-    EXPECT_EQ(readPositionFile(path.c_str(), reader.camera, kControlCount, reader.setter(), &reason),
-              PositionReadResult::BadCamera);
-    EXPECT_EQ(reason, "its first line does not hold the seven camera numbers");
+    const struct {
+        const char* text;
+        const char* reason;
+    } files[] = {
+        {"0.5 1.25 -12\n", "its first line does not hold the seven camera numbers"},
+        {"0.5 1.25 -12 0.75 1e40 2 3\n", "the camera's look-at x on its first line is too large"},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.text);
+        const std::string path = dir.path("refused.pos");
+        writeFile(path, file.text);
+        Reader reader;
+        std::string reason;
+        EXPECT_EQ(readPositionFile(path.c_str(), reader.camera, kControlCount, reader.setter(),
+                                   &reason),
+                  PositionReadResult::BadCamera);
+        EXPECT_EQ(reason, file.reason);
+    }
 }
 
 // A value as it comes back from the file: printed with six decimals, read as a float.

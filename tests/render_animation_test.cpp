@@ -257,6 +257,11 @@ TEST(AnimationCommandLine, KeysCameraValuesVideosAndParts) {
     ASSERT_EQ(line.action, CommandLineAction::Render) << line.error;
     EXPECT_EQ(line.options.fps, 25);
     EXPECT_TRUE(line.options.strict);
+    for (const char* fps : {"0.1", "1000"}) {
+        line = parseCommandLine({"--frames", "4", "--video", "a.mp4", "--fps", fps});
+        ASSERT_EQ(line.action, CommandLineAction::Render) << line.error;
+        EXPECT_EQ(line.options.fps, std::stod(fps));
+    }
 
     const struct {
         std::vector<std::string> args;
@@ -283,8 +288,13 @@ TEST(AnimationCommandLine, KeysCameraValuesVideosAndParts) {
         {{"--video", "a.mp4", "--frames", "3", "--part", "0/2"}, "cannot be split with --part"},
         {{"--gltf", "a.glb", "--frames", "8", "--part", "1/4"}, "--part cannot split"},
         {{"--gltf", "a.glb", "--frames", "8", "--part", "0/1"}, "--part cannot split"},
-        {{"--video", "a.mp4", "--fps", "0"}, "must be above 0"},
-        {{"--video", "a.mp4", "--fps", "-5"}, "must be above 0"},
+        {{"--video", "a.mp4", "--fps", "0"}, "must be within 0.1..1000"},
+        {{"--video", "a.mp4", "--fps", "-5"}, "must be within 0.1..1000"},
+        {{"--video", "a.mp4", "--fps", "0.0002"}, "--fps 0.0002: frames per second must be"},
+        {{"--video", "a.mp4", "--fps", "0.00001"}, "must be within 0.1..1000"},
+        {{"--video", "a.mp4", "--fps", "0.0999"}, "must be within 0.1..1000"},
+        {{"--video", "a.mp4", "--fps", "1000.5"}, "must be within 0.1..1000"},
+        {{"--video", "a.mp4", "--fps", "1e9"}, "must be within 0.1..1000"},
         {{"--video", "a.mp4", "--fps", "fast"}, "is not a number"},
         {{"--bmp", "a.bmp", "--fps", "25"}, "--fps needs --video"},
         {{"--ray", "a#.ray", "--frames", "3", "--sweep", "5=0:1", "--interpolate", "linear"},

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -147,6 +148,54 @@ TEST(RenderCommandLine, HelpAndVersionStopTheParse) {
         << "the help must say that the modeler's pictures are at another quality";
 }
 
+// The help's option tables under headings by purpose, in this order, each with
+// its options; the exit statuses, the files and examples close it; no line is
+// wider than 80.
+TEST(RenderCommandLine, HelpIsGroupedByPurposeWithinEightyColumns) {
+    const std::string help = usageText();
+    const struct {
+        const char* heading;
+        std::vector<const char*> options;
+    } groups[] = {
+        {"\nPose and camera:\n", {"--set INDEX=VALUE", "--set NAME=VALUE"}},
+        {"\nPicture:\n", {"--size WxH", "--quality LEVEL", "--mode MODE"}},
+        {"\nSequence:\n", {"--frames N", "--sweep INDEX=FROM:TO", "--sweep NAME=FROM:TO"}},
+        {"\nOutputs (at least one):\n",
+         {"--ray FILE", "--bmp FILE", "--video FILE", "--fps N", "--values FILE", "--gltf FILE",
+          "--pov FILE"}},
+        {"\nAnimation:\n", {"--key FRAME=FILE", "--interpolate KIND"}},
+        {"\nFarm:\n", {"--range FIRST:LAST", "--part I/P"}},
+        {"\nOther:\n", {"-q, --quiet", "--strict", "-h, --help", "--version"}},
+        {"\nExit status:\n", {}},
+        {"\nFiles:\n", {}},
+        {"\nExamples:\n", {}},
+    };
+    size_t previous = 0;
+    for (size_t g = 0; g < std::size(groups); ++g) {
+        const size_t at = help.find(groups[g].heading);
+        ASSERT_NE(at, std::string::npos) << groups[g].heading;
+        EXPECT_GT(at, previous) << groups[g].heading << " is out of order";
+        const size_t next = g + 1 < std::size(groups) ? help.find(groups[g + 1].heading) : help.size();
+        const std::string section = help.substr(at, next - at);
+        for (const char* option : groups[g].options)
+            EXPECT_NE(section.find(std::string("\n  ") + option + " "), std::string::npos)
+                << option << " under " << groups[g].heading;
+        previous = at;
+    }
+    const std::string examples = help.substr(help.find("\nExamples:\n"));
+    size_t exampleCount = 0;
+    for (size_t at = 0; (at = examples.find("\n  $ modeler-render ", at)) != std::string::npos; ++at)
+        ++exampleCount;
+    EXPECT_GE(exampleCount, 2u);
+    EXPECT_LE(exampleCount, 3u);
+    for (const char* status : {"\n  0  done\n", "\n  1  ", "\n  2  "})
+        EXPECT_NE(help.find(status), std::string::npos) << status;
+
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 80u) << line;
+}
+
 struct BadLine {
     std::vector<std::string> args;
     const char* problem;  // part of the message
@@ -221,6 +270,57 @@ TEST(RenderCommandLine, BadLinesAreRefusedNamingTheProblem) {
         EXPECT_EQ(parsed.action, CommandLineAction::Refuse);
         EXPECT_NE(parsed.error.find(line.problem), std::string::npos) << parsed.error;
     }
+}
+
+TEST(RenderCommandLine, NumbersAFloatCannotHoldAreRefusedForCameraValuesAndSweepEnds) {
+    const std::string seq = "a#.ray";
+    const struct {
+        std::vector<std::string> args;
+        const char* message;  // the whole message
+    } lines[] = {
+        {{"--ray", "a.ray", "--set", "dolly=1e300"},
+         "--set dolly=1e300: \"1e300\" is not a number the camera can hold"},
+        {{"--ray", "a.ray", "--set", "look-x=-3.5e38"},
+         "--set look-x=-3.5e38: \"-3.5e38\" is not a number the camera can hold"},
+        {{"--ray", "a.ray", "--set", "elevation=1e39"},
+         "--set elevation=1e39: \"1e39\" is not a number the camera can hold"},
+        {{"--ray", "a.ray", "--set", "3=1e39"},
+         "--set 3=1e39: \"1e39\" is not a number a control can hold"},
+        {{"--ray", seq, "--frames", "3", "--sweep", "15=1e308:-1e308"},
+         "--sweep 15=1e308:-1e308: \"1e308\" is not a number a control can hold"},
+        {{"--ray", seq, "--frames", "3", "--sweep", "15=0:-1e39"},
+         "--sweep 15=0:-1e39: \"-1e39\" is not a number a control can hold"},
+        {{"--ray", seq, "--frames", "3", "--sweep", "elevation=1e308:-1e308"},
+         "--sweep elevation=1e308:-1e308: \"1e308\" is not a number the camera can hold"},
+        {{"--ray", seq, "--frames", "3", "--sweep", "dolly=0:1e39"},
+         "--sweep dolly=0:1e39: \"1e39\" is not a number the camera can hold"},
+        {{"--ray", seq, "--frames", "3", "--sweep", "dolly=0:1:2"},
+         "--sweep \"dolly=0:1:2\" is not INDEX=FROM:TO or NAME=FROM:TO"},
+        {{"--ray", seq, "--frames", "3", "--sweep", "dolly=0:1e999"},
+         "--sweep dolly=0:1e999: FROM and TO must be finite numbers"},
+        {{"--ray", seq, "--frames", "3", "--sweep", "dolly=nan:1"},
+         "--sweep dolly=nan:1: FROM and TO must be finite numbers"},
+    };
+    for (const auto& line : lines) {
+        SCOPED_TRACE(testing::PrintToString(line.args));
+        const CommandLine parsed = parseCommandLine(line.args);
+        EXPECT_EQ(parsed.action, CommandLineAction::Refuse);
+        EXPECT_EQ(parsed.error, line.message);
+    }
+}
+
+TEST(RenderCommandLine, CameraValuesAndSweepEndsAFloatHoldsAreTakenAsTheyAre) {
+    const CommandLine set = parseCommandLine({"--ray", "a.ray", "--set", "dolly=-3.4e38"});
+    ASSERT_EQ(set.action, CommandLineAction::Render) << set.error;
+    ASSERT_EQ(set.options.settings.size(), 1u);
+    EXPECT_EQ(set.options.settings[0].value, static_cast<double>(-3.4e38f));
+
+    const CommandLine sweep =
+        parseCommandLine({"--ray", "a#.ray", "--frames", "3", "--sweep", "15=-3.4e38:1e-50"});
+    ASSERT_EQ(sweep.action, CommandLineAction::Render) << sweep.error;
+    ASSERT_EQ(sweep.options.sweeps.size(), 1u);
+    EXPECT_EQ(sweep.options.sweeps[0].from, static_cast<double>(-3.4e38f));
+    EXPECT_EQ(sweep.options.sweeps[0].to, 0.0) << "a number too small for a float is 0";
 }
 
 TEST(FrameNames, TheLastRunOfHashesInTheFileNameTakesTheNumber) {

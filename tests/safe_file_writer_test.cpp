@@ -134,6 +134,38 @@ TEST(SafeFileWriter, AWritableFileInAFolderThatTakesNoTemporaryIsKeptAndTheFolde
     EXPECT_EQ(dir.names(), std::set<std::string>{"open.pos"});
 }
 
+// A run checks the folder of its numbered files before it draws: a temporary is
+// made there and removed, and a folder that takes none says why.
+TEST(SafeFileWriter, AFolderIsShownToTakeATemporaryAndNoneIsLeft) {
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.dir().c_str(), 0755), 0);
+    writeFile(dir.path("plain"), "x");
+    fs::create_directory(dir.path("open"));
+    ASSERT_EQ(chmod(dir.path("open").c_str(), 0777), 0);
+    fs::create_directory(dir.path("read-only"));
+    ASSERT_EQ(chmod(dir.path("read-only").c_str(), 0555), 0);
+    const struct {
+        const char* name;
+        std::string path;    // a numbered file's name, its '#' kept
+        const char* reason;  // empty: the folder takes a temporary
+    } cases[] = {
+        {"a folder that is there", dir.path("open/f-###.bmp"), ""},
+        {"a missing folder", dir.path("missing/f-#.bmp"), "No such file or directory"},
+        {"a path through a regular file", dir.path("plain/f-#.bmp"), "Not a directory"},
+        {"a read-only folder", dir.path("read-only/f-#.bmp"), "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string reason = "untouched";
+        bool takes = false;
+        asUnprivilegedUser([&] { takes = SafeFileWriter::folderTakesTemporary(c.path, &reason); });
+        EXPECT_EQ(takes, *c.reason == 0);
+        EXPECT_EQ(reason, *c.reason ? c.reason : "untouched");
+    }
+    EXPECT_TRUE(fs::is_empty(dir.path("open"))) << "the temporary was left";
+    EXPECT_EQ(dir.names(), (std::set<std::string>{"plain", "open", "read-only"}));
+}
+
 TEST(SafeFileWriter, UncommittedWritesNeverReachTheTarget) {
     enum class Ending { Abandon, Destructor };
     for (Ending ending : {Ending::Abandon, Ending::Destructor}) {

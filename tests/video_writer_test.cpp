@@ -2,6 +2,7 @@
 // to a pipe (fragmented MP4) and to a file, read back by ffprobe and ffmpeg.
 #include "render/video_writer.h"
 #include "support/test_files.h"
+#include "support/video_times.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +24,10 @@ std::vector<unsigned char> halves(int width, int height) {
     return pixels;
 }
 
-void writeVideo(FILE* file, int frames) {
+void writeVideo(FILE* file, int frames, double fps = 25) {
     VideoWriter writer;
     std::string error;
-    ASSERT_TRUE(writer.open(file, 65, 31, 25, &error)) << error;
+    ASSERT_TRUE(writer.open(file, 65, 31, fps, &error)) << error;
     EXPECT_EQ(writer.videoWidth(), 66);
     EXPECT_EQ(writer.videoHeight(), 32);
     const std::vector<unsigned char> pixels = halves(65, 31);
@@ -53,6 +54,23 @@ TEST(VideoWriter, APipeGetsAFragmentedVideoThatReadsAsItArrives) {
     writeVideo(pipe, 9);
     ASSERT_EQ(pclose(pipe), 0);
     EXPECT_EQ(readFile(report), kExpected);
+}
+
+// Reordered frames delay the first one: in a fragmented file that delay once
+// showed every frame two frames late.
+TEST(VideoWriter, EveryFrameIsShownAtItsOwnTimeFromZeroInAFileAndThroughAPipe) {
+    TempDir dir;
+    for (double fps : {25.0, 0.1, 29.97, 1000.0})
+        for (bool piped : {false, true}) {
+            const std::string path = dir.path((piped ? "piped-" : "file-") + std::to_string(fps));
+            SCOPED_TRACE(path);
+            FILE* file = piped ? popen(("cat > '" + path + "'").c_str(), "w")
+                               : std::fopen(path.c_str(), "wb");
+            ASSERT_NE(file, nullptr);
+            writeVideo(file, 12, fps);
+            ASSERT_EQ(piped ? pclose(file) : std::fclose(file), 0);
+            expectEveryFrameAtItsTime(path, 12, fps);
+        }
 }
 
 TEST(VideoWriter, AFileReadsBackWithItsColours) {

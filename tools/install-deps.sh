@@ -1,29 +1,42 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the program and its tests need, only when some
-# are missing; through sudo when not root. Quiet when everything is present.
+# are missing; through sudo when not root. Quiet when everything is present;
+# what it says goes to standard error, so that scripts whose output is a value
+# can call it.
 #   tools/install-deps.sh run       - what building and running the programs needs
 #   tools/install-deps.sh package   - that plus what making the Debian package needs
 #   tools/install-deps.sh test      - that plus the test tools
+#   tools/install-deps.sh farm      - that plus the render-farm test's ssh, GNU parallel and Slurm
 #   tools/install-deps.sh bench     - that plus the benchmark's timer and memory meter
 #   tools/install-deps.sh gallery   - that plus the picture tools of the gallery
+# MODELER_MORE_PACKAGES="PKG ..." adds packages to require, for instance one that
+# is not installed, to try the install on a machine that has everything.
 set -euo pipefail
 
 run_packages=(cmake g++ make libfltk1.3-dev fluid libgl-dev libglu1-mesa-dev libegl-dev
               libegl1-mesa-dev xvfb x11-utils libtinygltf-dev libpng-dev pkg-config
               libavcodec-dev libavformat-dev libswscale-dev libavutil-dev)
-package_packages=(dpkg-dev file)
+package_packages=(dpkg-dev file help2man)
 test_packages=(googletest libgtest-dev libx11-dev xdotool imagemagick clang libclang-rt-14-dev
-               desktop-file-utils povray nodejs npm blender python3-numpy ffmpeg)
+               desktop-file-utils povray nodejs npm blender python3-numpy ffmpeg
+               lintian appstream bash-completion man-db bsdextrautils python3)
+farm_packages=(openssh-server openssh-client rsync parallel slurm-wlm munge iproute2)
 bench_packages=(hyperfine time)
 gallery_packages=(imagemagick fonts-dejavu-core povray blender python3-numpy)
 
 packages=("${run_packages[@]}")
 case "${1:-run}" in
+  run) ;;
   package) packages+=("${package_packages[@]}") ;;
-  test) packages+=("${package_packages[@]}" "${test_packages[@]}") ;;
+  test) packages+=("${package_packages[@]}" "${test_packages[@]}" "${farm_packages[@]}") ;;
+  farm) packages+=("${farm_packages[@]}") ;;
   bench) packages+=("${bench_packages[@]}") ;;
   gallery) packages+=("${gallery_packages[@]}") ;;
+  *) echo "tools/install-deps.sh: unknown group '$1' (run, package, test, bench or gallery)" >&2
+     exit 2 ;;
 esac
+read -r -a more_packages <<<"${MODELER_MORE_PACKAGES:-}"
+packages+=("${more_packages[@]}")
 
 # Node.js from another source brings its own npm: the command counts as the package.
 declare -A provided_by_command=([nodejs]=node [npm]=npm)
@@ -39,11 +52,43 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing missing packages: ${missing[*]}"
-sudo_cmd=()
+as_root=()
 if [ "$(id -u)" -ne 0 ]; then
-  sudo_cmd=(sudo)
+  if ! command -v sudo >/dev/null; then
+    echo "tools/install-deps.sh: missing packages: ${missing[*]}" >&2
+    echo "There is no sudo to install them with. Run as root:" >&2
+    echo "  apt-get update && apt-get install ${missing[*]}" >&2
+    echo "then run this again." >&2
+    exit 1
+  fi
+  as_root=(sudo)
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+echo "Installing missing packages: ${missing[*]}" >&2
+
+# The farm test starts its own sshd, munged and Slurm daemons: installing their
+# packages must not leave system-wide ones running or starting at boot.
+daemon_units=()
+declare -A unit_of_package=([openssh-server]=ssh [slurm-wlm]="slurmctld slurmd" [munge]=munge)
+for p in "${missing[@]}"; do
+  [ -n "${unit_of_package[$p]:-}" ] && read -r -a units <<<"${unit_of_package[$p]}" && daemon_units+=("${units[@]}")
+done
+policy=/usr/sbin/policy-rc.d
+made_policy=0
+if [ ${#daemon_units[@]} -gt 0 ] && ! "${as_root[@]}" test -e "$policy"; then
+  printf '#!/bin/sh\n# made by tools/install-deps.sh while it installs; removed after\nexit 101\n' |
+    "${as_root[@]}" tee "$policy" >/dev/null && "${as_root[@]}" chmod 755 "$policy" && made_policy=1
+fi
+remove_policy() { [ "$made_policy" -eq 0 ] || "${as_root[@]}" rm -f "$policy"; }
+trap remove_policy EXIT
+
+# sudo passes on no environment by default: the front end goes on its command line.
+as_root+=(env DEBIAN_FRONTEND=noninteractive)
+if ! "${as_root[@]}" apt-get update -qq >&2 ||
+   ! "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
+  echo "tools/install-deps.sh: could not install ${missing[*]} (apt-get's message is above)." >&2
+  echo "Install them as root:  apt-get update && apt-get install ${missing[*]}" >&2
+  exit 1
+fi
+if [ ${#daemon_units[@]} -gt 0 ] && [ -d /run/systemd/system ]; then
+  "${as_root[@]}" systemctl disable --now "${daemon_units[@]}" >/dev/null 2>&1 || true
+fi

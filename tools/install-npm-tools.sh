@@ -13,6 +13,10 @@ if [ -f "$installed" ] && grep -q "\"version\": \"$validator_version\"" "$instal
   exit 0
 fi
 mkdir -p "$prefix"
-echo "Installing gltf-validator $validator_version into $prefix"
-npm install --prefix "$prefix" --prefer-offline --no-audit --no-fund --loglevel=error \
-  "gltf-validator@$validator_version" >/dev/null
+echo "Installing gltf-validator $validator_version into $prefix" >&2
+if ! npm install --prefix "$prefix" --prefer-offline --no-audit --no-fund --loglevel=error \
+       "gltf-validator@$validator_version" >/dev/null; then
+  echo "tools/install-npm-tools.sh: could not fetch gltf-validator $validator_version from the npm" >&2
+  echo "registry (npm's message is above); run this again where the registry can be reached." >&2
+  exit 1
+fi

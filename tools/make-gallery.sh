@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Draws the README's gallery again with modeler-render and ImageMagick:
+# Draws the gallery (docs/gallery.md) again with modeler-render and ImageMagick:
 #   docs/moods-actions.png - the four moods times the four actions, each at
 #                            frame 20 of its animation, labelled;
 #   docs/hop.gif           - the hop (Animation 0 to 100) as an animated picture;

@@ -344,29 +344,39 @@ TEST_F(PovScene, TexturesFromTheDataFolderAreCopiedBesideTheSceneAndNothingElseI
 }
 
 // What stands where a copy would go is never read as a texture unless it is a
-// plain file: a folder or a pipe of that name stops the run at once.
+// plain file: a folder or a pipe of that name stops the run at once, and the
+// copies placed before it for the scene are removed again (steel.bmp is the
+// last of the six).
 TEST_F(PovScene, AFolderOrAPipeInACopysPlaceIsLeftAndTheRunStops) {
     const struct {
         const char* kind;
+        const char* texture;
         void (*make)(const fs::path&);
         bool (*stays)(const fs::path&);
+        const char* message;
     } cases[] = {
-        {"folder", [](const fs::path& p) { fs::create_directory(p); },
-         [](const fs::path& p) { return fs::is_directory(p); }},
-        {"named pipe", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
-         [](const fs::path& p) { return fs::is_fifo(p); }},
+        {"folder", "wood.bmp", [](const fs::path& p) { fs::create_directory(p); },
+         [](const fs::path& p) { return fs::is_directory(p); }, "is a directory"},
+        {"named pipe", "wood.bmp", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
+         [](const fs::path& p) { return fs::is_fifo(p); }, "is another file"},
+        {"folder after five copies", "steel.bmp",
+         [](const fs::path& p) { fs::create_directory(p); },
+         [](const fs::path& p) { return fs::is_directory(p); }, "is a directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         TempDir empty, out;
-        const fs::path inTheWay = out.dir() / "wood.bmp";
+        const fs::path inTheWay = out.dir() / c.texture;
         c.make(inTheWay);
         const RenderRun run =
             runRenderTool({"--pov", out.path("a.pov")}, empty.dir().string(), 20);
         EXPECT_EQ(run.status, 1) << run.errors;
-        EXPECT_NE(run.errors.find(inTheWay.string()), std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.find(inTheWay.string() + " is there already and " + c.message),
+                  std::string::npos)
+            << run.errors;
         EXPECT_TRUE(c.stays(inTheWay));
-        EXPECT_FALSE(fs::exists(out.dir() / "a.pov"));
+        EXPECT_EQ(out.names(), std::set<std::string>{c.texture})
+            << "a scene or a copy without its scene was left";
     }
 }
 

@@ -5,6 +5,7 @@
 #include "image/bmp.h"
 #include "support/render_tool.h"
 #include "support/test_files.h"
+#include "support/video_times.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,7 @@ TEST_F(RenderAnimation, TheVideoHasEveryFrameAtItsRateAndLooksLikeThePictures) {
               0);
     EXPECT_EQ(readFile(report), "codec_name=h264\nwidth=98\nheight=82\npix_fmt=yuv420p\n"
                                 "r_frame_rate=30/1\nnb_read_frames=6\n");
+    expectEveryFrameAtItsTime(dir.path("v.mp4"), 6, 30);
 
     const std::string raw = dir.path("frame3.rgb");
     ASSERT_EQ(std::system(("ffmpeg -v error -i " + dir.path("v.mp4") +
@@ -200,6 +202,9 @@ TEST_F(RenderAnimation, TheVideoGoesToStandardOutputThroughAPipeOrIntoAFile) {
     ASSERT_EQ(std::system((render + "| " + count + "-i pipe:0 > " + dir.path("piped.txt")).c_str()),
               0);
     EXPECT_EQ(readFile(dir.path("piped.txt")), "5\n");
+    // Fragments as they left the pipe: frame k at k/40 s from 0, as in a plain file.
+    ASSERT_EQ(std::system((render + "| cat > " + dir.path("piped.mp4")).c_str()), 0);
+    expectEveryFrameAtItsTime(dir.path("piped.mp4"), 5, 40);
     writeFile(dir.path("after.bin"), "a line first\n");
     ASSERT_EQ(std::system((render + ">> " + dir.path("after.bin")).c_str()), 0);
     const std::string both = readFile(dir.path("after.bin"));
@@ -208,6 +213,38 @@ TEST_F(RenderAnimation, TheVideoGoesToStandardOutputThroughAPipeOrIntoAFile) {
     ASSERT_EQ(std::system((count + dir.path("after.mp4") + " > " + dir.path("file.txt")).c_str()),
               0);
     EXPECT_EQ(readFile(dir.path("file.txt")), "5\n");
+}
+
+TEST_F(RenderAnimation, TheVideoHasTheSameBytesWhateverTheHeapHeldBefore) {
+    // glibc fills the heap's blocks with a different byte in each run: none of it may
+    // reach the video, neither a plain file (with B-frames) nor fragments through a pipe.
+    const std::vector<std::string> shot = {"-q",    "--frames", "20",           "--size",
+                                           "64x48", "--sweep",  "azimuth=0:90", "--video"};
+    std::string shotWords;
+    for (const std::string& word : shot)
+        shotWords += " " + word;
+    std::vector<std::string> plain, piped;
+    for (const std::string fill : {"77", "154"}) {
+        SCOPED_TRACE("MALLOC_PERTURB_=" + fill);
+        std::vector<std::string> args = shot;
+        args.push_back(dir.path("plain-" + fill + ".mp4"));
+        const RenderRun run = runRenderTool(args, dataDir(), 120, {"MALLOC_PERTURB_=" + fill});
+        ASSERT_EQ(run.status, 0) << run.errors;
+        plain.push_back(readFile(args.back()));
+        const std::string pipe = dir.path("piped-" + fill + ".mp4");
+        ASSERT_EQ(
+            std::system(("cd '" + dataDir() + "' && env -u DISPLAY MALLOC_PERTURB_=" + fill + " '" +
+                         MODELER_RENDER_EXECUTABLE + "'" + shotWords + " - | cat > " + pipe)
+                            .c_str()),
+            0);
+        piped.push_back(readFile(pipe));
+    }
+    for (const auto* video : {&plain, &piped}) {
+        SCOPED_TRACE(video == &plain ? "a plain file" : "a pipe");
+        ASSERT_GT(video->front().size(), 1000u);
+        EXPECT_TRUE(video->front() == video->back())
+            << video->front().size() << " and " << video->back().size() << " bytes that differ";
+    }
 }
 
 TEST_F(RenderAnimation, PartsTogetherGiveTheBytesOfOneRun) {
@@ -278,6 +315,8 @@ TEST_F(RenderAnimation, FailuresEndTheRunAndKeepTheFilesThatWereThere) {
     writeFile(dir.path("keep.mp4"), "earlier\n");
     writeFile(dir.path("keep.csv"), "earlier\n");
     const std::string a = "0=" + dir.path("a.pos");
+    TempDir frames;
+    fs::create_directory(frames.path("f-1.bmp"));  // frame 1 cannot replace a folder
     const struct {
         const char* name;
         std::vector<std::string> args;
@@ -292,6 +331,10 @@ TEST_F(RenderAnimation, FailuresEndTheRunAndKeepTheFilesThatWereThere) {
         {"a video that cannot be written",
          {"--frames", "2", "--video", dir.path("no/such/v.mp4")},
          "cannot write"},
+        {"a frame that cannot be written, with the video and the values of the whole run",
+         {"--frames", "3", "--bmp", frames.path("f-#.bmp"), "--video", dir.path("keep.mp4"),
+          "--values", dir.path("keep.csv")},
+         "frame 1: cannot write"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -131,6 +133,15 @@ TEST_F(RenderTool, HelpVersionAndTheSettledDefault) {
     RenderRun run = render({"--help"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output.rfind("Usage: modeler-render [OPTIONS] [POSITION_FILE]\n", 0), 0u);
+    // The help says which frame a pose's values row is, as the row numbers it.
+    const std::string said = "a pose's one row is frame ";
+    const size_t at = run.output.find(said);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    const std::string frame =
+        run.output.substr(at + said.size(), run.output.find(',', at) - at - said.size());
+    run = render({"--values", "-"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output.substr(run.output.find('\n') + 1).rfind(frame + ",", 0), 0u) << run.output;
     run = render({"--version"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, std::string("modeler-render ") + MODELER_VERSION + "\n");
@@ -182,6 +193,7 @@ TEST_F(RenderTool, WrongCommandLinesExitWithTwoAndWriteNothing) {
         {"--bmp", seq, "--key", "2=a.pos", "--interpolate", "spline"},
         {"--video", dir.path("v.mp4"), "--frames", "4", "--range", "0:1"},
         {"--video", dir.path("v.mp4"), "--fps", "0"},
+        {"--video", dir.path("v.mp4"), "--frames", "10", "--fps", "0.0002"},
         {"--video", dir.path("v.mp4"), "--values", dir.path("./v.mp4")},
         {"--video", dir.path("s-2.bmp"), "--bmp", seq, "--frames", "4"},
         {"--values", dir.path("s-03.bmp"), "--bmp", dir.path("s-##.bmp"), "--frames", "4"},
@@ -194,6 +206,76 @@ TEST_F(RenderTool, WrongCommandLinesExitWithTwoAndWriteNothing) {
         EXPECT_NE(run.errors.find("Try 'modeler-render --help'."), std::string::npos);
         EXPECT_TRUE(dir.names().empty());
     }
+}
+
+// A number no view can hold, given on the command line (exit 2) or drawn from a
+// float a file or a sweep holds (exit 1), stops the run before any output.
+TEST_F(RenderTool, NumbersAViewCannotHoldEndTheRunBeforeAnyFileIsWritten) {
+    TempDir inputs;
+    writeFile(inputs.path("tall.pos"), "0.2 3.141593 -20 0 0 0 0\n3 1e38\n");
+    writeFile(inputs.path("far.pos"), "0.2 3.141593 3e38 0 0 0 -2e38\n");
+    writeFile(inputs.path("huge.pos"), "0.2 3.141593 -1e39 0 0 0 0\n");
+    writeFile(inputs.path("start.pos"), "0.2 3.141593 -20 0 0 0 0\n");
+    const std::string ray = dir.path("a.ray"), glb = dir.path("a.glb"), csv = dir.path("a.csv"),
+                      bmp = dir.path("a.bmp"), pov = dir.path("a.pov");
+    const std::vector<std::string> all = {"--ray", ray, "--gltf", glb, "--values", csv,
+                                          "--bmp", bmp, "--pov", pov};
+    const std::vector<std::string> sequence = {"--frames", "3", "--ray", dir.path("s-#.ray"),
+                                               "--bmp", dir.path("s-#.bmp"), "--gltf", glb,
+                                               "--values", csv, "--video", dir.path("s.mp4")};
+    auto with = [](std::vector<std::string> outputs, const std::vector<std::string>& more) {
+        outputs.insert(outputs.end(), more.begin(), more.end());
+        return outputs;
+    };
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {with({"--bmp", bmp}, {"--set", "dolly=1e300"}), 2,
+         "--set dolly=1e300: \"1e300\" is not a number the camera can hold"},
+        {with(all, {"--set", "dolly=1e308"}), 2,
+         "--set dolly=1e308: \"1e308\" is not a number the camera can hold"},
+        {with(sequence, {"--sweep", "15=1e308:-1e308"}), 2,
+         "--sweep 15=1e308:-1e308: \"1e308\" is not a number a control can hold"},
+        {with(sequence, {"--sweep", "elevation=1e308:-1e308"}), 2,
+         "--sweep elevation=1e308:-1e308: \"1e308\" is not a number the camera can hold"},
+        {with(sequence, {"--sweep", "dolly=0:1:2"}), 2,
+         "--sweep \"dolly=0:1:2\" is not INDEX=FROM:TO or NAME=FROM:TO"},
+        {with(all, {"--set", "3=1e38"}), 1, "modeler-render: Height 1e+38 is too large to draw\n"},
+        {with(sequence, {"--sweep", "3=1:1e38"}), 1,
+         "modeler-render: frame 1: Height 5e+37 is too large to draw\n"},
+        {with(all, {inputs.path("tall.pos")}), 1,
+         "modeler-render: Height 1e+38 is too large to draw\n"},
+        {with(all, {inputs.path("far.pos")}), 1,
+         "modeler-render: dolly 3e+38 is too large to draw\n"},
+        {with(sequence, {"--key", "0=" + inputs.path("start.pos"), "--key",
+                         "2=" + inputs.path("tall.pos")}),
+         1, "modeler-render: frame 1: Height 5e+37 is too large to draw\n"},
+        {with(sequence, {"--key", "0=" + inputs.path("start.pos"), "--key",
+                         "2=" + inputs.path("huge.pos")}),
+         1, "modeler-render: the key file " + inputs.path("huge.pos") +
+                " is refused: the camera's dolly on its first line is too large\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const RenderRun run = render(c.args);
+        EXPECT_EQ(run.status, c.status);
+        if (c.status == 2)
+            EXPECT_EQ(run.errors,
+                      "modeler-render: " + c.message + "\nTry 'modeler-render --help'.\n");
+        else
+            EXPECT_EQ(run.errors, c.message);
+        EXPECT_TRUE(dir.names().empty()) << testing::PrintToString(dir.names());
+    }
+
+    // The values file alone draws nothing: it holds the frame's own numbers, all finite.
+    const RenderRun values = render({"--values", csv, "--set", "3=1e38"});
+    EXPECT_EQ(values.status, 0) << values.errors;
+    const std::string rows = readFile(csv);
+    EXPECT_NE(rows.find(",99999996802856924650656260769173209088.000000,"), std::string::npos)
+        << rows;
+    EXPECT_EQ(rows.find_first_of("ni", rows.find('\n')), std::string::npos) << "no inf, no nan";
 }
 
 TEST_F(RenderTool, FilesThatCannotBeReadOrWrittenExitWithOneAndLoseNothing) {
@@ -225,6 +307,61 @@ TEST_F(RenderTool, FilesThatCannotBeReadOrWrittenExitWithOneAndLoseNothing) {
         EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
         EXPECT_EQ(readFile(dir.path("keep.ray")), "earlier\n");
         EXPECT_EQ(readFile(dir.path("keep.bmp")), "earlier\n");
+    }
+}
+
+// Every output is opened before the first frame is drawn: an output that cannot
+// be written ends the run at once, before another output's first frame. A run
+// that drew first would draw 2147483647 frames (and time out here).
+TEST_F(RenderTool, AnOutputThatCannotBeWrittenEndsTheRunBeforeAnyFrameIsDrawn) {
+    writeFile(dir.path("plain"), "x");
+    fs::create_directory(dir.path("folder"));
+    fs::create_directory(dir.path("read-only"));
+    ASSERT_EQ(chmod(dir.path("read-only").c_str(), 0555), 0);
+    const std::set<std::string> fixtures = dir.names();
+    const std::vector<std::string> endless = {"-q", "--frames", "2147483647"};
+    const struct {
+        std::vector<std::string> frames;  // empty: a pose
+        const char* option;
+        std::string path;
+        const char* reason;
+        bool failsForRoot = true;  // root may write into a read-only folder
+    } cases[] = {
+        {endless, "--gltf", dir.path("nodir/g.glb"), "No such file or directory"},
+        {endless, "--gltf", dir.path("nodir/g-#.glb"), "No such file or directory"},
+        {endless, "--bmp", dir.path("nodir/f-#.bmp"), "No such file or directory"},
+        {endless, "--ray", dir.path("nodir/f-#.ray"), "No such file or directory"},
+        {endless, "--pov", dir.path("nodir/f-#.pov"), "No such file or directory"},
+        {endless, "--video", dir.path("nodir/v.mp4"), "No such file or directory"},
+        {endless, "--values", dir.path("nodir/v.csv"), "No such file or directory"},
+        {endless, "--bmp", dir.path("plain/f-#.bmp"), "Not a directory"},
+        {endless, "--video", dir.path("folder"), "Is a directory"},
+        {endless, "--gltf", dir.path("folder"), "Is a directory"},
+        {endless, "--bmp", dir.path("read-only/f-#.bmp"), "Permission denied", false},
+        {{}, "--gltf", dir.path("nodir/pose.glb"), "No such file or directory"},
+        {{}, "--pov", dir.path("nodir/pose.pov"), "No such file or directory"},
+        {{}, "--values", dir.path("plain/pose.csv"), "Not a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.path);
+        if (!c.failsForRoot && geteuid() == 0) {
+            std::printf("  (root writes into a read-only folder: %s not run)\n", c.path.c_str());
+            continue;
+        }
+        // A numbered picture, or ray file, of the test's own shows whether a frame was drawn.
+        const bool sequence = !c.frames.empty();
+        std::vector<std::string> args = c.frames;
+        if (std::string(c.option) == "--bmp")
+            args.insert(args.end(), {"--ray", dir.path(sequence ? "drawn-#.ray" : "drawn.ray")});
+        else
+            args.insert(args.end(), {"--bmp", dir.path(sequence ? "drawn-#.bmp" : "drawn.bmp")});
+        args.insert(args.end(), {c.option, c.path});
+        const RenderRun run = render(args);
+        EXPECT_EQ(run.status, 1) << run.errors;
+        EXPECT_NE(run.errors.find("cannot write " + c.path + ": " + c.reason), std::string::npos)
+            << run.errors;
+        EXPECT_EQ(dir.names(), fixtures) << "a frame was drawn, or a temporary left";
+        EXPECT_TRUE(fs::is_empty(dir.path("folder")));
     }
 }
 

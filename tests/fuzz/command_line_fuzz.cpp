@@ -1,10 +1,13 @@
 // libFuzzer target for modeler-render's command line: the bytes split into
 // arguments at line ends. A line it accepts must give a frame range within the
-// sequence, and its values file rows must be computable for those frames.
+// sequence and values a float holds, and its values file rows must be
+// computable for those frames.
 #include "render/frame_schedule.h"
 #include "render/render_options.h"
 #include "render/values_csv.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (o.frameCount < 1 || o.firstFrame < 0 || o.lastFrame >= o.frameCount ||
         (empty && !o.partGiven))
         std::abort();  // the parser must never hand out frames outside the sequence
+    for (const ControlSetting& setting : o.settings)
+        if (!(std::fabs(setting.value) <= FLT_MAX))
+            std::abort();  // the view and OpenGL take every value as a float
+    for (const ControlSweep& sweep : o.sweeps)
+        if (!(std::fabs(sweep.from) <= FLT_MAX) || !(std::fabs(sweep.to) <= FLT_MAX))
+            std::abort();
     SceneSchedule schedule;
     schedule.sweeps = o.sweeps;
     schedule.settings = o.settings;

@@ -1,9 +1,11 @@
 // libFuzzer target for the position file reader: any bytes as a file, a fake
-// control setter that checks every index it is handed.
+// control setter that checks every index it is handed; a camera it applies is
+// finite, and one it refuses is refused with a reason.
 #include "app/position_file.h"
 
 #include "view/orbit_camera.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,12 +22,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     OrbitCamera camera;
     const OrbitCamera before = camera;
     std::vector<double> controls(kControlCount, 0.0);
-    PositionReadResult result =
-        readPositionStream(in, camera, kControlCount, [&controls](int index, double value) {
-            if (index < 0 || index >= kControlCount)
-                std::abort();  // the reader must never hand out an index out of range
+    std::string reason;
+    PositionReadResult result = readPositionStream(
+        in, camera, kControlCount,
+        [&controls](int index, double value) {
+            if (index < 0 || index >= kControlCount || !std::isfinite(value))
+                std::abort();  // never an index out of range, nor a value that is not finite
             controls[index] = value;
-        });
+        },
+        &reason);
+    if (result == PositionReadResult::BadCamera && reason.empty())
+        std::abort();
+    const float fields[] = {camera.elevation, camera.azimuth,   camera.dolly,    camera.twist,
+                            camera.lookAt[0], camera.lookAt[1], camera.lookAt[2]};
+    for (float field : fields)
+        if (!std::isfinite(field))
+            std::abort();
     // A rejected file leaves the camera as it was.
     if (result != PositionReadResult::Applied &&
         (camera.elevation != before.elevation || camera.dirty != before.dirty))

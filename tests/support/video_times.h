@@ -1,0 +1,39 @@
+// Test support: when a video shows its frames, as ffprobe decodes them (edit
+// lists and fragments applied), checked against frame k at k / fps from 0.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// Every frame's presentation time in seconds, in the order shown; a time that
+// is not a number (N/A) reads as NaN. Empty when ffprobe cannot read the file.
+inline std::vector<double> framePresentationTimes(const std::string& path) {
+    const std::string command =
+        "ffprobe -v error -show_entries frame=pts_time -of default=nw=1:nk=1 '" + path + "'";
+    std::vector<double> times;
+    FILE* output = popen(command.c_str(), "r");
+    if (!output)
+        return times;
+    char line[128];
+    while (std::fgets(line, sizeof line, output)) {
+        char* end = nullptr;
+        const double time = std::strtod(line, &end);
+        times.push_back(end != line && (*end == '\n' || *end == '\0') ? time : NAN);
+    }
+    if (pclose(output) != 0)
+        times.clear();
+    return times;
+}
+
+// ffprobe prints microseconds; a frame early or late by any part of a frame fails.
+inline void expectEveryFrameAtItsTime(const std::string& path, int frames, double fps) {
+    const std::vector<double> times = framePresentationTimes(path);
+    ASSERT_EQ(times.size(), static_cast<size_t>(frames)) << path;
+    for (int k = 0; k < frames; ++k)
+        EXPECT_NEAR(times[k], k / fps, 1e-6) << path << ": frame " << k << " at " << fps << " fps";
+}

@@ -2,9 +2,6 @@
 #include "render/gltf_animation.h"
 
 #include <algorithm>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -15,14 +12,6 @@ const char* pathName(NodePath path) {
     case NodePath::Scale: return "scale";
     }
     return "";
-}
-
-// The pages of keys just freed go back to the system, so that a node's keys
-// and their copy in the buffer are not both in memory for the whole animation.
-void giveBackFreedPages() {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
 }
 
 bool isDefault(const double* values, const double* defaults, int count) {
@@ -93,8 +82,7 @@ void addNodeAnimation(tinygltf::Model& model, GltfBuffer& buffer,
             channel.target_path = pathName(path);
             animation.channels.push_back(channel);
         }
-        node.keys->release();
-        giveBackFreedPages();
+        node.keys->release();  // so the keys and their copy are not both whole in memory
     }
     if (!animation.channels.empty())
         model.animations.push_back(animation);

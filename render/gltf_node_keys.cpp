@@ -2,6 +2,8 @@
 #include "render/gltf_node_keys.h"
 
 #include <algorithm>
+#include <new>
+#include <sys/mman.h>
 
 int keyWidth(NodePath path) { return path == NodePath::Rotation ? 4 : 3; }
 
@@ -27,10 +29,22 @@ void NodeKeys::add(const NodeTrs& trs) {
     ++frames;
 }
 
+void NodeKeys::BlockUnmapper::operator()(float* block) const {
+    munmap(block, kBlockFloats * sizeof(float));
+}
+
+NodeKeys::Block NodeKeys::newBlock() {
+    void* pages = mmap(nullptr, kBlockFloats * sizeof(float), PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED)
+        throw std::bad_alloc();
+    return Block(static_cast<float*>(pages));
+}
+
 void NodeKeys::append(PathKeys& stored, const float* values, int count) {
     for (int k = 0; k < count; ++k) {
         if (stored.count % kBlockFloats == 0)
-            stored.blocks.emplace_back(new float[kBlockFloats]);
+            stored.blocks.push_back(newBlock());
         stored.blocks.back()[stored.count % kBlockFloats] = values[k];
         ++stored.count;
     }
@@ -67,6 +81,6 @@ std::vector<float> NodeKeys::changingKeys(NodePath path) const {
 void NodeKeys::release() {
     for (PathKeys& stored : paths) {
         stored.count = 0;
-        std::vector<std::unique_ptr<float[]>>().swap(stored.blocks);
+        std::vector<Block>().swap(stored.blocks);
     }
 }

@@ -32,14 +32,19 @@ public:
     void release();
 
 private:
-    // Keys are stored in blocks of 64 kB: growing copies nothing, and the pages
-    // of released keys go back to the system but for the few a block shares.
-    static constexpr size_t kBlockFloats = 16384;
+    // Keys are stored in blocks of pages mapped for them (256 kB, used as they
+    // fill): growing copies nothing, and released keys go back to the system at once.
+    static constexpr size_t kBlockFloats = 65536;
+    struct BlockUnmapper {
+        void operator()(float* block) const;
+    };
+    using Block = std::unique_ptr<float[], BlockUnmapper>;
+    static Block newBlock();
 
     struct PathKeys {
         float first[4] = {};
         size_t count = 0;  // floats stored, from the first change on
-        std::vector<std::unique_ptr<float[]>> blocks;
+        std::vector<Block> blocks;
     };
 
     void addKey(NodePath path, const float* key);

@@ -90,14 +90,18 @@ for file in pose-high pose-medium poke; do
 done
 
 # An animated .glb keeps only its nodes' keys per frame: the peak resident set
-# of whole runs grows by about the file's own growth per frame.
+# of whole runs grows by about the file's own growth per frame. The peak of a
+# run varies by a few MB (Mesa's threads), so each figure is the least of three runs.
 echo
 echo "Memory of an animated .glb (the base turning, the elbow bending, the camera going round):"
 sweep="--sweep 5=0:360 --sweep 6=20:120 --sweep azimuth=0:357"
 declare -A rss_kb glb_bytes
 for frames in 61 3000; do
-  /usr/bin/time -f %M -o "$out/rss.txt" $render -q --frames $frames $sweep --gltf "$out/sweep.glb"
-  rss_kb[$frames]=$(tail -n 1 "$out/rss.txt")
+  for run in 1 2 3; do
+    /usr/bin/time -f %M -a -o "$out/rss-$frames.txt" $render -q --frames $frames $sweep \
+      --gltf "$out/sweep.glb"
+  done
+  rss_kb[$frames]=$(sort -n "$out/rss-$frames.txt" | head -n 1)
   glb_bytes[$frames]=$(stat -c %s "$out/sweep.glb")
   awk -v k="${rss_kb[$frames]}" -v b="${glb_bytes[$frames]}" -v n="$frames" \
     'BEGIN { printf "  %5d frames: peak resident set %6.1f MB, file %5.2f MB\n", n, k * 1024 / 1e6, b / 1e6 }'

@@ -51,6 +51,17 @@ void addSplit(ShapeKeys& keys, const double m[16]) {
 
 std::string systemError() { return errno ? std::strerror(errno) : "input/output error"; }
 
+// True when a shape's matrix is one node, not sheared.
+bool holdsOneNode(const double worldFromShape[16]) {
+    return isTrsMatrix(worldFromShape, kShearTolerance);
+}
+
+// True when two frames draw the shape as the same mesh and material.
+bool sameShape(const CapturedShape& a, const CapturedShape& b) {
+    return a.kind == b.kind && a.part == b.part && a.group == b.group &&
+           shapeGeometryKey(a) == shapeGeometryKey(b);
+}
+
 bool sameLights(const SceneCapture& a, const SceneCapture& b) {
     if (a.lights.size() != b.lights.size())
         return false;
@@ -69,17 +80,7 @@ bool sameShapes(const SceneCapture& a, const SceneCapture& b) {
     return true;
 }
 
-} // namespace
-
-bool holdsOneNode(const double worldFromShape[16]) {
-    return isTrsMatrix(worldFromShape, kShearTolerance);
-}
-
-bool sameShape(const CapturedShape& a, const CapturedShape& b) {
-    return a.kind == b.kind && a.part == b.part && a.group == b.group &&
-           shapeGeometryKey(a) == shapeGeometryKey(b);
-}
-
+// The node of a camera with this viewing transform.
 NodeTrs cameraNode(const CapturedCamera& camera) {
     // The inverse of the rigid viewing transform: R^T and -R^T t.
     const double* v = camera.viewFromWorld;
@@ -93,6 +94,8 @@ NodeTrs cameraNode(const CapturedCamera& camera) {
     return trsOfMatrix(world);
 }
 
+// A spot light at its place shining along its node's -z; a directional light
+// turned so that its -z points away from the direction toward it.
 NodeTrs lightNode(const CapturedLight& light) {
     if (light.kind == CapturedLightKind::Spot) {
         // A spot light shines along its node's -z.
@@ -103,6 +106,8 @@ NodeTrs lightNode(const CapturedLight& light) {
     const double origin[3] = {0, 0, 0};
     return facing(origin, light.position);
 }
+
+} // namespace
 
 bool GltfFrameRecord::add(const SceneCapture& frame, std::string* error) {
     const size_t index = frames;

@@ -56,13 +56,3 @@ private:
     std::vector<std::vector<double>> noted;
     std::unique_ptr<FILE, int (*)(FILE*)> changes{nullptr, &std::fclose};
 };
-
-// The node of a camera with this viewing transform.
-NodeTrs cameraNode(const CapturedCamera& camera);
-// The node of a light: a spot light at its place shining along its -z, a
-// directional light turned so that its -z points away from its direction.
-NodeTrs lightNode(const CapturedLight& light);
-// True when a matrix of a shape is one node, not sheared.
-bool holdsOneNode(const double worldFromShape[16]);
-// True when two frames' shapes are the same mesh and material place.
-bool sameShape(const CapturedShape& a, const CapturedShape& b);

@@ -6,7 +6,8 @@
 #    seconds per measurement);
 #  - modeler-render with no display at all, with hyperfine: start-up, a ray
 #    scene sequence, POV-Ray scenes, the cost of a picture in a sequence, glTF
-#    files (a pose at High and Medium, a 61-frame animation; times and sizes),
+#    files (a pose at High and Medium, a 61-frame animation; times and sizes;
+#    the memory of an animated file at 61 and 3,000 frames),
 #    and a picture sequence split over 1, 2 and 4 processes with --range.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -87,6 +88,27 @@ measure --no-shell \
 for file in pose-high pose-medium poke; do
   printf '  %-44s %9s kB\n' "$file.glb" "$(( $(stat -c %s "$out/$file.glb") / 1000 ))"
 done
+
+# An animated .glb keeps only its nodes' keys per frame: the peak resident set
+# of whole runs grows by about the file's own growth per frame. The peak of a
+# run varies by a few MB (Mesa's threads), so each figure is the least of three runs.
+echo
+echo "Memory of an animated .glb (the base turning, the elbow bending, the camera going round):"
+sweep="--sweep 5=0:360 --sweep 6=20:120 --sweep azimuth=0:357"
+declare -A rss_kb glb_bytes
+for frames in 61 3000; do
+  for run in 1 2 3; do
+    /usr/bin/time -f %M -a -o "$out/rss-$frames.txt" $render -q --frames $frames $sweep \
+      --gltf "$out/sweep.glb"
+  done
+  rss_kb[$frames]=$(sort -n "$out/rss-$frames.txt" | head -n 1)
+  glb_bytes[$frames]=$(stat -c %s "$out/sweep.glb")
+  awk -v k="${rss_kb[$frames]}" -v b="${glb_bytes[$frames]}" -v n="$frames" \
+    'BEGIN { printf "  %5d frames: peak resident set %6.1f MB, file %5.2f MB\n", n, k * 1024 / 1e6, b / 1e6 }'
+done
+# GNU time gives the resident set in units of 1024 bytes.
+awk -v k="$(( rss_kb[3000] - rss_kb[61] ))" -v b="$(( glb_bytes[3000] - glb_bytes[61] ))" \
+  'BEGIN { printf "  per frame: memory %.2f kB, file %.2f kB\n", k * 1024 / 2939 / 1000, b / 2939 / 1000 }'
 
 # The hop as 120 pictures, its frames split evenly over the processes.
 echo

@@ -5,6 +5,7 @@
 #include "common/safe_file_writer.h"
 #include "draw/primitives.h"
 #include "image/png_encoder.h"
+#include "lamp/room.h"
 #include "lamp/textures.h"
 #include "render/gltf_scene.h"
 
@@ -61,6 +62,7 @@ bool GltfOutput::write(const std::string& fileName, std::vector<SceneCapture> ca
     input.tessellation = {quadricSlicesForQuality(), coneDivisionsForQuality()};
     input.texture = [this](int slot) { return textureImage(slot); };
     input.generator = generatorText();
+    input.spotReach = roomReach;
     const std::unique_ptr<SafeFileWriter> writer = file.writerFor(fileName);
     std::vector<unsigned char> glb;
     std::string reason;

@@ -152,6 +152,13 @@ struct Builder {
         animated.push_back(frames);
     }
 
+    double spotReach(const CapturedLight& light) const {
+        if (!input.spotReach)
+            return 1;
+        const double reach = input.spotReach(light.position, light.direction);
+        return std::isfinite(reach) && reach > 0 ? reach : 1;
+    }
+
     void addLight(size_t index) {
         const CapturedLight& first = input.frames.front().lights[index];
         const bool spot = first.kind == CapturedLightKind::Spot;
@@ -160,6 +167,11 @@ struct Builder {
         light.type = spot ? "spot" : "directional";
         light.intensity = colourInUnitRange(first.diffuse, light.color);
         if (spot) {
+            // The view's spot light does not fade with distance, glTF's does: at the
+            // surface it points at, intensity / reach^2 is the view's strength.
+            // Files animate transforms only, so the first frame's reach holds.
+            const double reach = spotReach(first);
+            light.intensity *= reach * reach;
             // The cutoff is the outer cone; OpenGL's exponent 10 falls off much as
             // glTF's blend from the axis (inner cone 0) to the cutoff does.
             light.spot.outerConeAngle = std::min(first.cutoffDegrees, 90.0) * kPi / 180;

@@ -10,7 +10,9 @@
 // coordinates, the glow as emissive colour (above 1 through
 // KHR_materials_emissive_strength); the camera; the two directional lights and
 // the spot light through KHR_lights_punctual (colours above 1 in the intensity,
-// below 0 as 0).
+// below 0 as 0; the spot light's times the square of its reach, so that a viewer
+// whose lights fade with the square of the distance lights the surface it points
+// at as the view does, where the first frame's axis meets it).
 #pragma once
 
 #include "draw/scene_capture.h"
@@ -36,6 +38,9 @@ struct GltfSceneInput {
     GltfTessellation tessellation{20, 100};
     std::function<GltfTextureImage(int slot)> texture;  // asked once per slot used
     std::string generator;                              // the asset's generator text
+    // How far the spot light at position shining along direction reaches to the
+    // surface it lights (> 0, scene units); unset: 1, the light as drawn.
+    std::function<double(const double position[3], const double direction[3])> spotReach;
 };
 
 // Builds the file into glb. False, with the reason in *error, when the frames

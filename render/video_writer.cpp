@@ -5,6 +5,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/cpu.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
@@ -38,6 +39,14 @@ off_t seekableStart(FILE* file) {
         (flags & O_APPEND))
         return -1;
     return ftello(file);
+}
+
+// x264's AVX-512 code reads memory it never wrote while it weighs B-frames (the
+// lookahead's cost propagation), so such a video would follow what the heap held
+// before: there it is left out, and the instruction sets below it kept.
+void avoidX264Avx512(const AVCodec* codec, AVCodecContext* encoder) {
+    if (std::strcmp(codec->name, "libx264") == 0 && (av_get_cpu_flags() & AV_CPU_FLAG_AVX512))
+        av_opt_set(encoder->priv_data, "x264-params", "asm=AVX2", 0);
 }
 
 }  // namespace
@@ -130,6 +139,8 @@ bool VideoWriter::openEncoder(double fps, std::string* error) {
     // a fragmented video would show every frame late by it: none there.
     if (!seekable)
         encoder->max_b_frames = 0;
+    else
+        avoidX264Avx512(codec, encoder);
     if (avformat_alloc_output_context2(&output, nullptr, "mp4", nullptr) < 0 || !output)
         return fail("this FFmpeg cannot write MP4", 0, error);
     if (output->oformat->flags & AVFMT_GLOBALHEADER)

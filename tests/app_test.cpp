@@ -1,10 +1,11 @@
 // The application shell without a display: the control table, ControlSpec's
 // bounded name, the sliders' value text, Run before Init, and the menu table's
-// radio groups and toggle.
+// radio groups and toggle, and the modeler's manual text.
 #include "app/control_slider.h"
 #include "app/control_spec.h"
 #include "app/control_table.h"
 #include "app/modeler_application.h"
+#include "app/modeler_usage.h"
 #include "app/modeler_windows.h"
 #include "app/slider_value_text.h"
 #include "draw/draw_settings.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <new>
 #include <string>
 
@@ -290,6 +292,15 @@ TEST_F(MenuTable, EnableFollowsItsCheckMark) {
     pick(17);
     EXPECT_FALSE(marked(17));
     EXPECT_FALSE(app->animating);
+}
+
+TEST(ModelerManual, FitsTheTerminalAndSaysTheArgumentsAreIgnored) {
+    const std::string text = modelerUsageText();
+    EXPECT_EQ(text.rfind("Usage: modeler\n", 0), 0u);
+    EXPECT_NE(text.find("ignores its command-line arguments"), std::string::npos);
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 80u) << line;
 }
 
 } // namespace

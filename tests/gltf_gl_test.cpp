@@ -7,6 +7,7 @@
 #include "draw/draw_settings.h"
 #include "image/png_encoder.h"
 #include "lamp/lamp_pose.h"
+#include "lamp/room.h"
 #include "lamp/textures.h"
 #include "render/frame_capture.h"
 #include "render/frame_renderer.h"
@@ -401,7 +402,14 @@ TEST_F(GltfTest, MeshesMaterialsTexturesLightsAndCamera) {
                 EXPECT_NEAR(shines[k], captured.direction[k], 1e-9);
             }
             EXPECT_DOUBLE_EQ(light.spot.outerConeAngle, 42 * M_PI / 180);
-            EXPECT_EQ(light.intensity, 2);
+            // It fades with the square of the distance: at the rug, where the
+            // shade's axis meets it, as bright as the view's light (2).
+            const double reach = roomReach(captured.position, captured.direction);
+            const double size = std::sqrt(captured.direction[0] * captured.direction[0] +
+                                          captured.direction[1] * captured.direction[1] +
+                                          captured.direction[2] * captured.direction[2]);
+            EXPECT_NEAR(captured.position[1] + reach * captured.direction[1] / size, -0.89, 1e-9);
+            EXPECT_DOUBLE_EQ(light.intensity / (reach * reach), 2);
             EXPECT_NEAR(light.color[1], 0.25, 1e-9);
             EXPECT_EQ(light.color[2], 0);
         }

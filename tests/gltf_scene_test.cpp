@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <tiny_gltf.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,9 +45,11 @@ SceneCapture frame(double x) {
     return capture;
 }
 
-bool build(std::vector<SceneCapture> frames, tinygltf::Model& model, std::string* error) {
+bool build(std::vector<SceneCapture> frames, tinygltf::Model& model, std::string* error,
+           std::function<double(const double*, const double*)> spotReach = {}) {
     GltfSceneInput input;
     input.frames = std::move(frames);
+    input.spotReach = std::move(spotReach);
     input.firstFrame = 3;
     std::vector<unsigned char> glb;
     if (!buildGlb(input, glb, error))
@@ -69,6 +73,36 @@ TEST(GltfScene, ColoursOutsideTheUnitRange) {
     EXPECT_EQ(material.emissiveFactor, (std::vector<double>{0, 0.5, 0}));
     EXPECT_TRUE(material.extensions.empty());
     EXPECT_TRUE(model.animations.empty());
+}
+
+// The spot light fades with the square of the distance in glTF: its intensity
+// is the colour's scale (3) times the square of the first frame's reach; a
+// reach that is no distance leaves the light as drawn.
+TEST(GltfScene, SpotLightIntensityGrowsWithTheSquareOfItsReach) {
+    struct Reach {
+        double reach, intensity;
+    };
+    const Reach reaches[] = {{2, 12}, {0.5, 0.75}, {6, 108}, {0, 3}, {-4, 3}, {NAN, 3},
+                             {INFINITY, 3}};
+    std::vector<SceneCapture> frames = {frame(0), frame(2)};
+    frames[0].lights[0].position[1] = 4;
+    frames[1].lights[0].direction[0] = 1;  // later frames do not count
+    for (const Reach& r : reaches) {
+        SCOPED_TRACE(r.reach);
+        std::vector<double> asked;
+        const auto reach = [&](const double* position, const double* direction) {
+            asked.insert(asked.end(), position, position + 3);
+            asked.insert(asked.end(), direction, direction + 3);
+            return r.reach;
+        };
+        tinygltf::Model model;
+        std::string error;
+        ASSERT_TRUE(build(frames, model, &error, reach)) << error;
+        ASSERT_EQ(model.lights.size(), 1u);
+        EXPECT_DOUBLE_EQ(model.lights[0].intensity, r.intensity);
+        EXPECT_EQ(model.lights[0].color, (std::vector<double>{0, 1, 0.5 / 3}));
+        EXPECT_EQ(asked, (std::vector<double>{0, 4, 0, 0, -1, 0}));
+    }
 }
 
 TEST(GltfScene, AnimatesOnlyWhatChanges) {

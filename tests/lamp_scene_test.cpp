@@ -540,6 +540,69 @@ TEST_F(LampSceneTest, RoomLeavesMatrixTextureAndGreyMaterial) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// Rays through the room and how far they run to the first surface: worked out
+// by hand from the room's measures; "open" where the walls end and nothing is drawn.
+struct RoomRay {
+    const char* meets;
+    Vec3 from, along;
+    double reach;
+    bool open;
+};
+
+const RoomRay kRoomRays[] = {
+    {"rug, straight down", {0, 5, 0}, {0, -1, 0}, 5.89, false},
+    {"rug, slanting", {2, 4, 1}, {1, -2, 0.5}, 4.89 / 2 * std::sqrt(5.25), false},
+    {"floor in a corner, beyond the rug", {13, 3, -13}, {0, -2, 0}, 4, false},
+    {"picture on the wall x = +15", {0, 5, 0}, {1, 0, 0}, 14.89, false},
+    {"wall x = +15 beside its picture", {0, 2, 13}, {1, 0, 0}, 15, false},
+    {"picture on the wall x = -15", {0, 10, 0}, {-3, 0, 0}, 14.89, false},
+    {"picture on the back wall", {0, 10, 0}, {0, 0, -1}, 14.89, false},
+    {"back wall below its picture", {8, 0, 0}, {0, 0, -1}, 15, false},
+    {"open top", {0, 5, 0}, {0, 1, 0}, 25, true},
+    {"open front", {0, 5, 3}, {0, 0, 1}, 12, true},
+    {"nothing, from outside", {0, 5, 20}, {0, 0, 1}, 6, true},
+    {"nothing, no direction", {0, 5, 0}, {0, 0, 0}, 6, true},
+};
+
+// The reach, and the drawn room's depth at the centre of a narrow view along the ray.
+TEST_F(LampSceneTest, RoomReachIsWhereTheRayMeetsTheDrawnRoom) {
+    const double zNear = 0.05, zFar = 100;
+    for (const RoomRay& ray : kRoomRays) {
+        SCOPED_TRACE(ray.meets);
+        const double from[3] = {ray.from.x, ray.from.y, ray.from.z};
+        const double along[3] = {ray.along.x, ray.along.y, ray.along.z};
+        EXPECT_NEAR(roomReach(from, along), ray.reach, 1e-9);
+        if (ray.along.x == 0 && ray.along.y == 0 && ray.along.z == 0)
+            continue;
+
+        glViewport(0, 0, view->w(), view->h());
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(10, double(view->w()) / view->h(), zNear, zFar);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        const bool vertical = ray.along.x == 0 && ray.along.z == 0;
+        gluLookAt(ray.from.x, ray.from.y, ray.from.z, ray.from.x + ray.along.x,
+                  ray.from.y + ray.along.y, ray.from.z + ray.along.z, 0, vertical ? 0 : 1,
+                  vertical ? 1 : 0);
+        glEnable(GL_DEPTH_TEST);
+        glClearDepth(1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        drawRoom();
+        GLfloat depth = 0;
+        glReadBuffer(GL_BACK);
+        glReadPixels(view->w() / 2, view->h() / 2, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+        if (ray.open) {
+            EXPECT_EQ(depth, 1) << "nothing is drawn there";
+            continue;
+        }
+        ASSERT_LT(depth, 1) << "the room is drawn there";
+        const double ndc = 2.0 * depth - 1;
+        const double distance = 2 * zFar * zNear / (zFar + zNear - ndc * (zFar - zNear));
+        EXPECT_NEAR(distance, ray.reach, 0.01);
+    }
+}
+
 TEST_F(LampSceneTest, WireframeTurnsTheRugToLinesAtOnceAndTheFloorNextFrame) {
     const RoomView& rug = kRoomViews[3];
     lookAt(rug.target, rug.azimuth, rug.elevation, rug.dolly);

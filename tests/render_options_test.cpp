@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -161,6 +162,54 @@ TEST(RenderCommandLine, HelpAndVersionStopTheParse) {
     EXPECT_NE(usageText().find("16  Light Blue value"), std::string::npos);
     EXPECT_NE(usageText().find("starts at medium"), std::string::npos)
         << "the help must say that the modeler's pictures are at another quality";
+}
+
+// The help's option tables under headings by purpose, in this order, each with
+// its options; the exit statuses, the files and examples close it; no line is
+// wider than 80.
+TEST(RenderCommandLine, HelpIsGroupedByPurposeWithinEightyColumns) {
+    const std::string help = usageText();
+    const struct {
+        const char* heading;
+        std::vector<const char*> options;
+    } groups[] = {
+        {"\nPose and camera:\n", {"--set INDEX=VALUE", "--set NAME=VALUE"}},
+        {"\nPicture:\n", {"--size WxH", "--quality LEVEL", "--mode MODE"}},
+        {"\nSequence:\n", {"--frames N", "--sweep INDEX=FROM:TO", "--sweep NAME=FROM:TO"}},
+        {"\nOutputs (at least one):\n",
+         {"--ray FILE", "--bmp FILE", "--video FILE", "--fps N", "--values FILE", "--gltf FILE",
+          "--pov FILE"}},
+        {"\nAnimation:\n", {"--key FRAME=FILE", "--interpolate KIND"}},
+        {"\nFarm:\n", {"--range FIRST:LAST", "--part I/P"}},
+        {"\nOther:\n", {"-q, --quiet", "--strict", "-h, --help", "--version"}},
+        {"\nExit status:\n", {}},
+        {"\nFiles:\n", {}},
+        {"\nExamples:\n", {}},
+    };
+    size_t previous = 0;
+    for (size_t g = 0; g < std::size(groups); ++g) {
+        const size_t at = help.find(groups[g].heading);
+        ASSERT_NE(at, std::string::npos) << groups[g].heading;
+        EXPECT_GT(at, previous) << groups[g].heading << " is out of order";
+        const size_t next = g + 1 < std::size(groups) ? help.find(groups[g + 1].heading) : help.size();
+        const std::string section = help.substr(at, next - at);
+        for (const char* option : groups[g].options)
+            EXPECT_NE(section.find(std::string("\n  ") + option + " "), std::string::npos)
+                << option << " under " << groups[g].heading;
+        previous = at;
+    }
+    const std::string examples = help.substr(help.find("\nExamples:\n"));
+    size_t exampleCount = 0;
+    for (size_t at = 0; (at = examples.find("\n  $ modeler-render ", at)) != std::string::npos; ++at)
+        ++exampleCount;
+    EXPECT_GE(exampleCount, 2u);
+    EXPECT_LE(exampleCount, 3u);
+    for (const char* status : {"\n  0  done\n", "\n  1  ", "\n  2  "})
+        EXPECT_NE(help.find(status), std::string::npos) << status;
+
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 80u) << line;
 }
 
 struct BadLine {

@@ -69,9 +69,10 @@ else
   echo "povray is not installed: docs/pov-ray.png is left as it is" >&2
 fi
 
-# The same pose through the tool's .glb, imported and rendered by Blender.
+# The lamp as it starts, its spot light on the rug, through the tool's .glb,
+# imported and rendered by Blender.
 if command -v blender >/dev/null; then
-  "$render" "${pose[@]}" --bmp "$work/modeler.bmp" --gltf "$work/pose.glb"
+  "$render" -q "$work/close.pos" --size 400x300 --bmp "$work/modeler.bmp" --gltf "$work/pose.glb"
   HOME=$work blender -b --factory-startup --python-exit-code 3 --python tools/render-gltf.py \
     -- "$work/pose.glb" "$work/blender.png" 400 300 >"$work/blender.log" 2>&1
   side_by_side "$work/blender.png" "Blender (Cycles) from --gltf" "$docs/gltf-blender.png"

@@ -15,6 +15,10 @@ bpy.ops.wm.read_factory_settings(use_empty=True)
 scene = bpy.context.scene
 bpy.ops.import_scene.gltf(filepath=source, convert_lighting_mode='COMPAT')
 scene.camera = bpy.data.objects["camera"]
+# The spot light sits inside the bulb, which Cycles would let cast a shadow over
+# all of it; a glass bulb lets its light through.
+for bulb in (o for o in bpy.data.objects if o.name.startswith("bulb")):
+    bulb.visible_shadow = False
 scene.render.engine = 'CYCLES'
 scene.cycles.device = 'CPU'
 scene.cycles.samples = 64

@@ -1,6 +1,7 @@
 // The installed program as a user gets it: installed with cmake --install into a
 // prefix, the tree moved elsewhere, and started by its desktop entry's command from
 // a folder without textures; a broken install names what it lacks and still runs.
+// The install holds the man pages, the bash completion and valid AppStream metadata.
 #include "e2e/modeler_session.h"
 #include "e2e/program_process.h"
 #include "support/test_files.h"
@@ -22,6 +23,7 @@ namespace {
 
 const char* const kDesktopEntry = "share/applications/vandrel-modeler.desktop";
 const char* const kDataFolder = "share/vandrel-modeler";
+const char* const kMetainfo = "share/metainfo/org.example.VandrelModeler.metainfo.xml";
 
 // The value of a key in the desktop entry's main group, or nothing.
 std::string desktopEntryValue(const fs::path& entry, const std::string& key) {
@@ -86,8 +88,14 @@ TEST(InstallScenario, PutsProgramTexturesDesktopEntryAndDocumentsInPlace) {
                                      "bin/modeler-render",
                                      kDesktopEntry,
                                      "share/icons/hicolor/256x256/apps/vandrel-modeler.png",
+                                     "share/man/man1/modeler.1.gz",
+                                     "share/man/man1/modeler-render.1.gz",
+                                     "share/bash-completion/completions/modeler-render",
+                                     kMetainfo,
                                      "share/doc/vandrel-modeler/README.md",
                                      "share/doc/vandrel-modeler/LICENSE",
+                                     "share/doc/vandrel-modeler/copyright",
+                                     "share/doc/vandrel-modeler/changelog.gz",
                                      "share/doc/vandrel-modeler/CHANGELOG.md",
                                      "share/doc/vandrel-modeler/docs/screenshot.png",
                                      "share/doc/vandrel-modeler/docs/moods-actions.png",
@@ -106,6 +114,50 @@ TEST(InstallScenario, PutsProgramTexturesDesktopEntryAndDocumentsInPlace) {
     const std::string report = install.dir.path("validate.txt");
     EXPECT_EQ(runCommand({DESKTOP_FILE_VALIDATE, (install.prefix / kDesktopEntry).string()}, report), 0)
         << readFile(report);
+}
+
+// Each "## [X.Y.Z] - DATE" heading of the CHANGELOG as AppStream writes the release.
+std::vector<std::string> changelogReleases(const fs::path& changelog) {
+    std::vector<std::string> releases;
+    std::ifstream in(changelog);
+    for (std::string line; std::getline(in, line);) {
+        const size_t close = line.find("] - ");
+        if (line.rfind("## [", 0) == 0 && close != std::string::npos && line.find("Unreleased") == std::string::npos)
+            releases.push_back("<release version=\"" + line.substr(4, close - 4) + "\" date=\"" +
+                               line.substr(close + 4) + "\"/>");
+    }
+    return releases;
+}
+
+TEST(InstallScenario, TheAppStreamMetadataIsValidAndLaunchesTheDesktopEntry) {
+    MovedInstall install;
+    ASSERT_EQ(install.make(), "");
+    ASSERT_EQ(access(APPSTREAMCLI, X_OK), 0)
+        << "appstreamcli (Debian package appstream) was not found when the build was configured";
+    // The file alone, then with the install's desktop entry, which its launchable names.
+    for (const std::vector<std::string>& check :
+         {std::vector<std::string>{APPSTREAMCLI, "validate", "--no-net", (install.prefix / kMetainfo).string()},
+          std::vector<std::string>{APPSTREAMCLI, "validate-tree", "--no-net", install.prefix.string()}}) {
+        const std::string report = install.dir.path("appstream.txt");
+        EXPECT_EQ(runCommand(check, report), 0) << readFile(report);
+        std::istringstream lines(readFile(report));
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_TRUE(line.rfind("E:", 0) != 0 && line.rfind("W:", 0) != 0 && line.rfind("I:", 0) != 0)
+                << check[1] << ": " << line;
+    }
+    const std::string metainfo = readFile((install.prefix / kMetainfo).string());
+    EXPECT_NE(metainfo.find("<launchable type=\"desktop-id\">vandrel-modeler.desktop</launchable>"), std::string::npos);
+    const char* source = std::getenv("MODELER_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::vector<std::string> releases = changelogReleases(fs::path(source) / "CHANGELOG.md");
+    ASSERT_FALSE(releases.empty());
+    size_t previous = 0;
+    for (const std::string& release : releases) {
+        const size_t at = metainfo.find(release);
+        EXPECT_NE(at, std::string::npos) << release;
+        EXPECT_GE(at, previous) << release << " is out of the CHANGELOG's order";
+        previous = at == std::string::npos ? previous : at;
+    }
 }
 
 TEST(InstallScenario, StartedByTheDesktopEntryFromAFolderWithoutTexturesItDrawsTheTexturedRoom) {

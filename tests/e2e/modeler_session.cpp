@@ -246,12 +246,15 @@ bool ModelerSession::dismissAlert(XWindowId alert) {
 }
 
 ScreenImage ModelerSession::settledModelPicture() {
+    // Unchanged for a third of a second: on a loaded machine a redraw already asked
+    // for (the spot light's second frame, a menu pick) can come later than 50 ms.
+    const int kStableCaptures = 7;
     ScreenImage previous = x.capture(modelWindow);
-    for (int i = 0; i < 40; ++i) {
+    int stable = 0;
+    for (int i = 0; i < 120 && stable < kStableCaptures; ++i) {
         sleepSeconds(0.05);
         ScreenImage current = x.capture(modelWindow);
-        if (current == previous)
-            return current;
+        stable = current == previous ? stable + 1 : 0;
         previous = current;
     }
     return previous;

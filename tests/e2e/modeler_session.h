@@ -73,7 +73,7 @@ public:
     // Dismisses an alert with Return; true when it closed.
     bool dismissAlert(XWindowId alert);
 
-    // The model window's picture once two captures in a row agree.
+    // The model window's picture once it has stayed the same for a third of a second.
     ScreenImage settledModelPicture();
     // Polls until the model window shows something other than `before`.
     ScreenImage modelPictureChangedFrom(const ScreenImage& before, double seconds = 3.0);

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The Debian package as CPack makes it from the build tree: one .deb named after
 # the package, version and architecture, holding both programs, the textures,
-# the desktop entry with its icon and the documents, whose Depends name the
-# package of every shared library the programs need. Every picture and page the
-# README and the pages of docs/ show or link is in the package, where the link
-# leads from the installed page.
-#   package_test.sh CPACK BUILD_DIR VERSION SOURCE_DIR
+# the desktop entry with its icon and the documents, the man pages, the bash
+# completion and the AppStream metadata, whose Depends name the package of
+# every shared library the programs need, and on which Debian's lintian finds
+# no error and no warning. Every picture and page the README and the pages of
+# docs/ show or link is in the package, where the link leads from the
+# installed page.
+#   package_test.sh CPACK BUILD_DIR VERSION SOURCE_DIR LINTIAN
 set -euo pipefail
-cpack=$1 build=$2 version=$3 source=$4
+cpack=$1 build=$2 version=$3 source=$4 lintian=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -34,7 +36,10 @@ contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
 for file in usr/bin/modeler usr/bin/modeler-render usr/share/applications/vandrel-modeler.desktop \
             usr/share/icons/hicolor/256x256/apps/vandrel-modeler.png \
             usr/share/vandrel-modeler/{wood,monster,old_man,nemo,front,steel}.bmp \
-            usr/share/doc/vandrel-modeler/{README.md,LICENSE,CHANGELOG.md} \
+            usr/share/doc/vandrel-modeler/{README.md,LICENSE,CHANGELOG.md,copyright,changelog.gz} \
+            usr/share/man/man1/{modeler,modeler-render}.1.gz \
+            usr/share/bash-completion/completions/modeler-render \
+            usr/share/metainfo/org.example.VandrelModeler.metainfo.xml \
             usr/share/doc/vandrel-modeler/docs/{screenshot.png,moods-actions.png,hop.gif,pov-ray.png}; do
   grep -qx "\./$file" <<<"$contents" || fail "the package lacks /$file"
 done
@@ -94,7 +99,31 @@ for package in libfltk1.3 libfltk-gl1.3 libglu1-mesa libegl1 libstdc++6 libc6; d
   depends_on "$package" || fail "Depends lacks $package"
 done
 
+# The copyright file in Debian's machine-readable form, and the changelog a
+# Debian changelog whose latest entry is this version.
+doc=$work/root/usr/share/doc/vandrel-modeler
+head -1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not in the machine-readable format"
+grep -q '^ Permission is hereby granted, free of charge' "$doc/copyright" || fail "the copyright file lacks the licence"
+zcat "$doc/changelog.gz" >"$work/changelog"
+[ "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$version" ] ||
+  fail "the changelog's latest entry is not $version"
+
+# man finds the pages where apt puts them, as "man modeler-render" does.
+for program in modeler modeler-render; do
+  page=$(MANWIDTH=80 man -M "$work/root/usr/share/man" "$program" 2>&1) || fail "man $program: $page"
+  grep -q "^NAME" <<<"$page" || fail "man $program shows no page"
+done
+
+# Debian's lintian: no error and no warning; what it only notes is shown.
+[ -x "$lintian" ] || { fail "lintian (Debian package lintian) was not found when the build was configured"; lintian=false; }
+if ! "$lintian" --fail-on error,warning --display-level '>=info' "$deb" >"$work/lintian.txt" 2>&1; then
+  cat "$work/lintian.txt" >&2
+  fail "lintian finds errors or warnings in the package"
+fi
+grep -E '^[EWIP]: ' "$work/lintian.txt" || true
+
 if [ "$failures" -ne 0 ]; then
   exit 1
 fi
-echo "The package holds what it should and depends on the packages of its libraries."
+echo "The package holds what it should, depends on the packages of its libraries and is clean for lintian."

@@ -215,6 +215,38 @@ TEST_F(RenderAnimation, TheVideoGoesToStandardOutputThroughAPipeOrIntoAFile) {
     EXPECT_EQ(readFile(dir.path("file.txt")), "5\n");
 }
 
+TEST_F(RenderAnimation, TheVideoHasTheSameBytesWhateverTheHeapHeldBefore) {
+    // glibc fills the heap's blocks with a different byte in each run: none of it may
+    // reach the video, neither a plain file (with B-frames) nor fragments through a pipe.
+    const std::vector<std::string> shot = {"-q",    "--frames", "20",           "--size",
+                                           "64x48", "--sweep",  "azimuth=0:90", "--video"};
+    std::string shotWords;
+    for (const std::string& word : shot)
+        shotWords += " " + word;
+    std::vector<std::string> plain, piped;
+    for (const std::string fill : {"77", "154"}) {
+        SCOPED_TRACE("MALLOC_PERTURB_=" + fill);
+        std::vector<std::string> args = shot;
+        args.push_back(dir.path("plain-" + fill + ".mp4"));
+        const RenderRun run = runRenderTool(args, dataDir(), 120, {"MALLOC_PERTURB_=" + fill});
+        ASSERT_EQ(run.status, 0) << run.errors;
+        plain.push_back(readFile(args.back()));
+        const std::string pipe = dir.path("piped-" + fill + ".mp4");
+        ASSERT_EQ(
+            std::system(("cd '" + dataDir() + "' && env -u DISPLAY MALLOC_PERTURB_=" + fill + " '" +
+                         MODELER_RENDER_EXECUTABLE + "'" + shotWords + " - | cat > " + pipe)
+                            .c_str()),
+            0);
+        piped.push_back(readFile(pipe));
+    }
+    for (const auto* video : {&plain, &piped}) {
+        SCOPED_TRACE(video == &plain ? "a plain file" : "a pipe");
+        ASSERT_GT(video->front().size(), 1000u);
+        EXPECT_TRUE(video->front() == video->back())
+            << video->front().size() << " and " << video->back().size() << " bytes that differ";
+    }
+}
+
 TEST_F(RenderAnimation, PartsTogetherGiveTheBytesOfOneRun) {
     const std::vector<std::string> shot = {"-q",
                                            "--key",

@@ -16,14 +16,17 @@ struct RenderRun {
     std::string errors;  // what it wrote on standard error
 };
 
-// Runs the program argv in workDir, DISPLAY and WAYLAND_DISPLAY removed.
+// Runs the program argv in workDir, DISPLAY and WAYLAND_DISPLAY removed and the
+// entries of environment ("NAME=value") added.
 inline RenderRun runProgram(const std::vector<std::string>& argv, const std::string& workDir,
-                            double seconds = 120) {
+                            double seconds = 120,
+                            const std::vector<std::string>& environment = {}) {
     TempDir logs;
     ProgramProcess process;
     RenderRun run;
-    if (!process.start(argv, workDir, {"DISPLAY", "WAYLAND_DISPLAY"}, logs.path("stdout"),
-                       logs.path("stderr")))
+    std::vector<std::string> childEnvironment = {"DISPLAY", "WAYLAND_DISPLAY"};
+    childEnvironment.insert(childEnvironment.end(), environment.begin(), environment.end());
+    if (!process.start(argv, workDir, childEnvironment, logs.path("stdout"), logs.path("stderr")))
         return run;
     run.status = process.waitForExit(seconds).value_or(-1);
     run.output = readFile(logs.path("stdout"));
@@ -33,8 +36,9 @@ inline RenderRun runProgram(const std::vector<std::string>& argv, const std::str
 
 // Runs modeler-render with args in workDir, as runProgram does.
 inline RenderRun runRenderTool(const std::vector<std::string>& args, const std::string& workDir,
-                               double seconds = 120) {
+                               double seconds = 120,
+                               const std::vector<std::string>& environment = {}) {
     std::vector<std::string> argv = {MODELER_RENDER_EXECUTABLE};
     argv.insert(argv.end(), args.begin(), args.end());
-    return runProgram(argv, workDir, seconds);
+    return runProgram(argv, workDir, seconds, environment);
 }

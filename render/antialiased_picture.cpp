@@ -37,6 +37,21 @@ FrameTile frameTileOf(const FrustumWindow& whole, int width, int height, const P
     return frameTile;
 }
 
+// Points the renderer at a tile while it lives, and back at the whole frame after,
+// also when reading a tile back runs out of memory.
+class TileInUse {
+public:
+    TileInUse(FrameRenderer& frameRenderer, const FrameTile& tile) : renderer(frameRenderer) {
+        renderer.setTile(&tile);
+    }
+    ~TileInUse() { renderer.setTile(nullptr); }
+    TileInUse(const TileInUse&) = delete;
+    TileInUse& operator=(const TileInUse&) = delete;
+
+private:
+    FrameRenderer& renderer;
+};
+
 } // namespace
 
 void aimAtTile(const FrameTile& tile) {
@@ -62,7 +77,7 @@ std::vector<unsigned char> drawAntialiasedPicture(FrameRenderer& renderer,
     std::vector<unsigned char> picture(static_cast<size_t>(width) * height * 3);
     const LampAnimationState clock = lampAnimationState();
     FrameTile frameTile;
-    renderer.setTile(&frameTile);
+    const TileInUse inUse(renderer, frameTile);
     // Every tile but the last is drawn between a push and a pop of the whole
     // state: the spot light, materials, polygon mode and shade model it inherits.
     for (size_t i = 0; i < tiles.size(); ++i) {
@@ -78,7 +93,6 @@ std::vector<unsigned char> drawAntialiasedPicture(FrameRenderer& renderer,
         if (!last)
             glPopAttrib();
     }
-    renderer.setTile(nullptr);
     if (keepClock)
         lampAnimationState() = clock;
     return picture;

@@ -2,8 +2,8 @@
 #include "render/frame_renderer.h"
 
 #include "lamp/lamp_pose.h"
-#include "render/antialiased_picture.h"
 #include "lamp/lamp_scene.h"
+#include "render/antialiased_picture.h"
 #include "view/frame_setup.h"
 
 FrameRenderer::FrameRenderer(const OrbitCamera& startCamera, int width, int height)

@@ -26,7 +26,8 @@ std::string describe(const RenderOptions& o) {
         << " sequence=" << o.sequence << " frames=" << o.frameCount << " range=" << o.firstFrame
         << ":" << o.lastFrame << " part=" << o.partGiven << ":" << o.part.index << "/"
         << o.part.count << " interpolate=" << static_cast<int>(o.interpolation)
-        << " strict=" << o.strict << " quiet=" << o.quiet << " keys=";
+        << " strict=" << o.strict << " quiet=" << o.quiet << " antialias=" << o.antialias
+        << " keys=";
     for (const KeyFile& key : o.keys)
         out << key.frame << "=" << key.path << ",";
     out << " set=";
@@ -121,6 +122,21 @@ TEST(RenderCommandLine, GoodLinesGiveTheirOptions) {
              o.gltfPath = "f-1#.x";
              o.rayPath = "f-##.x";
              setSequence(o, 30, 20, 29);
+         }},
+        {{"--bmp", "a.bmp", "--video=v.mp4", "--antialias=1"},
+         [](RenderOptions& o) {
+             o.bmpPath = "a.bmp";
+             o.videoPath = "v.mp4";
+         }},
+        {{"--video", "v.mp4", "--antialias=8"},
+         [](RenderOptions& o) {
+             o.videoPath = "v.mp4";
+             o.antialias = 8;
+         }},
+        {{"--bmp", "a.bmp", "--antialias", "+3"},
+         [](RenderOptions& o) {
+             o.bmpPath = "a.bmp";
+             o.antialias = 3;
          }},
         {{"--bmp", "a.bmp", "--", "--odd.pos"},
          [](RenderOptions& o) {
@@ -255,6 +271,18 @@ TEST(RenderCommandLine, BadLinesAreRefusedNamingTheProblem) {
         {{"--ray", "a#.ray", "--frames", "5", "--sweep", "20=0:1"}, "outside 0..16"},
         {{"--ray", "a#.ray", "--frames", "5", "--sweep", "11=0:1", "--sweep", "11=1:2"},
          "control 11 is swept twice"},
+        {{"--bmp", "a.bmp", "--antialias", "0"},
+         "--antialias 0: samples per side must be within 1..8"},
+        {{"--bmp", "a.bmp", "--antialias", "9"},
+         "--antialias 9: samples per side must be within 1..8"},
+        {{"--bmp", "a.bmp", "--antialias", "-2"}, "must be within 1..8"},
+        {{"--bmp", "a.bmp", "--antialias", "99999999999"},
+         "--antialias 99999999999: samples per side must be within 1..8"},
+        {{"--bmp", "a.bmp", "--antialias", "2.5"}, "--antialias \"2.5\" is not a whole number"},
+        {{"--bmp", "a.bmp", "--antialias", "4x"}, "--antialias \"4x\" is not a whole number"},
+        {{"--bmp", "a.bmp", "--antialias="}, "--antialias \"\" is not a whole number"},
+        {{"--bmp", "a.bmp", "--antialias"}, "--antialias needs a value"},
+        {{"--bmp", "a.bmp", "--antialias", "2", "--antialias", "2"}, "--antialias is given twice"},
         {{"--gltf"}, "--gltf needs a value"},
         {{"--gltf="}, "--gltf needs a file name"},
         {{"--gltf", "a.glb", "--gltf", "b.glb"}, "--gltf is given twice"},

@@ -7,8 +7,9 @@
 #  - modeler-render with no display at all, with hyperfine: start-up, a ray
 #    scene sequence, POV-Ray scenes, the cost of a picture in a sequence, glTF
 #    files (a pose at High and Medium, a 61-frame animation; times and sizes;
-#    the memory of an animated file at 61 and 3,000 frames),
-#    and a picture sequence split over 1, 2 and 4 processes with --range.
+#    the memory of an animated file at 61 and 3,000 frames), a picture
+#    sequence split over 1, 2 and 4 processes with --range, and antialiased
+#    pictures (--antialias 1, 2 and 4) at 340 x 296 and 1920 x 1080.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh bench
@@ -76,6 +77,29 @@ echo "  per picture in a sequence (frame, read-back and BMP file):"
 echo "    340 x 296 High   $(per_frame "1 picture 340x296 High" "61 pictures 340x296 High" 60) ms"
 echo "    340 x 296 Poor   $(per_frame "1 picture 340x296 Poor" "61 pictures 340x296 Poor" 60) ms"
 echo "    1920 x 1080 High $(per_frame "1 picture 1920x1080 High" "21 pictures 1920x1080 High" 20) ms"
+
+# Antialiased pictures: N x N samples a pixel, drawn in tiles of the drawing surface.
+echo
+echo "Antialiased pictures (--antialias N, High), whole runs and per picture in a sequence:"
+aa_runs=()
+for size in 340x296 1920x1080; do
+  frames=21
+  [ "$size" = 1920x1080 ] && frames=11
+  for n in 1 2 4; do
+    aa_runs+=("aa $size N=$n 1 picture" "$render -q --frames 1 --size $size --antialias $n --bmp $out/aa-##.bmp"
+              "aa $size N=$n $frames pictures" "$render -q --frames $frames --size $size --antialias $n --bmp $out/aa-##.bmp")
+  done
+done
+measure --no-shell "${aa_runs[@]}"
+echo "  per antialiased picture in a sequence (samples drawn, tiles, read-back, average, BMP file):"
+for size in 340x296 1920x1080; do
+  frames=21
+  [ "$size" = 1920x1080 ] && frames=11
+  for n in 1 2 4; do
+    printf '    %-10s N=%s  %7s ms\n' "$size" "$n" \
+      "$(per_frame "aa $size N=$n 1 picture" "aa $size N=$n $frames pictures" $((frames - 1)))"
+  done
+done
 
 # glTF scene files: a pose at two qualities and an action as one animated file.
 echo

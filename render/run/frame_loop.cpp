@@ -8,6 +8,7 @@
 #include "lamp/lamp_pose.h"
 #include "lamp/textures.h"
 #include "render/cli/camera_values.h"
+#include "render/gl/antialiased_picture.h"
 #include "render/gl/frame_capture.h"
 #include "render/gl/frame_renderer.h"
 #include "render/gl/gl_errors.h"
@@ -137,18 +138,44 @@ bool strictDrawFailed(bool strict, int frame, std::string* error) {
     return true;
 }
 
-// The pixels of frame, just drawn; false when memory for them, or for the frame, ran
-// out, or when a strict run met an OpenGL error.
-bool readPicture(int width, int height, int frame, bool strict, std::vector<unsigned char>& pixels,
-                 std::string* error) {
+// A frame's picture draw: with samples x samples samples per pixel; when a later
+// draw of the frame follows, this one leaves the action clock to it.
+struct PictureDraw {
+    FrameRenderer& renderer;
+    const LampControlValues& controls;
+    int samples;
+    bool laterDrawFollows;
+};
+
+// Draws the picture and reads it back: the frame's one draw, or with --antialias
+// the tiles of the larger picture, averaged.
+std::vector<unsigned char> drawPicture(const PictureDraw& picture) {
+    if (picture.samples == 1) {
+        drawFrame(picture.renderer, picture.controls, picture.laterDrawFollows);
+        return readFramePixels(picture.renderer.width(), picture.renderer.height());
+    }
+    return drawAntialiasedPicture(picture.renderer, picture.controls, picture.samples,
+                                  picture.laterDrawFollows);
+}
+
+// The pixels of frame's picture, drawn; false when memory for them, or for the
+// frame, ran out, or when a strict run met an OpenGL error.
+bool readPicture(const PictureDraw& picture, int frame, bool strict,
+                 std::vector<unsigned char>& pixels, std::string* error) {
+    const std::string size = sizeText(picture.renderer.width(), picture.renderer.height());
     try {
-        pixels = readFramePixels(width, height);
+        pixels = drawPicture(picture);
     } catch (const std::bad_alloc&) {
-        *error = "not enough memory for a " + sizeText(width, height) + " picture";
+        *error = "not enough memory for a " + size + " picture";
         return false;
     }
     if (takeGlErrors(frame)) {
-        *error = "OpenGL ran out of memory drawing a " + sizeText(width, height) + " picture";
+        *error = "OpenGL ran out of memory drawing a " + size + " picture";
+        return false;
+    }
+    if (pixels.empty()) {
+        *error = "the drawing surface cannot hold a pixel's " +
+                 sizeText(picture.samples, picture.samples) + " samples";
         return false;
     }
     return !strictDrawFailed(strict, frame, error);
@@ -163,15 +190,16 @@ bool exportDrawFailed(bool strict, int frame, std::string* error) {
 
 // One frame: the picture's draw and read-back, the ray scene's draw, then the
 // captured draw, each only when an output asked for it.
-bool writeFrame(FrameRenderer& renderer, bool strict, FrameGiven given, const DrawnOutputs& outputs,
-                std::string* error) {
+bool writeFrame(FrameRenderer& renderer, const RenderOptions& options, FrameGiven given,
+                const DrawnOutputs& outputs, std::string* error) {
+    const bool strict = options.strict;
     const LampControlValues controls = controlsOf(*given.values);
     const bool ray = !outputs.ray.empty();
     const bool capture = !outputs.capture.empty();
     if (!outputs.picture.empty()) {
-        drawFrame(renderer, controls, ray || capture);
+        const PictureDraw draw{renderer, controls, options.antialias, ray || capture};
         std::vector<unsigned char> pixels;
-        if (!readPicture(renderer.width(), renderer.height(), given.frame, strict, pixels, error))
+        if (!readPicture(draw, given.frame, strict, pixels, error))
             return false;
         FrameGiven picture = given;
         picture.pixels = &pixels;
@@ -219,7 +247,8 @@ bool prepareDrawing(OffscreenContext& context, const RenderOptions& options,
     // Without a picture the frame is drawn at its size all the same (the exports
     // do not depend on it) into the smallest pbuffer.
     const bool picture = !outputs.picture.empty();
-    if (!context.open(picture ? options.width : 1, picture ? options.height : 1, error)) {
+    if (!context.openForSamples(picture ? options.width : 1, picture ? options.height : 1,
+                                picture ? options.antialias : 1, error)) {
         *error = "cannot render: " + *error;
         return false;
     }
@@ -252,7 +281,7 @@ bool renderFrames(const RenderOptions& options, const SceneSchedule& schedule,
                       options.sequence && !options.quiet);
     for (int frame = options.firstFrame; frame <= options.lastFrame; ++frame) {
         const SceneValues values = prepareFrame(renderer, schedule, frame);
-        if (!writeFrame(renderer, options.strict, {frame, &values}, outputs, error)) {
+        if (!writeFrame(renderer, options, {frame, &values}, outputs, error)) {
             progress.finish();
             if (options.sequence)
                 *error = "frame " + std::to_string(frame) + ": " + *error;

@@ -32,7 +32,7 @@ public:
 
 private:
     // The file of frame, or the animated one (frame is its first), of these frames.
-    bool write(int frame, std::vector<SceneCapture> frames, std::string* error);
+    bool write(int frame, GltfFrameRecord frames, std::string* error);
 
     // The slot's image as OpenGL takes it, encoded as PNG on its first use in the run.
     GltfTextureImage textureImage(int slot);
@@ -45,6 +45,6 @@ private:
 
     bool animated = false;
     int firstFrame;
-    std::vector<SceneCapture> frames;  // of the animated file, from firstFrame
+    GltfFrameRecord frames;  // of the animated file, from firstFrame
     std::map<int, EncodedTexture> textures;
 };

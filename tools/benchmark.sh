@@ -86,7 +86,7 @@ measure --no-shell \
   "61 PNG 340x296 High" "$render -q --frames 61 --png $out/small-###.png" \
   "1 PNG 1920x1080 High" "$render -q --frames 1 --size 1920x1080 --png $out/hd-##.png" \
   "21 PNG 1920x1080 High" "$render -q --frames 21 --size 1920x1080 --png $out/hd-##.png"
-echo "  per picture in a sequence:      BMP        PNG      BMP file    PNG file"
+printf '%-22s%8s%11s%12s%12s\n' "  per picture:" BMP PNG "BMP file" "PNG file"
 for shot in "340x296 small 61 60 ###" "1920x1080 hd 21 20 ##"; do
   read -r size name frames steps hashes <<<"$shot"
   first=$(printf '%0*d' ${#hashes} 0)

@@ -6,19 +6,20 @@
 
 #include "common/animation_rate.h"
 #include "export/gltf/gltf_buffer.h"
-#include "export/gltf/node_transform.h"
+#include "export/gltf/gltf_node_keys.h"
 
 #include <string>
 #include <vector>
 
 struct NodeFrames {
-    int node;                      // index in the model
-    std::vector<NodeTrs> frames;   // one per frame, in order
+    int node;        // index in the model
+    NodeKeys* keys;  // its transform in every frame
 };
 
 // Sets each node's own transform to its first frame's and, when there is more
 // than one frame and something changes, adds the animation named name with its
 // keys at (firstFrame + k) / 40 s. Linear keys: between frames a viewer blends.
+// Each node's keys are released once they are in the buffer.
 void addNodeAnimation(tinygltf::Model& model, GltfBuffer& buffer,
                       const std::vector<NodeFrames>& nodes, int firstFrame,
                       const std::string& name);

@@ -30,7 +30,7 @@ bool readReal(const std::string& text, Real (*parse)(const char*, char**), doubl
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool readInteger(const std::string& text, int& value) {
     if (!startsLikeNumber(text))
@@ -72,17 +72,20 @@ bool readFloatNumber(const std::string& text, double& value) {
     return readReal<float>(text, std::strtof, value);
 }
 
-bool readIntegerPair(const std::string& text, char separator, int& first, int& second,
-                     std::string* outsideInt) {
-    outsideInt->clear();
+bool readIntegerPair(const std::string& text, char separator, const std::string& form, int& first,
+                     int& second, std::string* refusal) {
     const size_t at = text.find(separator);
-    if (at == std::string::npos)
-        return false;
-    const std::string sides[2] = {text.substr(0, at), text.substr(at + 1)};
-    for (const std::string& side : sides)
-        if (isWholeNumberOutsideInt(side)) {
-            *outsideInt = integerRefusal(side);
-            return false;
-        }
-    return readInteger(sides[0], first) && readInteger(sides[1], second);
+    if (at != std::string::npos) {
+        const std::string sides[2] = {text.substr(0, at), text.substr(at + 1)};
+        // A whole number outside int is named as such, not as a malformed pair.
+        for (const std::string& side : sides)
+            if (isWholeNumberOutsideInt(side)) {
+                *refusal = text + ": " + integerRefusal(side);
+                return false;
+            }
+        if (readInteger(sides[0], first) && readInteger(sides[1], second))
+            return true;
+    }
+    *refusal = "\"" + text + "\" is not " + form;
+    return false;
 }

@@ -26,8 +26,9 @@ bool readNumber(const std::string& text, double& value);
 bool readFloatNumber(const std::string& text, double& value);
 
 // Two integers within int as "A<separator>B", split at the first separator
-// (--size WxH, --range FIRST:LAST, --part I/P). False when text is not that;
-// *outsideInt is then integerRefusal of the first side that is a whole number
-// outside int, or empty when the pair is malformed.
-bool readIntegerPair(const std::string& text, char separator, int& first, int& second,
-                     std::string* outsideInt);
+// (--size WxH, --range FIRST:LAST, --part I/P). False when text is not that,
+// with why in *refusal, to follow the option's name: "TEXT: " and the
+// integerRefusal of a side that is a whole number outside int, else "\"TEXT\"
+// is not " and form ("WIDTHxHEIGHT in pixels").
+bool readIntegerPair(const std::string& text, char separator, const std::string& form, int& first,
+                     int& second, std::string* refusal);

@@ -7,13 +7,8 @@
 
 bool readFramePart(const std::string& text, FramePart& part, std::string* error) {
     int index = 0, count = 0;
-    // A whole number outside int is named as such, not as a malformed part.
-    std::string outsideInt;
-    if (!readIntegerPair(text, '/', index, count, &outsideInt)) {
-        *error = outsideInt.empty() ? "\"" + text + "\" is not I/P (part I of P, counted from 0)"
-                                    : text + ": " + outsideInt;
+    if (!readIntegerPair(text, '/', "I/P (part I of P, counted from 0)", index, count, error))
         return false;
-    }
     if (count < 1) {
         *error = text + ": a sequence is split into at least 1 part";
         return false;

@@ -44,11 +44,9 @@ bool takeOutput(Parser& parser, const OutputKind& kind, const std::string& value
 
 bool takeSize(Parser& parser, const std::string& value) {
     int w = 0, h = 0;
-    std::string outsideInt;
-    if (!readIntegerPair(value, 'x', w, h, &outsideInt))
-        return refuse(parser, outsideInt.empty()
-                                  ? "--size " + inQuotes(value) + " is not WIDTHxHEIGHT in pixels"
-                                  : "--size " + value + ": " + outsideInt);
+    std::string reason;
+    if (!readIntegerPair(value, 'x', "WIDTHxHEIGHT in pixels", w, h, &reason))
+        return refuse(parser, "--size " + reason);
     if (w < 1 || h < 1)
         return refuse(parser, "--size " + value + ": width and height must be at least 1");
     parser.options.width = w;
@@ -89,6 +87,18 @@ bool takeQuality(Parser& parser, const std::string& value) {
 bool takeMode(Parser& parser, const std::string& value) {
     return pickNamed(kModes, value, parser.options.mode) ||
            refuse(parser, "--mode " + inQuotes(value) + " is not normal, flat or wireframe");
+}
+
+bool takeAntialias(Parser& parser, const std::string& value) {
+    int samples = 0;
+    if (!isWholeNumber(value))
+        return refuse(parser, "--antialias " + integerRefusal(value));
+    if (!readInteger(value, samples) || samples < kFewestSamples || samples > kMostSamples)
+        return refuse(parser, "--antialias " + value + ": samples per side must be within " +
+                                  std::to_string(kFewestSamples) + ".." +
+                                  std::to_string(kMostSamples));
+    parser.options.antialias = samples;
+    return true;
 }
 
 // A control index or a camera value's name, for option's argument.
@@ -132,12 +142,9 @@ bool takeFrames(Parser& parser, const std::string& value) {
 
 bool takeRange(Parser& parser, const std::string& value) {
     int f = 0, l = 0;
-    std::string outsideInt;
-    if (!readIntegerPair(value, ':', f, l, &outsideInt))
-        return refuse(parser, outsideInt.empty()
-                                  ? "--range " + inQuotes(value) +
-                                        " is not FIRST:LAST (frame numbers)"
-                                  : "--range " + value + ": " + outsideInt);
+    std::string reason;
+    if (!readIntegerPair(value, ':', "FIRST:LAST (frame numbers)", f, l, &reason))
+        return refuse(parser, "--range " + reason);
     parser.options.firstFrame = f;
     parser.options.lastFrame = l;
     parser.rangeGiven = true;
@@ -201,6 +208,7 @@ struct OptionEntry {
 const OptionEntry kOptions[] = {
     {"--size", true, false, takeSize},       {"--quality", true, false, takeQuality},
     {"--mode", true, false, takeMode},       {"--set", true, true, takeSet},
+    {"--antialias", true, false, takeAntialias},
     {"--frames", true, false, takeFrames},   {"--range", true, false, takeRange},
     {"--sweep", true, true, takeSweep},      {"--quiet", false, false, takeQuiet},
     {"--help", false, false, nullptr},       {"--version", false, false, nullptr},

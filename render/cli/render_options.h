@@ -20,6 +20,10 @@ struct KeyFile {
     std::string path;
 };
 
+// --antialias: samples per side of a pixel.
+constexpr int kFewestSamples = 1;
+constexpr int kMostSamples = 8;
+
 struct RenderOptions {
     std::string positionFile;  // empty: the start-up camera and controls
     std::map<OutputFormat, std::string> outputs;  // each output given, by its row: its FILE
@@ -27,6 +31,7 @@ struct RenderOptions {
     int height = 296;          // pixels
     RenderQuality quality = RenderQuality::High;
     DrawMode mode = DrawMode::Normal;
+    int antialias = 1;  // samples per side of each picture pixel, averaged: 1..8
     bool sequence = false;  // --frames given: the names' '#' runs take the frame number
     int frameCount = kSettledFrameCount;  // frames of the sequence, from 0
     int firstFrame = kSettledFrame;       // first frame written

@@ -8,6 +8,7 @@
 #include "lamp/lamp_pose.h"
 #include "lamp/textures.h"
 #include "render/cli/camera_values.h"
+#include "render/gl/antialiased_picture.h"
 #include "render/gl/frame_capture.h"
 #include "render/gl/frame_renderer.h"
 #include "render/gl/gl_errors.h"
@@ -36,14 +37,32 @@ std::vector<Output*> outputsNeeding(const std::vector<Output*>& outputs, FrameNe
 // The outputs that need a draw of each frame.
 struct DrawnOutputs {
     explicit DrawnOutputs(const std::vector<Output*>& outputs)
-        : picture(outputsNeeding(outputs, FrameNeed::Picture)),
+        : all(drawnOf(outputs)), picture(outputsNeeding(outputs, FrameNeed::Picture)),
           ray(outputsNeeding(outputs, FrameNeed::RayScene)),
           capture(outputsNeeding(outputs, FrameNeed::Capture)) {}
 
-    bool any() const { return !picture.empty() || !ray.empty() || !capture.empty(); }
+    static std::vector<Output*> drawnOf(const std::vector<Output*>& outputs) {
+        std::vector<Output*> drawn;
+        for (Output* output : outputs)
+            if (output->need() != FrameNeed::Values)
+                drawn.push_back(output);
+        return drawn;
+    }
 
+    bool any() const { return !all.empty(); }
+
+    std::vector<Output*> all;  // in the table's order
     std::vector<Output*> picture, ray, capture;
 };
+
+// Calls step (start or finish) on every output; false at the first that fails.
+bool callEach(const std::vector<Output*>& outputs, bool (Output::*step)(std::string*),
+              std::string* error) {
+    for (Output* output : outputs)
+        if (!(output->*step)(error))
+            return false;
+    return true;
+}
 
 void abandonAll(const std::vector<Output*>& outputs) {
     for (Output* output : outputs)
@@ -119,18 +138,44 @@ bool strictDrawFailed(bool strict, int frame, std::string* error) {
     return true;
 }
 
-// The pixels of frame, just drawn; false when memory for them, or for the frame, ran
-// out, or when a strict run met an OpenGL error.
-bool readPicture(int width, int height, int frame, bool strict, std::vector<unsigned char>& pixels,
-                 std::string* error) {
+// A frame's picture draw: with samples x samples samples per pixel; when a later
+// draw of the frame follows, this one leaves the action clock to it.
+struct PictureDraw {
+    FrameRenderer& renderer;
+    const LampControlValues& controls;
+    int samples;
+    bool laterDrawFollows;
+};
+
+// Draws the picture and reads it back: the frame's one draw, or with --antialias
+// the tiles of the larger picture, averaged.
+std::vector<unsigned char> drawPicture(const PictureDraw& picture) {
+    if (picture.samples == 1) {
+        drawFrame(picture.renderer, picture.controls, picture.laterDrawFollows);
+        return readFramePixels(picture.renderer.width(), picture.renderer.height());
+    }
+    return drawAntialiasedPicture(picture.renderer, picture.controls, picture.samples,
+                                  picture.laterDrawFollows);
+}
+
+// The pixels of frame's picture, drawn; false when memory for them, or for the
+// frame, ran out, or when a strict run met an OpenGL error.
+bool readPicture(const PictureDraw& picture, int frame, bool strict,
+                 std::vector<unsigned char>& pixels, std::string* error) {
+    const std::string size = sizeText(picture.renderer.width(), picture.renderer.height());
     try {
-        pixels = readFramePixels(width, height);
+        pixels = drawPicture(picture);
     } catch (const std::bad_alloc&) {
-        *error = "not enough memory for a " + sizeText(width, height) + " picture";
+        *error = "not enough memory for a " + size + " picture";
         return false;
     }
     if (takeGlErrors(frame)) {
-        *error = "OpenGL ran out of memory drawing a " + sizeText(width, height) + " picture";
+        *error = "OpenGL ran out of memory drawing a " + size + " picture";
+        return false;
+    }
+    if (pixels.empty()) {
+        *error = "the drawing surface cannot hold a pixel's " +
+                 sizeText(picture.samples, picture.samples) + " samples";
         return false;
     }
     return !strictDrawFailed(strict, frame, error);
@@ -145,15 +190,16 @@ bool exportDrawFailed(bool strict, int frame, std::string* error) {
 
 // One frame: the picture's draw and read-back, the ray scene's draw, then the
 // captured draw, each only when an output asked for it.
-bool writeFrame(FrameRenderer& renderer, bool strict, FrameGiven given, const DrawnOutputs& outputs,
-                std::string* error) {
+bool writeFrame(FrameRenderer& renderer, const RenderOptions& options, FrameGiven given,
+                const DrawnOutputs& outputs, std::string* error) {
+    const bool strict = options.strict;
     const LampControlValues controls = controlsOf(*given.values);
     const bool ray = !outputs.ray.empty();
     const bool capture = !outputs.capture.empty();
     if (!outputs.picture.empty()) {
-        drawFrame(renderer, controls, ray || capture);
+        const PictureDraw draw{renderer, controls, options.antialias, ray || capture};
         std::vector<unsigned char> pixels;
-        if (!readPicture(renderer.width(), renderer.height(), given.frame, strict, pixels, error))
+        if (!readPicture(draw, given.frame, strict, pixels, error))
             return false;
         FrameGiven picture = given;
         picture.pixels = &pixels;
@@ -197,12 +243,12 @@ bool texturesMissing(bool strict, std::string* error) {
 // The context, textures and draw settings the frames are drawn with, and the
 // drawn outputs started.
 bool prepareDrawing(OffscreenContext& context, const RenderOptions& options,
-                    const DrawnOutputs& outputs, const std::vector<Output*>& all,
-                    std::string* error) {
+                    const DrawnOutputs& outputs, std::string* error) {
     // Without a picture the frame is drawn at its size all the same (the exports
     // do not depend on it) into the smallest pbuffer.
     const bool picture = !outputs.picture.empty();
-    if (!context.open(picture ? options.width : 1, picture ? options.height : 1, error)) {
+    if (!context.openForSamples(picture ? options.width : 1, picture ? options.height : 1,
+                                picture ? options.antialias : 1, error)) {
         *error = "cannot render: " + *error;
         return false;
     }
@@ -211,10 +257,7 @@ bool prepareDrawing(OffscreenContext& context, const RenderOptions& options,
         return false;
     DrawSettings::instance().setQuality(options.quality);
     DrawSettings::instance().setDrawMode(options.mode);
-    for (Output* output : all)
-        if (output->need() != FrameNeed::Values && !output->start(error))
-            return false;
-    return true;
+    return callEach(outputs.all, &Output::start, error);
 }
 
 // Draws the frames and hands them on, then finishes the drawn outputs.
@@ -222,7 +265,7 @@ bool renderFrames(const RenderOptions& options, const SceneSchedule& schedule,
                   const std::vector<Output*>& all, std::string* error) {
     const DrawnOutputs outputs(all);
     OffscreenContext context;
-    if (!prepareDrawing(context, options, outputs, all, error))
+    if (!prepareDrawing(context, options, outputs, error))
         return false;
     // What a frame inherits from the draw before it, as the view's frames do:
     // - light 2, the spot light the previous draw placed, lights this frame's room and lamp;
@@ -238,7 +281,7 @@ bool renderFrames(const RenderOptions& options, const SceneSchedule& schedule,
                       options.sequence && !options.quiet);
     for (int frame = options.firstFrame; frame <= options.lastFrame; ++frame) {
         const SceneValues values = prepareFrame(renderer, schedule, frame);
-        if (!writeFrame(renderer, options.strict, {frame, &values}, outputs, error)) {
+        if (!writeFrame(renderer, options, {frame, &values}, outputs, error)) {
             progress.finish();
             if (options.sequence)
                 *error = "frame " + std::to_string(frame) + ": " + *error;
@@ -247,10 +290,7 @@ bool renderFrames(const RenderOptions& options, const SceneSchedule& schedule,
         progress.frameWritten(frame);
     }
     progress.finish();
-    for (Output* output : all)
-        if (output->need() != FrameNeed::Values && !output->finish(error))
-            return false;
-    return true;
+    return callEach(outputs.all, &Output::finish, error);
 }
 
 // The outputs that need no drawing take every frame's values at once; they are
@@ -267,13 +307,6 @@ bool handValues(const RenderOptions& options, const SceneSchedule& schedule,
     return true;
 }
 
-bool finishAll(const std::vector<Output*>& outputs, std::string* error) {
-    for (Output* output : outputs)
-        if (!output->finish(error))
-            return false;
-    return true;
-}
-
 }  // namespace
 
 int runOutputs(const RenderOptions& options, const SceneSchedule& schedule,
@@ -283,7 +316,7 @@ int runOutputs(const RenderOptions& options, const SceneSchedule& schedule,
     const bool ok =
         openAll(outputs, &error) && handValues(options, schedule, valuesOnly, &error) &&
         (!DrawnOutputs(outputs).any() || renderFrames(options, schedule, outputs, &error)) &&
-        finishAll(valuesOnly, &error);
+        callEach(valuesOnly, &Output::finish, &error);
     if (ok)
         return 0;
     abandonAll(outputs);

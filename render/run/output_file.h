@@ -4,9 +4,11 @@
 #pragma once
 
 #include "common/safe_file_writer.h"
+#include "render/run/output.h"
 
 #include <memory>
 #include <string>
+#include <utility>
 
 class OutputFile {
 public:
@@ -34,4 +36,16 @@ private:
     bool numbered;
     std::string oneFile;  // empty: the run's frames have names of their own
     std::unique_ptr<SafeFileWriter> kept;
+};
+
+// An output that writes through its OutputFile, opened and abandoned with it.
+class FileOutput : public Output {
+public:
+    bool open(std::string* error) override { return file.open(error); }
+    void abandon() override { file.abandon(); }
+
+protected:
+    explicit FileOutput(OutputFile outputFile) : file(std::move(outputFile)) {}
+
+    OutputFile file;
 };

@@ -3,15 +3,19 @@
 #include "render/run/outputs/gltf_output.h"
 
 #include "common/safe_file_writer.h"
-#include "common/write_all.h"
 #include "draw/primitives.h"
+#include "export/gltf/glb_writer.h"
 #include "export/gltf/gltf_scene.h"
 #include "image/png_encoder.h"
 #include "lamp/room.h"
 #include "lamp/textures.h"
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <ostream>
+#include <streambuf>
 #include <utility>
 
 namespace {
@@ -24,18 +28,52 @@ std::string generatorText() {
 #endif
 }
 
-// The .glb bytes written to fileName through its writer (a temporary for a plain
-// file), so that a failed save leaves an earlier file as it was.
-bool saveGlb(SafeFileWriter& writer, const std::string& fileName,
-             const std::vector<unsigned char>& glb, std::string* error) {
+// Writes to a C stream: the .glb goes to the file as it is made, without a
+// copy of the whole file in memory.
+class CFileBuffer : public std::streambuf {
+public:
+    explicit CFileBuffer(FILE* target) : file(target) {}
+
+protected:
+    std::streamsize xsputn(const char* data, std::streamsize size) override {
+        return std::streamsize(std::fwrite(data, 1, size_t(size), file));
+    }
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        return std::fputc(c, file) == EOF ? traits_type::eof() : c;
+    }
+
+private:
+    FILE* file;
+};
+
+// The model's .glb bytes written to fileName through its writer (a temporary
+// for a plain file), so that a failed save leaves an earlier file as it was.
+bool saveGlb(SafeFileWriter& writer, const std::string& fileName, tinygltf::Model& model,
+             std::string* error) {
     FILE* file = writer.stream();
     if (!file) {
         *error = "cannot write " + fileName + ": " + writer.error();
         return false;
     }
+    CFileBuffer buffer(file);
+    std::ostream stream(&buffer);
+    errno = 0;
     std::string reason;
-    if (!writeAll(file, glb.data(), glb.size(), &reason)) {
+    bool written = false;
+    try {
+        written = writeGlb(model, stream, &reason);
+    } catch (const std::bad_alloc&) {
+        reason = "not enough memory for the glTF scene";
+    }
+    if (!written) {
         *error = "cannot write " + fileName + ": " + reason;
+        return false;
+    }
+    if (!stream || std::ferror(file)) {
+        *error = "cannot write " + fileName + ": " +
+                 (errno ? std::strerror(errno) : "could not write the file");
         return false;
     }
     if (!writer.commit()) {
@@ -45,14 +83,12 @@ bool saveGlb(SafeFileWriter& writer, const std::string& fileName,
     return true;
 }
 
-}  // namespace
+} // namespace
 
 GltfOutput::GltfOutput(OutputFile runFile, bool animatedFile, int first)
-    : file(std::move(runFile)), animated(animatedFile), firstFrame(first) {}
+    : FileOutput(std::move(runFile)), animated(animatedFile), firstFrame(first) {}
 
-bool GltfOutput::open(std::string* error) { return file.open(error); }
-
-bool GltfOutput::write(int frame, std::vector<SceneCapture> captures, std::string* error) {
+bool GltfOutput::write(int frame, GltfFrameRecord captures, std::string* error) {
     const std::string fileName = file.nameAt(frame);
     GltfSceneInput input;
     input.frames = std::move(captures);
@@ -62,13 +98,13 @@ bool GltfOutput::write(int frame, std::vector<SceneCapture> captures, std::strin
     input.generator = generatorText();
     input.spotReach = roomReach;
     const std::unique_ptr<SafeFileWriter> writer = file.writerFor(frame);
-    std::vector<unsigned char> glb;
+    tinygltf::Model model;
     std::string reason;
-    if (!buildGlb(input, glb, &reason)) {
+    if (!buildGltfModel(input, model, &reason)) {
         *error = "cannot write " + fileName + ": " + reason;
         return false;
     }
-    return saveGlb(*writer, fileName, glb, error);
+    return saveGlb(*writer, fileName, model, error);
 }
 
 GltfTextureImage GltfOutput::textureImage(int slot) {
@@ -81,8 +117,7 @@ GltfTextureImage GltfOutput::textureImage(int slot) {
         // OpenGL takes the first upload side squared pixels, in rows of the upload side.
         std::string ignored;
         if (texture.usable && texture.pixels &&
-            !encodePng(texture.pixels, texture.uploadSide, texture.uploadSide, encoded.png,
-                       &ignored))
+            !encodePng(texture.pixels, texture.uploadSide, texture.uploadSide, encoded.png, &ignored))
             encoded.png.clear();  // drawn untextured in the file, as memory ran out
     }
     return {encoded.png.empty() ? nullptr : &encoded.png, encoded.name};
@@ -90,16 +125,27 @@ GltfTextureImage GltfOutput::textureImage(int slot) {
 
 bool GltfOutput::addFrame(int frame, const SceneCapture& capture, std::string* error) {
     if (animated) {
+        std::string reason;
         try {
-            frames.push_back(capture);
+            if (frames.add(capture, &reason))
+                return true;
+            *error = "cannot keep frame " + std::to_string(frame) + " for the animated file " +
+                     file.nameAt(frame) + ": " + reason;
         } catch (const std::bad_alloc&) {
             *error = "not enough memory to keep frame " + std::to_string(frame) +
                      " for the animated file " + file.nameAt(frame);
-            return false;
         }
-        return true;
+        return false;
     }
-    return write(frame, {capture}, error);
+    GltfFrameRecord pose;
+    std::string reason;
+    try {
+        pose.add(capture, &reason);
+    } catch (const std::bad_alloc&) {
+        *error = "cannot write " + file.nameAt(frame) + ": not enough memory";
+        return false;
+    }
+    return write(frame, std::move(pose), error);
 }
 
 bool GltfOutput::finish(std::string* error) {

@@ -6,24 +6,18 @@
 
 #include "draw/scene_capture.h"
 #include "export/gltf/gltf_scene.h"
-#include "render/run/output.h"
 #include "render/run/output_file.h"
 
 #include <map>
 #include <string>
 #include <vector>
 
-class GltfOutput : public Output {
+class GltfOutput : public FileOutput {
 public:
     // animated: one file of every frame from firstFrame on, named as given.
     GltfOutput(OutputFile file, bool animated, int firstFrame);
 
     FrameNeed need() const override { return FrameNeed::Capture; }
-
-    // Before the first frame is drawn: opens the one file (an animated file or a
-    // pose's), or shows that the numbered files' folder takes one. False, with
-    // the reason in *error, when it cannot be written.
-    bool open(std::string* error) override;
 
     bool take(const FrameGiven& frame, std::string* error) override {
         return addFrame(frame.frame, *frame.capture, error);
@@ -36,11 +30,9 @@ public:
     // Writes the animated file, when there is one, after the last frame.
     bool finish(std::string* error) override;
 
-    void abandon() override { file.abandon(); }
-
 private:
     // The file of frame, or the animated one (frame is its first), of these frames.
-    bool write(int frame, std::vector<SceneCapture> frames, std::string* error);
+    bool write(int frame, GltfFrameRecord frames, std::string* error);
 
     // The slot's image as OpenGL takes it, encoded as PNG on its first use in the run.
     GltfTextureImage textureImage(int slot);
@@ -51,9 +43,8 @@ private:
         std::string name;
     };
 
-    OutputFile file;
     bool animated = false;
     int firstFrame;
-    std::vector<SceneCapture> frames;  // of the animated file, from firstFrame
+    GltfFrameRecord frames;  // of the animated file, from firstFrame
     std::map<int, EncodedTexture> textures;
 };

@@ -30,5 +30,5 @@ void RayOutput::abandon() {
     if (exporting)
         abandonRayExport();
     exporting = false;
-    file.abandon();
+    FileOutput::abandon();
 }

@@ -2,21 +2,18 @@
 // while the frame is drawn.
 #pragma once
 
-#include "render/run/output.h"
 #include "render/run/output_file.h"
 
-class RayOutput : public Output {
+class RayOutput : public FileOutput {
 public:
-    explicit RayOutput(OutputFile file) : file(std::move(file)) {}
+    explicit RayOutput(OutputFile file) : FileOutput(std::move(file)) {}
 
     FrameNeed need() const override { return FrameNeed::RayScene; }
-    bool open(std::string* error) override { return file.open(error); }
     bool start(std::string* error) override;
     bool beforeDraw(int frame, std::string* error) override;
     bool take(const FrameGiven& frame, std::string* error) override;
     void abandon() override;
 
 private:
-    OutputFile file;
     bool exporting = false;  // between beforeDraw and take
 };

@@ -26,5 +26,5 @@ bool ValuesOutput::finish(std::string* error) {
 
 void ValuesOutput::abandon() {
     writer.reset();
-    file.abandon();
+    FileOutput::abandon();
 }

@@ -33,6 +33,3 @@ bool VideoOutput::finish(std::string* error) {
     }
     return true;
 }
-
-// The encoder goes before the file it writes into: the members' order sees to that.
-void VideoOutput::abandon() { file.abandon(); }

@@ -3,26 +3,23 @@
 #pragma once
 
 #include "export/video/video_writer.h"
-#include "render/run/output.h"
 #include "render/run/output_file.h"
 
 #include <memory>
 
-class VideoOutput : public Output {
+class VideoOutput : public FileOutput {
 public:
     // The frames are width x height pixels, shown at fps a second.
     VideoOutput(OutputFile file, int firstFrame, int width, int height, double fps)
-        : file(std::move(file)), firstFrame(firstFrame), width(width), height(height), fps(fps) {}
+        : FileOutput(std::move(file)), firstFrame(firstFrame), width(width), height(height),
+          fps(fps) {}
 
     FrameNeed need() const override { return FrameNeed::Picture; }
-    bool open(std::string* error) override { return file.open(error); }
     bool start(std::string* error) override;
     bool take(const FrameGiven& frame, std::string* error) override;
     bool finish(std::string* error) override;
-    void abandon() override;
 
 private:
-    OutputFile file;
     int firstFrame;
     int width, height;
     double fps;

@@ -23,8 +23,8 @@ bool savePng(SafeFileWriter& writer, int width, int height, const unsigned char*
         return fail(error, writer.error());
     std::vector<unsigned char> bytes;
     std::string reason;
-    // The textures' fast level: a file an eighth of the BMP's, encoded in less
-    // time than the frame takes to draw (see kPngCompressionLevel).
+    // The textures' fast level: a quarter to an eighth of the BMP's bytes,
+    // encoded in less time than the frame takes to draw (kPngCompressionLevel).
     if (!encodePng(pixels, width, height, bytes, &reason) ||
         !writeAll(writer.stream(), bytes.data(), bytes.size(), &reason))
         return fail(error, reason);

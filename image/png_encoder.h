@@ -1,4 +1,5 @@
-// PNG encoding into memory through libpng, for images embedded in other files.
+// PNG encoding into memory through libpng, for images embedded in other files
+// and for picture files (png_file.h).
 //
 // Input layout: height rows of width * 3 bytes, RGB, the bottom row of the
 // picture first, no padding between rows (the layout of loadBmp24 and of
@@ -12,7 +13,8 @@
 // zlib's fastest level: the scene files embed six photographs, whose encoding
 // dominates their cost. With the Sub filter the six textures take 0.93 MB in
 // about 30 ms; level 6 saves a fifth of that for six times the time, level 9
-// a quarter for forty times.
+// a quarter for forty times. Pictures of frames behave alike (340 x 296: 71 kB
+// in 5 ms at level 1, 54 kB in 21 ms at level 6, against a 26 ms frame).
 constexpr int kPngCompressionLevel = 1;
 
 // Encodes the image into png (replacing its contents). Returns false, with a

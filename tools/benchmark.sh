@@ -5,11 +5,12 @@
 #    whose screen holds a 1920 x 1080 view (arguments go to bench_frames:
 #    seconds per measurement);
 #  - modeler-render with no display at all, with hyperfine: start-up, a ray
-#    scene sequence, POV-Ray scenes, the cost of a picture in a sequence, glTF
-#    files (a pose at High and Medium, a 61-frame animation; times and sizes;
-#    the memory of an animated file at 61 and 3,000 frames), a picture
-#    sequence split over 1, 2 and 4 processes with --range, and antialiased
-#    pictures (--antialias 1, 2 and 4) at 340 x 296 and 1920 x 1080.
+#    scene sequence, POV-Ray scenes, the cost of a picture in a sequence, PNG
+#    against BMP pictures (time a frame and bytes a file), glTF files (a pose
+#    at High and Medium, a 61-frame animation; times and sizes; the memory of
+#    an animated file at 61 and 3,000 frames), a picture sequence split over
+#    1, 2 and 4 processes with --range, and antialiased pictures
+#    (--antialias 1, 2 and 4) at 340 x 296 and 1920 x 1080.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh bench
@@ -77,6 +78,26 @@ echo "  per picture in a sequence (frame, read-back and BMP file):"
 echo "    340 x 296 High   $(per_frame "1 picture 340x296 High" "61 pictures 340x296 High" 60) ms"
 echo "    340 x 296 Poor   $(per_frame "1 picture 340x296 Poor" "61 pictures 340x296 Poor" 60) ms"
 echo "    1920 x 1080 High $(per_frame "1 picture 1920x1080 High" "21 pictures 1920x1080 High" 20) ms"
+
+# The same frames as PNG pictures and as BMP pictures: what the encoding adds to
+# a frame, and what it saves on disk.
+echo
+echo "PNG against BMP pictures (--png, --bmp), the same frames:"
+measure --no-shell \
+  "1 PNG 340x296 High" "$render -q --frames 1 --png $out/small-###.png" \
+  "61 PNG 340x296 High" "$render -q --frames 61 --png $out/small-###.png" \
+  "1 PNG 1920x1080 High" "$render -q --frames 1 --size 1920x1080 --png $out/hd-##.png" \
+  "21 PNG 1920x1080 High" "$render -q --frames 21 --size 1920x1080 --png $out/hd-##.png"
+printf '%-22s%8s%11s%12s%12s\n' "  per picture:" BMP PNG "BMP file" "PNG file"
+for shot in "340x296 small 61 60 ###" "1920x1080 hd 21 20 ##"; do
+  read -r size name frames steps hashes <<<"$shot"
+  first=$(printf '%0*d' ${#hashes} 0)
+  printf '    %-12s High %8s ms %7s ms %8s kB %8s kB\n' "$size" \
+    "$(per_frame "1 picture $size High" "$frames pictures $size High" "$steps")" \
+    "$(per_frame "1 PNG $size High" "$frames PNG $size High" "$steps")" \
+    "$(( $(stat -c %s "$out/$name-$first.bmp") / 1000 ))" \
+    "$(( $(stat -c %s "$out/$name-$first.png") / 1000 ))"
+done
 
 # Antialiased pictures: N x N samples a pixel, drawn in tiles of the drawing surface.
 echo

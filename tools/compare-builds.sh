@@ -34,6 +34,8 @@ set -uo pipefail
 readonly TABLE='
 # every output of one pose
 pose-bmp         | -         | --bmp pose.bmp
+pose-png         | -         | --png pose.png
+pose-png-bmp     | -         | --size 96x72 --png both.png --bmp both.bmp
 pose-ray         | -         | --ray pose.ray
 pose-pov         | -         | --pov scene.pov
 pose-gltf        | -         | --gltf pose.glb
@@ -42,6 +44,7 @@ pose-video       | -         | --size 64x48 --video pose.mp4
 pose-all         | -         | pose.pos --size 120x90 --bmp all.bmp --ray all.ray --pov all.pov --gltf all.glb --values all.csv
 # standard output
 stdout-bmp       | -         | --size 80x60 --bmp -
+pipe-png         | pipe      | --size 80x60 --png -
 stdout-ray       | -         | --ray -
 stdout-pov       | -         | --pov -
 stdout-gltf      | -         | --gltf -
@@ -53,6 +56,7 @@ pipe-gltf        | pipe      | --frames 3 --gltf -
 # sequences and numbered names
 seq-files        | -         | --frames 4 --size 96x72 --bmp f-##.bmp --ray f-##.ray --values seq.csv
 seq-pov          | -         | --frames 3 --pov p-#.pov
+seq-png          | -         | --frames 4 --size 96x72 --sweep 0=0:90 --png f-##.png --video seq.mp4
 gltf-animated    | -         | --frames 4 --gltf anim.glb
 gltf-per-frame   | -         | --frames 3 --gltf g-#.glb
 video-file       | -         | --frames 6 --size 64x48 --video seq.mp4

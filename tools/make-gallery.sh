@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Draws the gallery (docs/gallery.md) again with modeler-render and ImageMagick:
+# Draws the gallery (docs/gallery.md) again from modeler-render's PNG pictures
+# (--png), put together by ImageMagick:
 #   docs/moods-actions.png - the four moods times the four actions, each at
 #                            frame 20 of its animation, labelled;
 #   docs/hop.gif           - the hop (Animation 0 to 100) as an animated picture;
@@ -34,9 +35,9 @@ actions=(nothing poke yell confuse)
 tiles=()
 for m in 0 1 2 3; do
   for a in 0 1 2 3; do
-    name="$work/mood$m-action$a-##.bmp"
+    name="$work/mood$m-action$a-##.png"
     "$render" -q "$work/close.pos" --set 12=$m --set 13=$a --frames 21 --range 20:20 \
-      --size 256x223 --bmp "$name"
+      --size 256x223 --png "$name"
     tiles+=(-label "${moods[m]} / ${actions[a]}" "${name/\#\#/20}")
   done
 done
@@ -46,14 +47,14 @@ done
 
 # Every second frame of a 101-frame hop, about three seconds a loop.
 "$render" -q "$work/wide.pos" --frames 101 --sweep 11=0:100 --size 240x209 \
-  --bmp "$work/hop-###.bmp"
-"$convert" -delay 6 -loop 0 $(printf "$work/hop-%03d.bmp " $(seq 0 2 100)) \
+  --png "$work/hop-###.png"
+"$convert" -delay 6 -loop 0 $(printf "$work/hop-%03d.png " $(seq 0 2 100)) \
   +dither -colors 96 -layers Optimize "$docs/hop.gif"
 
 # The modeler's picture of the gallery pose beside another program's rendering.
 side_by_side() {  # OTHER_PICTURE OTHER_LABEL OUTPUT
   "$montage" -font DejaVu-Sans -pointsize 13 -fill '#e0e0e0' -background '#1c1c1c' \
-    -label "modeler (OpenGL)" "$work/modeler.bmp" -label "$2" \
+    -label "modeler (OpenGL)" "$work/modeler.png" -label "$2" \
     "$1" -tile 2x1 -geometry +3+3 -define png:exclude-chunks=date,time "$3"
   ls -l "$3"
 }
@@ -62,7 +63,7 @@ pose=(-q "$work/close.pos" --set 12=1 --set 5=30 --size 400x300)
 # One pose drawn by the modeler and raytraced by POV-Ray from the tool's .pov,
 # which names the copies of its textures beside it in the work folder.
 if command -v povray >/dev/null; then
-  "$render" "${pose[@]}" --bmp "$work/modeler.bmp" --pov "$work/pose.pov"
+  "$render" "${pose[@]}" --png "$work/modeler.png" --pov "$work/pose.pov"
   (cd "$work" && povray +Ipose.pov +Opovray.png +FN +W400 +H300 +A0.1 -D >povray.log 2>&1)
   side_by_side "$work/povray.png" "POV-Ray 3.7 from --pov" "$docs/pov-ray.png"
 else
@@ -72,7 +73,7 @@ fi
 # The lamp as it starts, its spot light on the rug, through the tool's .glb,
 # imported and rendered by Blender.
 if command -v blender >/dev/null; then
-  "$render" -q "$work/close.pos" --size 400x300 --bmp "$work/modeler.bmp" --gltf "$work/pose.glb"
+  "$render" -q "$work/close.pos" --size 400x300 --png "$work/modeler.png" --gltf "$work/pose.glb"
   HOME=$work blender -b --factory-startup --python-exit-code 3 --python tools/render-gltf.py \
     -- "$work/pose.glb" "$work/blender.png" 400 300 >"$work/blender.log" 2>&1
   side_by_side "$work/blender.png" "Blender (Cycles) from --gltf" "$docs/gltf-blender.png"

@@ -31,8 +31,8 @@ std::string usageText() {
     std::string text =
         "Usage: modeler-render [OPTIONS] [POSITION_FILE]\n"
         "Renders the lamp scene without a display: the ray scene file and the BMP\n"
-        "picture that the modeler's File menu saves, a POV-Ray scene and a glTF file,\n"
-        "for one pose or a sequence.\n"
+        "picture that the modeler's File menu saves, the picture as PNG, a POV-Ray\n"
+        "scene and a glTF file, for one pose or a sequence.\n"
         "\n"
         "The camera and controls come from POSITION_FILE (a .pos file), else they are\n"
         "those the modeler starts with. Without --frames the pose is rendered once it\n"

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # modeler-render's bash completion as bash-completion runs it: a table of command
 # lines, each split into words as bash splits them (COMP_WORDBREAKS makes = and :
-# words of their own), the function called, COMPREPLY compared. The words it
-# offers after --quality, --mode and --interpolate are those the program takes;
-# unknown words, unreadable folders and names with spaces give no error; and a
-# new bash finds the installed script by itself.
+# words of their own), the function called, COMPREPLY compared. Every output
+# --help lists completes file names; the words it offers after --quality,
+# --mode and --interpolate are those the program takes; unknown words,
+# unreadable folders and names with spaces give no error; and a new bash finds
+# the installed script by itself.
 #   completion_test.sh SCRIPT BIN_DIR CMAKE BUILD_DIR
 set -uo pipefail
 export LC_ALL=C
@@ -100,6 +101,8 @@ cases=(
   'modeler-render --frames 3 |a.pos b.pos my?pose.pos sub/'
   'modeler-render --bmp |a.pos b.pos my?pose.pos notes.txt shot.bmp sub/'
   'modeler-render --bmp=n|notes.txt'
+  'modeler-render --png |a.pos b.pos my?pose.pos notes.txt shot.bmp sub/'
+  'modeler-render --png=s|shot.bmp sub/'
   'modeler-render --size |'
   'modeler-render --bogus x|'
   'modeler-render --bogus |a.pos b.pos my?pose.pos sub/'
@@ -117,6 +120,14 @@ for entry in "${cases[@]}"; do
   [ "$expected" = @options ] && expected=${options% }
   got=$(complete_line "$line" | tr ' \n' '? ' | sed 's/ $//')
   [ "$got" = "$expected" ] || fail "'$line': got [$got], expected [$expected]"
+done
+
+# Every output --help lists takes a file name: any file is offered after it.
+file_options=$(modeler-render --help | sed -n 's/^  \(--[a-z][-a-z]*\) FILE .*/\1/p')
+[ "$(wc -w <<<"$file_options")" -ge 7 ] || fail "--help lists too few outputs: [$file_options]"
+for option in $file_options; do
+  got=$(complete_line "modeler-render $option n" | tr '\n' ' ')
+  [ "$got" = "notes.txt " ] || fail "'modeler-render $option n': got [$got], expected [notes.txt]"
 done
 
 # The words offered are the ones the program takes, and all of them: the

@@ -299,6 +299,9 @@ TEST_F(RenderTool, FilesThatCannotBeReadOrWrittenExitWithOneAndLoseNothing) {
         {"a picture larger than the renderer allows",
          {"--size", "100000x100000", "--bmp", dir.path("keep.bmp")},
          "larger than"},
+        {"missing output folder for a PNG picture",
+         {"--png", dir.path("no/such/folder/a.png"), "--ray", dir.path("keep.ray")},
+         "cannot write"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -330,6 +333,7 @@ TEST_F(RenderTool, AnOutputThatCannotBeWrittenEndsTheRunBeforeAnyFrameIsDrawn) {
         {endless, "--gltf", dir.path("nodir/g.glb"), "No such file or directory"},
         {endless, "--gltf", dir.path("nodir/g-#.glb"), "No such file or directory"},
         {endless, "--bmp", dir.path("nodir/f-#.bmp"), "No such file or directory"},
+        {endless, "--png", dir.path("nodir/f-#.png"), "No such file or directory"},
         {endless, "--ray", dir.path("nodir/f-#.ray"), "No such file or directory"},
         {endless, "--pov", dir.path("nodir/f-#.pov"), "No such file or directory"},
         {endless, "--video", dir.path("nodir/v.mp4"), "No such file or directory"},
@@ -340,6 +344,7 @@ TEST_F(RenderTool, AnOutputThatCannotBeWrittenEndsTheRunBeforeAnyFrameIsDrawn) {
         {endless, "--bmp", dir.path("read-only/f-#.bmp"), "Permission denied", false},
         {{}, "--gltf", dir.path("nodir/pose.glb"), "No such file or directory"},
         {{}, "--pov", dir.path("nodir/pose.pov"), "No such file or directory"},
+        {{}, "--png", dir.path("plain/pose.png"), "Not a directory"},
         {{}, "--values", dir.path("plain/pose.csv"), "Not a directory"},
     };
     for (const auto& c : cases) {
@@ -378,17 +383,22 @@ TEST_F(RenderTool, AFrameThatFailsEndsTheRunAndKeepsTheFramesBefore) {
 }
 
 TEST_F(RenderTool, AFullDiskKeepsThePictureThatWasThere) {
-    writeFile(dir.path("keep.bmp"), "earlier\n");
-    RenderRun run;
-    {
-        FileSizeLimit limit(100000);  // the child inherits it: a 300 kB picture cannot be written
-        run = render({"--bmp", dir.path("keep.bmp")});
+    for (const char* format : {"bmp", "png"}) {
+        SCOPED_TRACE(format);
+        TempDir folder;
+        const std::string keep = folder.path(std::string("keep.") + format);
+        writeFile(keep, "earlier\n");
+        RenderRun run;
+        {
+            // The child inherits it: neither the 300 kB BMP nor the 70 kB PNG fits.
+            FileSizeLimit limit(20000);
+            run = render({std::string("--") + format, keep});
+        }
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.errors.find("cannot write " + keep), std::string::npos) << run.errors;
+        EXPECT_EQ(readFile(keep), "earlier\n");
+        EXPECT_EQ(folder.names(), std::set<std::string>{std::string("keep.") + format});
     }
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.errors.find("cannot write " + dir.path("keep.bmp")), std::string::npos)
-        << run.errors;
-    EXPECT_EQ(readFile(dir.path("keep.bmp")), "earlier\n");
-    EXPECT_EQ(dir.names(), std::set<std::string>{"keep.bmp"});
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // modeler-render's outputs end to end, with no X display: standard output
-// piped into a reader, the kinds of target a save may meet (device nodes made
-// here, never the machine's own), two outputs on one file, and signals during
-// a long sequence leaving no temporary behind.
+// piped into a reader, the picture formats against the BMP of the same frame,
+// the kinds of target a save may meet (device nodes made here, never the
+// machine's own), two outputs on one file, and signals during a long sequence
+// leaving no temporary behind.
 #include "support/render_tool.h"
 #include "support/test_files.h"
 
@@ -80,27 +81,108 @@ TEST(RenderOutputs, StandardOutputAndPipesGiveTheBytesOfAFile) {
     EXPECT_TRUE(fs::is_symlink(dir.path("stdout-link")));
 }
 
-TEST(RenderOutputs, APictureIsNotWrittenToATerminal) {
-    int terminal = -1;
-    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        unsetenv("DISPLAY");
-        execl(MODELER_RENDER_EXECUTABLE, MODELER_RENDER_EXECUTABLE, "--bmp", "-", nullptr);
-        _exit(127);
+// The pixels of a picture file as ImageMagick decodes them, top row first; empty
+// when it cannot.
+Bytes decodedPixels(const TempDir& dir, const std::string& name) {
+    const std::string raw = name + ".rgb";
+    if (runScript(quoted(IMAGEMAGICK_CONVERT) + " " + quoted(name) + " -depth 8 rgb:" +
+                      quoted(raw) + " 2>/dev/null",
+                  dir.dir()) != 0)
+        return {};
+    return readBytes(dir.path(raw));
+}
+
+// Each picture format beside --bmp, which the frame loop hands the same read-back:
+// a pose, a sequence with #, and standard output into a pipe all decode to the
+// pixels of the BMP of the same frame, and a run of the format alone writes the
+// bytes of the run with --bmp.
+TEST(RenderOutputs, EveryPictureFormatHoldsThePixelsOfTheBmpOfItsFrame) {
+    ASSERT_EQ(access(IMAGEMAGICK_CONVERT, X_OK), 0)
+        << "ImageMagick (convert-im6) was not found when the build was configured";
+    const struct {
+        const char* option;
+        const char* extension;
+    } formats[] = {{"--png", "png"}};
+    const std::string size = " -q --size 65x31 ";
+    // The frames differ: the lamp turns its base over the sequence.
+    const std::string sequence = size + "--frames 3 --sweep 0=0:150 ";
+    for (const auto& format : formats) {
+        SCOPED_TRACE(format.option);
+        TempDir dir;
+        const std::string option = std::string(" ") + format.option + " ";
+        const std::string ext = format.extension;
+        const struct {
+            const char* name;
+            std::string both;   // the format and --bmp in one run
+            std::string alone;  // the format alone
+            std::vector<std::pair<std::string, std::string>> pictures;  // file, its BMP
+        } shapes[] = {
+            {"a pose", kTool + size + "--bmp pose.bmp" + option + "pose." + ext,
+             kTool + size + option + "alone." + ext,
+             {{"pose." + ext, "pose.bmp"}, {"alone." + ext, "pose.bmp"}}},
+            {"a sequence with #",
+             kTool + sequence + "--bmp f-#.bmp" + option + "f-#." + ext,
+             kTool + sequence + "--range 2:2" + option + "g-#." + ext,
+             {{"f-0." + ext, "f-0.bmp"}, {"f-1." + ext, "f-1.bmp"}, {"f-2." + ext, "f-2.bmp"},
+              {"g-2." + ext, "f-2.bmp"}}},
+            {"standard output into a pipe",
+             kTool + size + "--bmp piped.bmp" + option + "- | cat >piped." + ext,
+             kTool + size + option + "- | cat >piped-alone." + ext,
+             {{"piped." + ext, "piped.bmp"}, {"piped-alone." + ext, "piped.bmp"}}},
+        };
+        for (const auto& shape : shapes) {
+            SCOPED_TRACE(shape.name);
+            ASSERT_EQ(runScript(shape.both, dir.dir()), 0) << shape.both;
+            ASSERT_EQ(runScript(shape.alone, dir.dir()), 0) << shape.alone;
+            for (const auto& [picture, bmp] : shape.pictures) {
+                SCOPED_TRACE(picture);
+                const Bytes pixels = decodedPixels(dir, picture);
+                EXPECT_EQ(pixels.size(), 65u * 31 * 3);
+                EXPECT_EQ(pixels, decodedPixels(dir, bmp));
+            }
+        }
+        EXPECT_EQ(readBytes(dir.path("alone." + ext)), readBytes(dir.path("pose." + ext)));
+        EXPECT_EQ(readBytes(dir.path("g-2." + ext)), readBytes(dir.path("f-2." + ext)));
+        EXPECT_EQ(readBytes(dir.path("piped-alone." + ext)), readBytes(dir.path("piped." + ext)));
+        EXPECT_NE(decodedPixels(dir, "f-0." + ext), decodedPixels(dir, "f-2." + ext))
+            << "the frames of the sequence should differ";
+        EXPECT_EQ(dir.names().count("f-3." + ext), 0u);
+        EXPECT_FALSE(hasTemporary(dir));
     }
-    std::string seen;
-    char buffer[256];
-    ssize_t got = 0;
-    while ((got = read(terminal, buffer, sizeof buffer)) > 0)
-        seen.append(buffer, static_cast<size_t>(got));
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(terminal);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 2);
-    EXPECT_NE(seen.find("--bmp -: standard output is a terminal"), std::string::npos) << seen;
-    EXPECT_EQ(seen.find("BM"), std::string::npos) << "picture bytes reached the terminal";
+}
+
+TEST(RenderOutputs, APictureIsNotWrittenToATerminal) {
+    const struct {
+        const char* option;
+        const char* signature;  // the start of the file, which must not reach the terminal
+    } pictures[] = {{"--bmp", "BM"}, {"--png", "\x89PNG"}};
+    for (const auto& picture : pictures) {
+        SCOPED_TRACE(picture.option);
+        int terminal = -1;
+        const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            unsetenv("DISPLAY");
+            execl(MODELER_RENDER_EXECUTABLE, MODELER_RENDER_EXECUTABLE, picture.option, "-",
+                  nullptr);
+            _exit(127);
+        }
+        std::string seen;
+        char buffer[256];
+        ssize_t got = 0;
+        while ((got = read(terminal, buffer, sizeof buffer)) > 0)
+            seen.append(buffer, static_cast<size_t>(got));
+        int status = 0;
+        waitpid(child, &status, 0);
+        close(terminal);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        EXPECT_NE(seen.find(std::string(picture.option) + " -: standard output is a terminal"),
+                  std::string::npos)
+            << seen;
+        EXPECT_EQ(seen.find(picture.signature), std::string::npos)
+            << "picture bytes reached the terminal";
+    }
 }
 
 struct TargetCase {
@@ -200,6 +282,12 @@ TEST(RenderOutputs, TwoOutputsOnOneFileAreRefusedBeforeAnythingIsWritten) {
         {{"--ray", "a#", "--bmp", "a1#", "--frames", "20"},
          "--ray a# at frame 10 and --bmp a1# at frame 0 name the same file, a10"},
         {{"--ray", "-", "--bmp", "-"}, "both write to standard output"},
+        {{"--png", "target.out", "--bmp", "target.out"},
+         "--bmp target.out and --png target.out name the same file"},
+        {{"--png", "f-#.out", "--bmp", "f-#.out", "--frames", "3"},
+         "--bmp f-#.out at frame 0 and --png f-#.out at frame 0 name the same file"},
+        {{"--png", "-", "--frames", "3"},
+         "--png -: standard output takes one file, not a sequence of 3 frames"},
     };
     const std::set<std::string> before = {"target.out", "link.out"};
     for (const auto& c : cases) {

@@ -30,6 +30,7 @@ struct ExpectedOutput {
 const ExpectedOutput kExpected[] = {
     {"--ray", OutputNaming::PerFrame, true, false, FrameNeed::RayScene},
     {"--bmp", OutputNaming::PerFrame, true, true, FrameNeed::Picture},
+    {"--png", OutputNaming::PerFrame, true, true, FrameNeed::Picture},
     {"--pov", OutputNaming::PerFrame, true, false, FrameNeed::Capture},
     {"--gltf", OutputNaming::AnimatedUnlessNumbered, true, true, FrameNeed::Capture},
     {"--video", OutputNaming::OneFile, true, true, FrameNeed::Picture},

@@ -112,6 +112,18 @@ TEST(RenderCommandLine, GoodLinesGiveTheirOptions) {
              o.outputs[OutputFormat::Gltf] = "hop.glb";
              setSequence(o, 61, 10, 20);
          }},
+        // Both pictures of one frame, and PNG pictures numbered in a sequence.
+        {{"--png", "pose.png", "--bmp=pose.bmp"},
+         [](RenderOptions& o) {
+             o.outputs[OutputFormat::Png] = "pose.png";
+             o.outputs[OutputFormat::Bmp] = "pose.bmp";
+         }},
+        {{"--frames", "12", "--png", "hop-##.png"},
+         [](RenderOptions& o) {
+             o.outputs[OutputFormat::Png] = "hop-##.png";
+             setSequence(o, 12, 0, 11);
+         }},
+        {{"--png", "-"}, [](RenderOptions& o) { o.outputs[OutputFormat::Png] = "-"; }},
         {{"--gltf=pose.glb", "--bmp", "pose.bmp"},
          [](RenderOptions& o) {
              o.outputs[OutputFormat::Gltf] = "pose.glb";
@@ -178,7 +190,7 @@ TEST(RenderCommandLine, HelpIsGroupedByPurposeWithinEightyColumns) {
         {"\nPicture:\n", {"--size WxH", "--quality LEVEL", "--mode MODE"}},
         {"\nSequence:\n", {"--frames N", "--sweep INDEX=FROM:TO", "--sweep NAME=FROM:TO"}},
         {"\nOutputs (at least one):\n",
-         {"--ray FILE", "--bmp FILE", "--video FILE", "--fps N", "--values FILE", "--gltf FILE",
+         {"--ray FILE", "--bmp FILE", "--png FILE", "--video FILE", "--fps N", "--values FILE", "--gltf FILE",
           "--pov FILE"}},
         {"\nAnimation:\n", {"--key FRAME=FILE", "--interpolate KIND"}},
         {"\nFarm:\n", {"--range FIRST:LAST", "--part I/P"}},
@@ -288,10 +300,16 @@ TEST(RenderCommandLine, BadLinesAreRefusedNamingTheProblem) {
         {{"--gltf="}, "--gltf needs a file name"},
         {{"--gltf", "a.glb", "--gltf", "b.glb"}, "--gltf is given twice"},
         {{"--quality", "low"},
-         "give --ray FILE, --bmp FILE, --pov FILE, --gltf FILE, --video FILE or --values FILE"},
+         "give --ray FILE, --bmp FILE, --png FILE, --pov FILE, --gltf FILE, --video FILE or "
+         "--values FILE"},
         {{"--bmp", "-", "--frames", "5"},
          "--bmp -: standard output takes one file, not a sequence of 5 frames"},
         {{"--ray", "a#.ray", "--bmp", "-", "--frames", "2"}, "--bmp -: standard output"},
+        {{"--png", "-", "--frames", "3"},
+         "--png -: standard output takes one file, not a sequence of 3 frames"},
+        {{"--png", "hop.png", "--frames", "3"},
+         "--png hop.png: a sequence of 3 frames needs a run of #"},
+        {{"--png="}, "--png needs a file name"},
     };
     for (const BadLine& line : lines) {
         SCOPED_TRACE(testing::PrintToString(line.args));

@@ -3,6 +3,7 @@
 
 #include "render/run/outputs/bmp_output.h"
 #include "render/run/outputs/gltf_output.h"
+#include "render/run/outputs/png_output.h"
 #include "render/run/outputs/pov_output.h"
 #include "render/run/outputs/ray_output.h"
 #include "render/run/outputs/values_output.h"
@@ -19,6 +20,8 @@ std::unique_ptr<Output> makeOutput(const RenderOptions& options, const OutputKin
         return std::make_unique<RayOutput>(std::move(file));
     case OutputFormat::Bmp:
         return std::make_unique<BmpOutput>(std::move(file));
+    case OutputFormat::Png:
+        return std::make_unique<PngOutput>(std::move(file));
     case OutputFormat::Pov:
         return std::make_unique<PovOutput>(std::move(file));
     case OutputFormat::Gltf:

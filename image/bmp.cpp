@@ -311,18 +311,28 @@ bool writeAndCommit(SafeFileWriter& writer, const unsigned char (&header)[header
     return true;
 }
 
+// The header and a buffer for one row, both made before anything is written.
+bool prepareBmp(int32_t width, int32_t height, const unsigned char* pixels,
+                unsigned char (&header)[headerSize], uint64_t& stride,
+                std::unique_ptr<unsigned char[]>& row, std::string* error) {
+    if (!bmpHeader(width, height, pixels, header, stride, error))
+        return false;
+    row.reset(new (std::nothrow) unsigned char[stride]);
+    if (!row)
+        return fail(error, "out of memory");
+    return true;
+}
+
 }  // namespace
 
 bool saveBmp24(const char* path, int32_t width, int32_t height, const unsigned char* pixels,
                std::string* error, SaveOptions options) {
     unsigned char header[headerSize];
     uint64_t stride = 0;
-    if (!bmpHeader(width, height, pixels, header, stride, error))
-        return false;
+    std::unique_ptr<unsigned char[]> row;
     // Taken before the file is created, so that no memory leaves no file behind.
-    std::unique_ptr<unsigned char[]> row(new (std::nothrow) unsigned char[stride]);
-    if (!row)
-        return fail(error, "out of memory");
+    if (!prepareBmp(width, height, pixels, header, stride, row, error))
+        return false;
     SafeFileWriter writer(path, options);
     return writeAndCommit(writer, header, width, height, stride, pixels, row.get(), error);
 }
@@ -331,10 +341,8 @@ bool saveBmp24(SafeFileWriter& writer, int32_t width, int32_t height, const unsi
                std::string* error) {
     unsigned char header[headerSize];
     uint64_t stride = 0;
-    if (!bmpHeader(width, height, pixels, header, stride, error))
+    std::unique_ptr<unsigned char[]> row;
+    if (!prepareBmp(width, height, pixels, header, stride, row, error))
         return false;
-    std::unique_ptr<unsigned char[]> row(new (std::nothrow) unsigned char[stride]);
-    if (!row)
-        return fail(error, "out of memory");
     return writeAndCommit(writer, header, width, height, stride, pixels, row.get(), error);
 }

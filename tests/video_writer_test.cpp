@@ -27,7 +27,7 @@ std::vector<unsigned char> halves(int width, int height) {
 void writeVideo(FILE* file, int frames, double fps = 25) {
     VideoWriter writer;
     std::string error;
-    ASSERT_TRUE(writer.open(file, 65, 31, fps, &error)) << error;
+    ASSERT_TRUE(writer.open(file, 65, 31, fps, VideoFormat::Mp4, &error)) << error;
     EXPECT_EQ(writer.videoWidth(), 66);
     EXPECT_EQ(writer.videoHeight(), 32);
     const std::vector<unsigned char> pixels = halves(65, 31);

@@ -5,6 +5,7 @@
 #include "common/safe_file_writer.h"
 #include "render/cli/animation_options.h"
 #include "render/cli/argument_numbers.h"
+#include "render/cli/video_format_option.h"
 #include "render/sequence/frame_names.h"
 
 #include <set>
@@ -16,6 +17,8 @@ struct Parser {
     std::string error;
     std::set<std::string> given;  // options that may appear once
     bool rangeGiven = false;
+    bool videoFormatGiven = false;
+    VideoFormat videoFormat = VideoFormat::Mp4;  // --video-format, when given
 };
 
 bool refuse(Parser& parser, const std::string& message) {
@@ -171,6 +174,13 @@ bool takeSweep(Parser& parser, const std::string& value) {
     return true;
 }
 
+bool takeVideoFormat(Parser& parser, const std::string& value) {
+    if (!findVideoFormat(value, parser.videoFormat))
+        return refuse(parser, "--video-format " + inQuotes(value) + " is not mp4, webm or gif");
+    parser.videoFormatGiven = true;
+    return true;
+}
+
 bool takeQuiet(Parser& parser, const std::string&) {
     parser.options.quiet = true;
     return true;
@@ -209,6 +219,7 @@ const OptionEntry kOptions[] = {
     {"--fps", true, false, takeAnimationOption<takeFpsOption>},
     {"--part", true, false, takeAnimationOption<takePartOption>},
     {"--strict", false, false, takeStrict},
+    {"--video-format", true, false, takeVideoFormat},
 };
 
 // The option named name (or its short form); false when there is none.
@@ -278,6 +289,15 @@ bool checkNames(Parser& parser) {
     return true;
 }
 
+// The video's format, from its name or --video-format.
+bool checkVideoFormat(Parser& parser) {
+    const std::string video = outputPath(parser.options, OutputFormat::Video);
+    if (video.empty())
+        return !parser.videoFormatGiven || refuse(parser, "--video-format needs --video FILE");
+    return chooseVideoFormat(video, parser.videoFormatGiven ? &parser.videoFormat : nullptr,
+                             parser.options.videoFormat, &parser.error);
+}
+
 // The checks that need the whole command line.
 bool checkWhole(Parser& parser) {
     RenderOptions& o = parser.options;
@@ -288,7 +308,7 @@ bool checkWhole(Parser& parser) {
            checkAnimation(o, parser.rangeGiven, parser.given.count("--fps") > 0,
                           parser.given.count("--interpolate") > 0,
                           &parser.error) &&
-           checkNames(parser);
+           checkNames(parser) && checkVideoFormat(parser);
 }
 
 // One argument that starts with "--" or is a short option; next is the argument after it.

@@ -27,7 +27,8 @@ std::string describe(const RenderOptions& o) {
         << " sequence=" << o.sequence << " frames=" << o.frameCount << " range=" << o.firstFrame
         << ":" << o.lastFrame << " part=" << o.partGiven << ":" << o.part.index << "/"
         << o.part.count << " interpolate=" << static_cast<int>(o.interpolation)
-        << " strict=" << o.strict << " quiet=" << o.quiet << " keys=";
+        << " strict=" << o.strict << " quiet=" << o.quiet
+        << " video-format=" << videoFormatName(o.videoFormat) << " keys=";
     for (const KeyFile& key : o.keys)
         out << key.frame << "=" << key.path << ",";
     out << " set=";
@@ -122,6 +123,18 @@ TEST(RenderCommandLine, GoodLinesGiveTheirOptions) {
              o.outputs[OutputFormat::Gltf] = "f-1#.x";
              o.outputs[OutputFormat::Ray] = "f-##.x";
              setSequence(o, 30, 20, 29);
+         }},
+        // The video's format from its name, or --video-format for a name without its ending.
+        {{"--video", "hop.webm", "--frames", "3"},
+         [](RenderOptions& o) {
+             o.outputs[OutputFormat::Video] = "hop.webm";
+             o.videoFormat = VideoFormat::Webm;
+             setSequence(o, 3, 0, 2);
+         }},
+        {{"--video", "-", "--video-format=gif"},
+         [](RenderOptions& o) {
+             o.outputs[OutputFormat::Video] = "-";
+             o.videoFormat = VideoFormat::Gif;
          }},
         {{"--bmp", "a.bmp", "--", "--odd.pos"},
          [](RenderOptions& o) {
@@ -264,6 +277,15 @@ TEST(RenderCommandLine, BadLinesAreRefusedNamingTheProblem) {
         {{"--bmp", "-", "--frames", "5"},
          "--bmp -: standard output takes one file, not a sequence of 5 frames"},
         {{"--ray", "a#.ray", "--bmp", "-", "--frames", "2"}, "--bmp -: standard output"},
+        {{"--video", "v.mp4", "--video-format", "avi"},
+         "--video-format \"avi\" is not mp4, webm or gif"},
+        {{"--video", "-", "--video-format", "GIF"}, "--video-format \"GIF\" is not mp4, webm"},
+        {{"--bmp", "a.bmp", "--video-format", "gif"}, "--video-format needs --video FILE"},
+        {{"--video", "v", "--video-format", "gif", "--video-format", "gif"},
+         "--video-format is given twice"},
+        {{"--video", "v.avi"}, "--video v.avi: .avi is not a video format: name it .mp4, .webm"},
+        {{"--video", "v.webm", "--video-format", "mp4"},
+         "--video v.webm is named as webm but --video-format says mp4"},
     };
     for (const BadLine& line : lines) {
         SCOPED_TRACE(testing::PrintToString(line.args));

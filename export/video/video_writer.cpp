@@ -71,13 +71,14 @@ const FormatParts& partsOf(VideoFormat format) {
 }
 
 // libvpx at a constant quality (crf 32 with no bit rate cap), its "good"
-// deadline at speed 4, and rows of a tile encoded in parallel.
+// deadline at speed 4, on one thread: with more, its choices (and so the
+// bytes) change from run to run.
 void setVp9Quality(AVCodecContext* encoder) {
     encoder->bit_rate = 0;
+    encoder->thread_count = 1;
     av_opt_set(encoder->priv_data, "crf", "32", 0);
     av_opt_set(encoder->priv_data, "deadline", "good", 0);
     av_opt_set(encoder->priv_data, "cpu-used", "4", 0);
-    av_opt_set(encoder->priv_data, "row-mt", "1", 0);
 }
 
 }  // namespace
@@ -183,6 +184,9 @@ bool VideoWriter::openEncoder(double fps, std::string* error) {
     }
     if (avformat_alloc_output_context2(&output, nullptr, parts.muxer, nullptr) < 0 || !output)
         return fail(std::string("this FFmpeg cannot write ") + parts.fileLabel, 0, error);
+    // Matroska's segment otherwise gets a random identifier: the same frames, other bytes.
+    if (format == VideoFormat::Webm)
+        output->flags |= AVFMT_FLAG_BITEXACT;
     if (output->oformat->flags & AVFMT_GLOBALHEADER)
         encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     int code = avcodec_open2(encoder, codec, nullptr);

@@ -131,6 +131,13 @@ TEST(RenderCommandLine, GoodLinesGiveTheirOptions) {
              o.videoFormat = VideoFormat::Webm;
              setSequence(o, 3, 0, 2);
          }},
+        {{"--video", "-", "--video-format=gif", "--frames", "2", "--fps", "50"},
+         [](RenderOptions& o) {
+             o.outputs[OutputFormat::Video] = "-";
+             o.videoFormat = VideoFormat::Gif;
+             o.fps = 50;
+             setSequence(o, 2, 0, 1);
+         }},
         {{"--video", "-", "--video-format=gif"},
          [](RenderOptions& o) {
              o.outputs[OutputFormat::Video] = "-";
@@ -284,6 +291,8 @@ TEST(RenderCommandLine, BadLinesAreRefusedNamingTheProblem) {
         {{"--video", "v", "--video-format", "gif", "--video-format", "gif"},
          "--video-format is given twice"},
         {{"--video", "v.avi"}, "--video v.avi: .avi is not a video format: name it .mp4, .webm"},
+        {{"--video", "v.gif", "--frames", "3", "--fps", "50.5"},
+         "--fps 50.5: a GIF shows at most 50 frames a second"},
         {{"--video", "v.webm", "--video-format", "mp4"},
          "--video v.webm is named as webm but --video-format says mp4"},
     };

@@ -10,6 +10,10 @@ enum class VideoFormat {
     Gif,   // an animated GIF that loops
 };
 
+// A GIF's delays are hundredths of a second, and players (FFmpeg, web browsers)
+// show one under 2 of them as 10: at most one frame in 2 hundredths.
+constexpr double kGifMostFramesPerSecond = 50;
+
 // "mp4", "webm" or "gif".
 const char* videoFormatName(VideoFormat format);
 

@@ -19,6 +19,7 @@ struct Parser {
     bool rangeGiven = false;
     bool videoFormatGiven = false;
     VideoFormat videoFormat = VideoFormat::Mp4;  // --video-format, when given
+    std::string fpsText;                         // --fps as given
 };
 
 bool refuse(Parser& parser, const std::string& message) {
@@ -197,6 +198,11 @@ bool takeAnimationOption(Parser& parser, const std::string& value) {
     return take(parser.options, value, &parser.error);
 }
 
+bool takeFps(Parser& parser, const std::string& value) {
+    parser.fpsText = value;
+    return takeFpsOption(parser.options, value, &parser.error);
+}
+
 using Handler = bool (*)(Parser&, const std::string&);
 
 struct OptionEntry {
@@ -216,7 +222,7 @@ const OptionEntry kOptions[] = {
     {"--help", false, false, nullptr},       {"--version", false, false, nullptr},
     {"--key", true, true, takeAnimationOption<takeKeyOption>},
     {"--interpolate", true, false, takeAnimationOption<takeInterpolateOption>},
-    {"--fps", true, false, takeAnimationOption<takeFpsOption>},
+    {"--fps", true, false, takeFps},
     {"--part", true, false, takeAnimationOption<takePartOption>},
     {"--strict", false, false, takeStrict},
     {"--video-format", true, false, takeVideoFormat},
@@ -294,8 +300,15 @@ bool checkVideoFormat(Parser& parser) {
     const std::string video = outputPath(parser.options, OutputFormat::Video);
     if (video.empty())
         return !parser.videoFormatGiven || refuse(parser, "--video-format needs --video FILE");
-    return chooseVideoFormat(video, parser.videoFormatGiven ? &parser.videoFormat : nullptr,
-                             parser.options.videoFormat, &parser.error);
+    if (!chooseVideoFormat(video, parser.videoFormatGiven ? &parser.videoFormat : nullptr,
+                           parser.options.videoFormat, &parser.error))
+        return false;
+    if (parser.options.videoFormat == VideoFormat::Gif &&
+        parser.options.fps > kGifMostFramesPerSecond)
+        return refuse(parser, "--fps " + parser.fpsText +
+                                  ": a GIF shows at most 50 frames a second (players show a "
+                                  "shorter delay as 1/10 s)");
+    return true;
 }
 
 // The checks that need the whole command line.

@@ -342,33 +342,38 @@ TEST_F(RenderAnimation, TheVideoGoesToStandardOutputThroughAPipeOrIntoAFile) {
 
 TEST_F(RenderAnimation, TheVideoHasTheSameBytesWhateverTheHeapHeldBefore) {
     // glibc fills the heap's blocks with a different byte in each run: none of it may
-    // reach the video, neither a plain file (with B-frames) nor fragments through a pipe.
-    const std::vector<std::string> shot = {"-q",    "--frames", "20",           "--size",
-                                           "64x48", "--sweep",  "azimuth=0:90", "--video"};
-    std::string shotWords;
-    for (const std::string& word : shot)
-        shotWords += " " + word;
-    std::vector<std::string> plain, piped;
-    for (const std::string fill : {"77", "154"}) {
-        SCOPED_TRACE("MALLOC_PERTURB_=" + fill);
-        std::vector<std::string> args = shot;
-        args.push_back(dir.path("plain-" + fill + ".mp4"));
-        const RenderRun run = runRenderTool(args, dataDir(), 120, {"MALLOC_PERTURB_=" + fill});
-        ASSERT_EQ(run.status, 0) << run.errors;
-        plain.push_back(readFile(args.back()));
-        const std::string pipe = dir.path("piped-" + fill + ".mp4");
-        ASSERT_EQ(
-            std::system(("cd '" + dataDir() + "' && env -u DISPLAY MALLOC_PERTURB_=" + fill + " '" +
-                         MODELER_RENDER_EXECUTABLE + "'" + shotWords + " - | cat > " + pipe)
-                            .c_str()),
-            0);
-        piped.push_back(readFile(pipe));
-    }
-    for (const auto* video : {&plain, &piped}) {
-        SCOPED_TRACE(video == &plain ? "a plain file" : "a pipe");
-        ASSERT_GT(video->front().size(), 1000u);
-        EXPECT_TRUE(video->front() == video->back())
-            << video->front().size() << " and " << video->back().size() << " bytes that differ";
+    // reach the video, in any format, neither a plain file (with B-frames in MP4) nor
+    // through a pipe (fragments in MP4).
+    for (const std::string format : {"mp4", "webm", "gif"}) {
+        SCOPED_TRACE(format);
+        const std::vector<std::string> shot = {"-q", "--frames", "20", "--size", "64x48",
+                                               "--sweep", "azimuth=0:90", "--video-format", format,
+                                               "--video"};
+        std::string shotWords;
+        for (const std::string& word : shot)
+            shotWords += " " + word;
+        std::vector<std::string> plain, piped;
+        for (const std::string fill : {"77", "154"}) {
+            SCOPED_TRACE("MALLOC_PERTURB_=" + fill);
+            std::vector<std::string> args = shot;
+            args.push_back(dir.path("plain-" + fill + "." + format));
+            const RenderRun run = runRenderTool(args, dataDir(), 120, {"MALLOC_PERTURB_=" + fill});
+            ASSERT_EQ(run.status, 0) << run.errors;
+            plain.push_back(readFile(args.back()));
+            const std::string pipe = dir.path("piped-" + fill + "." + format);
+            ASSERT_EQ(std::system(("cd '" + dataDir() + "' && env -u DISPLAY MALLOC_PERTURB_=" +
+                                   fill + " '" + MODELER_RENDER_EXECUTABLE + "'" + shotWords +
+                                   " - | cat > " + pipe)
+                                      .c_str()),
+                      0);
+            piped.push_back(readFile(pipe));
+        }
+        for (const auto* video : {&plain, &piped}) {
+            SCOPED_TRACE(video == &plain ? "a plain file" : "a pipe");
+            ASSERT_GT(video->front().size(), 1000u);
+            EXPECT_TRUE(video->front() == video->back())
+                << video->front().size() << " and " << video->back().size() << " bytes that differ";
+        }
     }
 }
 
@@ -456,6 +461,12 @@ TEST_F(RenderAnimation, FailuresEndTheRunAndKeepTheFilesThatWereThere) {
         {"a video that cannot be written",
          {"--frames", "2", "--video", dir.path("no/such/v.mp4")},
          "cannot write"},
+        {"a GIF that cannot be written",
+         {"--frames", "2", "--video", dir.path("no/such/v.gif")},
+         "cannot write"},
+        {"a WebM that cannot be written",
+         {"--frames", "2", "--video", dir.path("no/such/v.webm")},
+         "cannot write"},
         {"a frame that cannot be written, with the video and the values of the whole run",
          {"--frames", "3", "--bmp", frames.path("f-#.bmp"), "--video", dir.path("keep.mp4"),
           "--values", dir.path("keep.csv")},
@@ -470,18 +481,23 @@ TEST_F(RenderAnimation, FailuresEndTheRunAndKeepTheFilesThatWereThere) {
         EXPECT_EQ(readFile(dir.path("keep.csv")), "earlier\n");
     }
 
-    // A full disk part way through the video keeps the one that was there.
-    RenderRun full;
-    {
-        FileSizeLimit limit(4000);  // the child inherits it
-        full = render(
-            {"-q", "--frames", "40", "--sweep", "azimuth=0:180", "--video", dir.path("keep.mp4")});
+    // A full disk part way through the video keeps the one that was there, in every format.
+    for (const char* format : {"mp4", "webm", "gif"}) {
+        SCOPED_TRACE(format);
+        const std::string keep = dir.path(std::string("keep.") + format);
+        writeFile(keep, "earlier\n");
+        RenderRun full;
+        {
+            FileSizeLimit limit(4000);  // the child inherits it
+            full = render({"-q", "--frames", "40", "--sweep", "azimuth=0:180", "--video", keep});
+        }
+        EXPECT_EQ(full.status, 1);
+        EXPECT_NE(full.errors.find("cannot write " + keep), std::string::npos) << full.errors;
+        EXPECT_NE(full.errors.find(std::strerror(EFBIG)), std::string::npos) << full.errors;
+        EXPECT_EQ(readFile(keep), "earlier\n");
+        if (std::strcmp(format, "mp4") != 0)
+            fs::remove(keep);
     }
-    EXPECT_EQ(full.status, 1);
-    EXPECT_NE(full.errors.find("cannot write " + dir.path("keep.mp4")), std::string::npos)
-        << full.errors;
-    EXPECT_NE(full.errors.find(std::strerror(EFBIG)), std::string::npos) << full.errors;
-    EXPECT_EQ(readFile(dir.path("keep.mp4")), "earlier\n");
     EXPECT_EQ(dir.names(),
               (std::set<std::string>{"a.pos", "b.pos", "short.pos", "keep.mp4", "keep.csv"}));
 

@@ -24,7 +24,7 @@ TEST(VideoFormat, TheNameChoosesTheFormatUnlessItHasNoneOfTheEndings) {
     using F = VideoFormat;
     const struct {
         const char* path;
-        std::optional<F> given;  // --video-format
+        std::optional<F> given;   // --video-format
         std::optional<F> format;  // empty: refused
         const char* problem;
     } cases[] = {
@@ -49,7 +49,11 @@ TEST(VideoFormat, TheNameChoosesTheFormatUnlessItHasNoneOfTheEndings) {
         {".webm", {}, F::Mp4, ""},  // a hidden file's name, no ending
         {"hop.", F::Webm, F::Webm, ""},
         // Another ending needs the option, which then chooses.
-        {"hop.avi", {}, {}, "--video hop.avi: .avi is not a video format: name it .mp4, .webm or .gif, or give --video-format mp4, webm or gif"},
+        {"hop.avi",
+         {},
+         {},
+         "--video hop.avi: .avi is not a video format: name it .mp4, .webm or .gif, or give "
+         "--video-format mp4, webm or gif"},
         {"hop.mkv", F::Webm, F::Webm, ""},
         {"v.fifo", F::Gif, F::Gif, ""},
         {"s-2.bmp", {}, {}, ".bmp is not a video format"},
@@ -60,7 +64,8 @@ TEST(VideoFormat, TheNameChoosesTheFormatUnlessItHasNoneOfTheEndings) {
                      (c.given ? videoFormatName(*c.given) : "(none)"));
         VideoFormat format = F::Mp4;
         std::string error;
-        const bool chosen = chooseVideoFormat(c.path, c.given ? &*c.given : nullptr, format, &error);
+        const bool chosen =
+            chooseVideoFormat(c.path, c.given ? &*c.given : nullptr, format, &error);
         EXPECT_EQ(chosen, c.format.has_value()) << error;
         if (c.format)
             EXPECT_EQ(videoFormatName(format), std::string(videoFormatName(*c.format)));

@@ -118,9 +118,9 @@ std::vector<unsigned char> numberedFrame(int width, int height, int k) {
 
 struct FormatCase {
     VideoFormat format;
-    const char* codec;         // as ffprobe names it
-    int width, height;         // of the 65 x 31 frames in the video
-    double meanDifference;     // most a decoded channel may be off, on average
+    const char* codec;      // as ffprobe names it
+    int width, height;      // of the 65 x 31 frames in the video
+    double meanDifference;  // most a decoded channel may be off, on average
 };
 
 // Each frame's pixels decoded as RGB, top row first.
@@ -170,12 +170,13 @@ TEST(VideoWriter, EveryFormatHoldsEveryFrameAtItsSizeAndTimeInAFileAndThroughAPi
                                    path + " > " + report)
                                       .c_str()),
                       0);
-            EXPECT_EQ(readFile(report), std::string(f.codec) + "," + std::to_string(f.width) +
-                                            "," + std::to_string(f.height) + ",9\n");
+            EXPECT_EQ(readFile(report), std::string(f.codec) + "," + std::to_string(f.width) + "," +
+                                            std::to_string(f.height) + ",9\n");
             if (f.format == VideoFormat::Gif)
                 expectGifFramesAtTheirHundredths(path, frames, fps);
             else
-                expectEveryFrameAtItsTime(path, frames, fps, f.format == VideoFormat::Webm ? 5e-4 : 1e-6);
+                expectEveryFrameAtItsTime(path, frames, fps,
+                                          f.format == VideoFormat::Webm ? 5e-4 : 1e-6);
 
             const Bytes decoded = decodedFrames(path, dir.path("frames.rgb"));
             const size_t frameBytes = static_cast<size_t>(f.width) * f.height * 3;
@@ -186,8 +187,9 @@ TEST(VideoWriter, EveryFormatHoldsEveryFrameAtItsSizeAndTimeInAFileAndThroughAPi
                 for (int y = 0; y < 31; ++y)
                     for (int x = 0; x < 65; ++x)
                         for (int c = 0; c < 3; ++c)
-                            difference += std::abs(source[((30 - y) * 65 + x) * 3 + c] -
-                                                   decoded[k * frameBytes + (y * f.width + x) * 3 + c]);
+                            difference +=
+                                std::abs(source[((30 - y) * 65 + x) * 3 + c] -
+                                         decoded[k * frameBytes + (y * f.width + x) * 3 + c]);
                 EXPECT_LT(difference / (65 * 31 * 3), f.meanDifference) << "frame " << k;
             }
         }
@@ -224,7 +226,8 @@ TEST(VideoWriter, AGifRefusesMoreFramesASecondThanItsHundredthsCanShow) {
     VideoWriter writer;
     std::string error;
     EXPECT_FALSE(writer.open(file, 8, 6, 50.5, VideoFormat::Gif, &error));
-    EXPECT_EQ(error, "a GIF shows at most 50 frames a second (players show a shorter delay as 1/10 s)");
+    EXPECT_EQ(error,
+              "a GIF shows at most 50 frames a second (players show a shorter delay as 1/10 s)");
     std::fclose(file);
 }
 
@@ -241,7 +244,8 @@ TEST(VideoWriter, AWebmFileHasCuesAndALength) {
     EXPECT_NE(readFile(path).find(cues), std::string::npos);
     const std::string report = dir.path("duration.txt");
     ASSERT_EQ(std::system(("ffprobe -v error -show_entries format=duration -of csv=p=0 " + path +
-                           " > " + report).c_str()),
+                           " > " + report)
+                              .c_str()),
               0);
     EXPECT_EQ(readFile(report), "0.360000\n");
 }

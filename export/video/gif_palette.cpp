@@ -37,14 +37,15 @@ FILE* unnamedTemporary(std::string* error) {
     std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/modeler-gif-XXXXXX";
     const int fd = mkstemp(&pattern[0]);
     if (fd < 0) {
-        *error = "cannot keep the frames for the GIF's palette in " + pattern.substr(0, pattern.rfind('/')) +
-                 ": " + std::strerror(errno);
+        *error = "cannot keep the frames for the GIF's palette in " +
+                 pattern.substr(0, pattern.rfind('/')) + ": " + std::strerror(errno);
         return nullptr;
     }
     unlink(pattern.c_str());
     FILE* file = fdopen(fd, "w+b");
     if (!file) {
-        *error = std::string("cannot keep the frames for the GIF's palette: ") + std::strerror(errno);
+        *error =
+            std::string("cannot keep the frames for the GIF's palette: ") + std::strerror(errno);
         close(fd);
     }
     return file;
@@ -97,7 +98,8 @@ bool GifPalette::openCounting(std::string* error) {
     int code = 0;
     AVFilterContext* generator = nullptr;
     if (!(countIn = makeSource(counting, "frames", width, height, AV_PIX_FMT_RGB24, &code)) ||
-        !(generator = makeFilter(counting, "palettegen", "stats_mode=full:max_colors=256", &code)) ||
+        !(generator =
+              makeFilter(counting, "palettegen", "stats_mode=full:max_colors=256", &code)) ||
         !(countOut = makeFilter(counting, "buffersink", nullptr, &code)))
         return fail("cannot count the GIF's colours", code, error);
     if ((code = avfilter_link(countIn, 0, generator, 0)) < 0 ||

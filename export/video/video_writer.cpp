@@ -134,8 +134,9 @@ bool VideoWriter::open(FILE* target, int frameWidth, int frameHeight, double fps
     av_log_set_level(AV_LOG_ERROR);  // the encoder's statistics are no news to the user
     format = videoFormat;
     if (format == VideoFormat::Gif && fps > kGifMostFramesPerSecond)
-        return fail("a GIF shows at most 50 frames a second (players show a shorter delay as 1/10 s)",
-                    0, error);
+        return fail(
+            "a GIF shows at most 50 frames a second (players show a shorter delay as 1/10 s)", 0,
+            error);
     file = target;
     start = seekableStart(file);
     seekable = start >= 0;
@@ -241,9 +242,9 @@ bool VideoWriter::openOutput(std::string* error) {
     code = avformat_write_header(output, &muxerOptions);
     av_dict_free(&muxerOptions);
     if (code < 0)
-        return fail(writeFailed ? "cannot write the video"
-                                : std::string("cannot start the ") + partsOf(format).fileLabel +
-                                      " file",
+        return fail(writeFailed
+                        ? "cannot write the video"
+                        : std::string("cannot start the ") + partsOf(format).fileLabel + " file",
                     code, error);
     return true;
 }

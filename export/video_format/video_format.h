@@ -23,9 +23,9 @@ bool findVideoFormat(const std::string& name, VideoFormat& format);
 // What the ending of a file name says of its video format.
 struct VideoNameEnding {
     enum Kind {
-        None,     // no ending: "-", "out", "/dev/stdout", "dir.d/out", ".hidden"
-        Format,   // .mp4, .webm or .gif (any case): format
-        Other,    // any other ending, in text: ".avi"
+        None,    // no ending: "-", "out", "/dev/stdout", "dir.d/out", ".hidden"
+        Format,  // .mp4, .webm or .gif (any case): format
+        Other,   // any other ending, in text: ".avi"
     } kind = None;
     VideoFormat format = VideoFormat::Mp4;
     std::string text;  // the ending with its dot, as written

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -262,14 +261,16 @@ TEST_F(RenderAnimation, EachVideoFormatHoldsAPoseASequenceAndStandardOutput) {
         const char* name;
         std::vector<std::string> args;  // the video and the BMPs added below
         int frames;
+        double fps;
         bool standardOutput;
     } shots[] = {
-        {"pose", {dir.path("b.pos")}, 1, false},
+        {"pose", {dir.path("b.pos")}, 1, 40, false},  // the animation's rate
         {"sequence",
          {"--frames", "6", "--sweep", "azimuth=0:90", "--sweep", "11=0:100", "--fps", "30"},
          6,
+         30,
          false},
-        {"stdout", {"--frames", "5", "--sweep", "look-y=0:1", "--fps", "25"}, 5, true},
+        {"stdout", {"--frames", "5", "--sweep", "look-y=0:1", "--fps", "25"}, 5, 25, true},
     };
     for (const auto& f : formats)
         for (const auto& shot : shots) {
@@ -289,17 +290,16 @@ TEST_F(RenderAnimation, EachVideoFormatHoldsAPoseASequenceAndStandardOutput) {
             else
                 EXPECT_TRUE(run.output.empty());
 
-            const double fps = sequence ? std::stod(args[std::find(args.begin(), args.end(), "--fps") -
-                                                         args.begin() + 1])
-                                        : 40;
+            const double fps = shot.fps;
             char length[32];
             std::snprintf(length, sizeof length, "%.6f",
                           std::strcmp(f.format, "gif") == 0
                               ? std::round(100 * shot.frames / fps) / 100
                               : std::round(1000 * shot.frames / fps) / 1000);
-            EXPECT_EQ(probeVideo(video), std::string(f.codec) + "," + std::to_string(f.width) + "," +
-                                             std::to_string(f.height) + "," +
-                                             std::to_string(shot.frames) + " " + length + "\n");
+            EXPECT_EQ(probeVideo(video),
+                      std::string(f.codec) + "," + std::to_string(f.width) + "," +
+                          std::to_string(f.height) + "," + std::to_string(shot.frames) + " " +
+                          length + "\n");
             if (std::strcmp(f.format, "gif") == 0)
                 expectGifFramesAtTheirHundredths(video, shot.frames, fps);
             else

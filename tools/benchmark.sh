@@ -164,7 +164,8 @@ measure \
   "2 processes" "printf '%s\n' 0:59 60:119 | xargs -P 2 -I{} $hop --range {}" \
   "4 processes" "printf '%s\n' 0:29 30:59 60:89 90:119 | xargs -P 4 -I{} $hop --range {}"
 
-# A keyed turntable: three keys, the camera once round, as pictures and as a video.
+# A keyed turntable: three keys, the camera once round, as pictures and as a video
+# in each format (and the videos' sizes).
 echo
 echo "A keyed turntable, 120 frames (340 x 296 High), and the values file:"
 printf '0.2 0 -20 0 0 0 0\n4 10\n6 40\n' > "$out/k0.pos"
@@ -173,8 +174,13 @@ keyed="$render -q --key 0=$out/k0.pos --key 60=$out/k1.pos --key 119=$out/k0.pos
 measure --no-shell \
   "120 BMP pictures" "$keyed --bmp $out/turn-###.bmp" \
   "a 120-frame video" "$keyed --video $out/turn.mp4" \
+  "a 120-frame WebM" "$keyed --video $out/turn.webm" \
+  "a 120-frame GIF" "$keyed --video $out/turn.gif" \
   "120 pictures and the video" "$keyed --bmp $out/turn-###.bmp --video $out/turn.mp4" \
   "values of 10000 frames" "$keyed --frames 10000 --values $out/values.csv"
+for file in turn.mp4 turn.webm turn.gif; do
+  printf '  %-44s %9s kB\n' "$file" "$(( $(stat -c %s "$out/$file") / 1000 ))"
+done
 # How many cores one process keeps busy: llvmpipe draws on several threads.
 TIMEFORMAT='%R %U %S'
 cores=$( { time $keyed --bmp "$out/turn-###.bmp"; } 2>&1 | tail -n 1 |

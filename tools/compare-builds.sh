@@ -41,6 +41,8 @@ pose-pov         | -         | --pov scene.pov
 pose-gltf        | -         | --gltf pose.glb
 pose-values      | -         | --values pose.csv
 pose-video       | -         | --size 64x48 --video pose.mp4
+pose-webm        | -         | --size 64x48 --video pose.webm
+pose-gif         | -         | --size 64x48 --video pose.gif
 pose-all         | -         | pose.pos --size 120x90 --bmp all.bmp --ray all.ray --pov all.pov --gltf all.glb --values all.csv
 # standard output
 stdout-bmp       | -         | --size 80x60 --bmp -
@@ -51,6 +53,8 @@ stdout-gltf      | -         | --gltf -
 stdout-values    | -         | --values -
 stdout-video     | -         | --frames 4 --size 64x48 --video -
 pipe-video       | pipe      | --frames 4 --size 64x48 --video -
+pipe-webm        | pipe      | --frames 4 --size 64x48 --video - --video-format webm
+pipe-gif         | pipe      | --frames 4 --size 64x48 --video - --video-format gif
 pipe-values      | pipe      | --frames 4 --values -
 pipe-gltf        | pipe      | --frames 3 --gltf -
 # sequences and numbered names
@@ -61,6 +65,8 @@ gltf-animated    | -         | --frames 4 --gltf anim.glb
 gltf-per-frame   | -         | --frames 3 --gltf g-#.glb
 video-file       | -         | --frames 6 --size 64x48 --video seq.mp4
 video-fps-odd    | -         | --frames 5 --size 63x47 --fps 24 --video odd.mp4
+webm-fps-odd     | -         | --frames 5 --size 63x47 --fps 24 --video odd.webm
+gif-fps-odd      | -         | --frames 5 --size 63x47 --fps 24 --video odd.gif
 range            | -         | --frames 10 --range 3:5 --size 64x48 --bmp r-##.bmp --values range.csv --gltf range.glb
 range-video      | -         | --frames 10 --range 3:5 --video range.mp4
 part             | -         | --frames 10 --part 1/3 --size 64x48 --ray pt-##.ray --bmp pt-##.bmp

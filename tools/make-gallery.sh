@@ -3,7 +3,8 @@
 # (--png), put together by ImageMagick:
 #   docs/moods-actions.png - the four moods times the four actions, each at
 #                            frame 20 of its animation, labelled;
-#   docs/hop.gif           - the hop (Animation 0 to 100) as an animated picture;
+#   docs/hop.gif           - the hop (Animation 0 to 100) as an animated GIF,
+#                            written by modeler-render --video itself;
 #   docs/pov-ray.png       - a pose as the modeler draws it beside POV-Ray's
 #                            rendering of the tool's own .pov (when povray is there);
 #   docs/gltf-blender.png  - the same pose beside Blender's Cycles rendering of
@@ -17,7 +18,6 @@ cmake --build build/release --target modeler-render -j"$(nproc)" >/dev/null
 
 # Debian names ImageMagick 6's tools with a suffix as well.
 pick() { for name in "$@"; do command -v "$name" && return; done; echo "no $1" >&2; exit 1; }
-convert=$(pick convert-im6.q16 convert)
 montage=$(pick montage-im6.q16 montage)
 
 render=$PWD/build/release/bin/modeler-render
@@ -45,11 +45,9 @@ done
   "${tiles[@]}" -tile 4x4 -geometry +3+3 -define png:exclude-chunks=date,time \
   "$docs/moods-actions.png"
 
-# Every second frame of a 101-frame hop, about three seconds a loop.
-"$render" -q "$work/wide.pos" --frames 101 --sweep 11=0:100 --size 240x209 \
-  --png "$work/hop-###.png"
-"$convert" -delay 6 -loop 0 $(printf "$work/hop-%03d.png " $(seq 0 2 100)) \
-  +dither -colors 96 -layers Optimize "$docs/hop.gif"
+# The 101-frame hop as the tool's own looping GIF, 3/100 s a frame: three seconds a loop.
+"$render" -q "$work/wide.pos" --frames 101 --sweep 11=0:100 --size 240x209 --fps 33.333333 \
+  --video "$docs/hop.gif"
 
 # The modeler's picture of the gallery pose beside another program's rendering.
 side_by_side() {  # OTHER_PICTURE OTHER_LABEL OUTPUT

@@ -1,5 +1,5 @@
-// libavcodec's H.264 encoder, libavformat's MP4 muxer over the caller's file
-// and libswscale's RGB to yuv420p conversion.
+// libavcodec's encoders (H.264, VP9, GIF), libavformat's muxers over the
+// caller's file and libswscale's RGB to yuv420p conversion.
 #include "export/video/video_writer.h"
 
 #include "common/write_all.h"
@@ -51,6 +51,36 @@ void avoidX264Avx512(const AVCodec* codec, AVCodecContext* encoder) {
         av_opt_set(encoder->priv_data, "x264-params", "asm=AVX2", 0);
 }
 
+// What each format is written with.
+struct FormatParts {
+    const char* encoderName;  // preferred encoder
+    AVCodecID codec;          // any encoder of it, where that one is missing
+    AVPixelFormat pixels;
+    const char* muxer;
+    const char* codecLabel;  // for messages
+    const char* fileLabel;
+};
+
+const FormatParts& partsOf(VideoFormat format) {
+    static const FormatParts mp4 = {"libx264", AV_CODEC_ID_H264, AV_PIX_FMT_YUV420P,
+                                    "mp4",     "H.264",          "MP4"};
+    static const FormatParts webm = {"libvpx-vp9", AV_CODEC_ID_VP9, AV_PIX_FMT_YUV420P,
+                                     "webm",       "VP9",           "WebM"};
+    static const FormatParts gif = {"gif", AV_CODEC_ID_GIF, AV_PIX_FMT_PAL8, "gif", "GIF", "GIF"};
+    return format == VideoFormat::Webm ? webm : format == VideoFormat::Gif ? gif : mp4;
+}
+
+// libvpx at a constant quality (crf 32 with no bit rate cap), its "good"
+// deadline at speed 4, on one thread: with more, its choices (and so the
+// bytes) change from run to run.
+void setVp9Quality(AVCodecContext* encoder) {
+    encoder->bit_rate = 0;
+    encoder->thread_count = 1;
+    av_opt_set(encoder->priv_data, "crf", "32", 0);
+    av_opt_set(encoder->priv_data, "deadline", "good", 0);
+    av_opt_set(encoder->priv_data, "cpu-used", "4", 0);
+}
+
 }  // namespace
 
 VideoWriter::~VideoWriter() {
@@ -100,25 +130,34 @@ int64_t VideoWriter::seekFile(void* opaque, int64_t offset, int whence) {
 }
 
 bool VideoWriter::open(FILE* target, int frameWidth, int frameHeight, double fps,
-                       std::string* error) {
+                       VideoFormat videoFormat, std::string* error) {
     av_log_set_level(AV_LOG_ERROR);  // the encoder's statistics are no news to the user
+    format = videoFormat;
+    if (format == VideoFormat::Gif && fps > kGifMostFramesPerSecond)
+        return fail(
+            "a GIF shows at most 50 frames a second (players show a shorter delay as 1/10 s)", 0,
+            error);
     file = target;
     start = seekableStart(file);
     seekable = start >= 0;
     width = frameWidth;
     height = frameHeight;
-    evenWidth = width + width % 2;
-    evenHeight = height + height % 2;
+    // x264's 4:2:0 takes even sides only; VP9 and GIF keep the frame's.
+    const bool even = format == VideoFormat::Mp4;
+    evenWidth = even ? width + width % 2 : width;
+    evenHeight = even ? height + height % 2 : height;
     padded.assign(static_cast<size_t>(evenWidth) * evenHeight * 3 + kScalerReadSlack, 0);
-    return openEncoder(fps, error) && openOutput(error);
+    return openEncoder(fps, error) && openOutput(error) &&
+           (format != VideoFormat::Gif || gif.open(width, height, error));
 }
 
 bool VideoWriter::openEncoder(double fps, std::string* error) {
-    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+    const FormatParts& parts = partsOf(format);
+    const AVCodec* codec = avcodec_find_encoder_by_name(parts.encoderName);
     if (!codec)
-        codec = avcodec_find_encoder(AV_CODEC_ID_H264);
+        codec = avcodec_find_encoder(parts.codec);
     if (!codec)
-        return fail("this FFmpeg has no H.264 encoder", 0, error);
+        return fail(std::string("this FFmpeg has no ") + parts.codecLabel + " encoder", 0, error);
     encoder = avcodec_alloc_context3(codec);
     frame = av_frame_alloc();
     packet = av_packet_alloc();
@@ -127,29 +166,40 @@ bool VideoWriter::openEncoder(double fps, std::string* error) {
     const AVRational rate = av_d2q(fps, 100000);
     encoder->width = evenWidth;
     encoder->height = evenHeight;
-    encoder->pix_fmt = AV_PIX_FMT_YUV420P;
+    encoder->pix_fmt = parts.pixels;
     encoder->framerate = rate;
     encoder->time_base = av_inv_q(rate);
-    encoder->color_range = AVCOL_RANGE_MPEG;
-    encoder->colorspace = AVCOL_SPC_SMPTE170M;  // swscale's default RGB to YUV matrix
-    encoder->color_primaries = AVCOL_PRI_SMPTE170M;
-    encoder->color_trc = AVCOL_TRC_SMPTE170M;
-    av_opt_set(encoder->priv_data, "crf", "23", 0);  // libx264's default quality, said outright
-    // Fragments carry no edit list to take back the B-frames' reordering delay, so
-    // a fragmented video would show every frame late by it: none there.
-    if (!seekable)
-        encoder->max_b_frames = 0;
-    else
-        avoidX264Avx512(codec, encoder);
-    if (avformat_alloc_output_context2(&output, nullptr, "mp4", nullptr) < 0 || !output)
-        return fail("this FFmpeg cannot write MP4", 0, error);
+    if (format != VideoFormat::Gif) {
+        encoder->color_range = AVCOL_RANGE_MPEG;
+        encoder->colorspace = AVCOL_SPC_SMPTE170M;  // swscale's default RGB to YUV matrix
+        encoder->color_primaries = AVCOL_PRI_SMPTE170M;
+        encoder->color_trc = AVCOL_TRC_SMPTE170M;
+    }
+    if (format == VideoFormat::Mp4) {
+        av_opt_set(encoder->priv_data, "crf", "23", 0);  // libx264's default quality, said outright
+        // Fragments carry no edit list to take back the B-frames' reordering delay, so
+        // a fragmented video would show every frame late by it: none there.
+        if (!seekable)
+            encoder->max_b_frames = 0;
+        else
+            avoidX264Avx512(codec, encoder);
+    } else if (format == VideoFormat::Webm) {
+        setVp9Quality(encoder);
+    }
+    if (avformat_alloc_output_context2(&output, nullptr, parts.muxer, nullptr) < 0 || !output)
+        return fail(std::string("this FFmpeg cannot write ") + parts.fileLabel, 0, error);
+    // Matroska's segment otherwise gets a random identifier: the same frames, other bytes.
+    if (format == VideoFormat::Webm)
+        output->flags |= AVFMT_FLAG_BITEXACT;
     if (output->oformat->flags & AVFMT_GLOBALHEADER)
         encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     int code = avcodec_open2(encoder, codec, nullptr);
     if (code < 0)
-        return fail("cannot start the H.264 encoder for " + std::to_string(evenWidth) + "x" +
-                        std::to_string(evenHeight),
+        return fail(std::string("cannot start the ") + parts.codecLabel + " encoder for " +
+                        std::to_string(evenWidth) + "x" + std::to_string(evenHeight),
                     code, error);
+    if (format == VideoFormat::Gif)
+        return true;  // its frames come from the palette, made at the end
     frame->format = AV_PIX_FMT_YUV420P;
     frame->width = evenWidth;
     frame->height = evenHeight;
@@ -185,13 +235,17 @@ bool VideoWriter::openOutput(std::string* error) {
         return fail("cannot describe the video stream", code, error);
     AVDictionary* muxerOptions = nullptr;
     // A pipe cannot be gone back over for the index, so it gets fragments that carry their own.
-    if (!seekable)
+    if (format == VideoFormat::Mp4 && !seekable)
         av_dict_set(&muxerOptions, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
+    if (format == VideoFormat::Gif)
+        av_dict_set(&muxerOptions, "loop", "0", 0);  // for ever
     code = avformat_write_header(output, &muxerOptions);
     av_dict_free(&muxerOptions);
     if (code < 0)
-        return fail(writeFailed ? "cannot write the video" : "cannot start the MP4 file", code,
-                    error);
+        return fail(writeFailed
+                        ? "cannot write the video"
+                        : std::string("cannot start the ") + partsOf(format).fileLabel + " file",
+                    code, error);
     return true;
 }
 
@@ -214,35 +268,66 @@ bool VideoWriter::writePackets(std::string* error) {
         if (code == AVERROR(EAGAIN) || code == AVERROR_EOF)
             return true;
         if (code < 0)
-            return fail("the H.264 encoder failed", code, error);
+            return fail(std::string("the ") + partsOf(format).codecLabel + " encoder failed", code,
+                        error);
         av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
         packet->stream_index = stream->index;
         code = av_interleaved_write_frame(output, packet);
         av_packet_unref(packet);
         if (code < 0 || writeFailed)
-            return fail(writeFailed ? "cannot write the video" : "cannot add to the MP4 file", code,
-                        error);
+            return fail(writeFailed ? "cannot write the video"
+                                    : std::string("cannot add to the ") +
+                                          partsOf(format).fileLabel + " file",
+                        code, error);
     }
 }
 
-bool VideoWriter::addFrame(const unsigned char* pixels, std::string* error) {
-    int code = av_frame_make_writable(frame);
+bool VideoWriter::encode(AVFrame* picture, std::string* error) {
+    picture->pts = nextFrame++;
+    const int code = avcodec_send_frame(encoder, picture);
     if (code < 0)
-        return fail("no memory for a video frame", code, error);
-    fillPadded(pixels);
-    const uint8_t* planes[1] = {padded.data()};
-    const int strides[1] = {evenWidth * 3};
-    sws_scale(converter, planes, strides, 0, evenHeight, frame->data, frame->linesize);
-    frame->pts = nextFrame++;
-    if ((code = avcodec_send_frame(encoder, frame)) < 0)
-        return fail("the H.264 encoder refused a frame", code, error);
+        return fail(std::string("the ") + partsOf(format).codecLabel + " encoder refused a frame",
+                    code, error);
     return writePackets(error);
 }
 
+bool VideoWriter::addFrame(const unsigned char* pixels, std::string* error) {
+    fillPadded(pixels);
+    if (format == VideoFormat::Gif)
+        return gif.keep(padded.data(), error);
+    int code = av_frame_make_writable(frame);
+    if (code < 0)
+        return fail("no memory for a video frame", code, error);
+    const uint8_t* planes[1] = {padded.data()};
+    const int strides[1] = {evenWidth * 3};
+    sws_scale(converter, planes, strides, 0, evenHeight, frame->data, frame->linesize);
+    return encode(frame, error);
+}
+
+// Every frame in the video's palette, then the last one's delay: the muxer
+// takes each other delay from the next frame's start.
+bool VideoWriter::finishGif(std::string* error) {
+    if (!gif.makePalette(error))
+        return false;
+    while (gif.next(frame, error))
+        if (!encode(frame, error))
+            return false;
+    if (!error->empty())
+        return false;
+    const AVRational hundredths = {1, 100};
+    const int64_t lastDelay = av_rescale_q(nextFrame, encoder->time_base, hundredths) -
+                              av_rescale_q(nextFrame - 1, encoder->time_base, hundredths);
+    av_opt_set_int(output->priv_data, "final_delay", lastDelay, 0);
+    return true;
+}
+
 bool VideoWriter::finish(std::string* error) {
+    if (format == VideoFormat::Gif && !finishGif(error))
+        return false;
     int code = avcodec_send_frame(encoder, nullptr);
     if (code < 0)
-        return fail("the H.264 encoder failed", code, error);
+        return fail(std::string("the ") + partsOf(format).codecLabel + " encoder failed", code,
+                    error);
     if (!writePackets(error))
         return false;
     code = av_write_trailer(output);

@@ -23,9 +23,12 @@ const std::vector<OutputKind>& outputTable() {
          "every shape, the textures, camera and lights; the\n"
          "draw mode does not apply to it (it carries shapes)"},
         {OutputFormat::Video, "--video", OutputNaming::OneFile, true, true, FrameNeed::Picture,
-         "write the sequence as one H.264 MP4 video (yuv420p);\n"
-         "an odd width or height is padded to even by repeating\n"
-         "the last column or row; fragmented MP4 into a pipe"},
+         "write the sequence as one video, its format by its\n"
+         "name: .mp4 H.264 (yuv420p; an odd width or height is\n"
+         "padded to even by repeating the last column or row;\n"
+         "fragmented MP4 into a pipe), .webm VP9 (yuv420p),\n"
+         ".gif an animated GIF that loops, with one palette\n"
+         "made for the whole video"},
         {OutputFormat::Values, "--values", OutputNaming::OneFile, true, false, FrameNeed::Values,
          "write one CSV row per frame: frame, the camera values\n"
          "and every control by name (alone it draws nothing);\n"

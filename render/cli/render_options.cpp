@@ -5,6 +5,7 @@
 #include "common/safe_file_writer.h"
 #include "render/cli/animation_options.h"
 #include "render/cli/argument_numbers.h"
+#include "render/cli/video_format_option.h"
 #include "render/sequence/frame_names.h"
 
 #include <set>
@@ -16,6 +17,9 @@ struct Parser {
     std::string error;
     std::set<std::string> given;  // options that may appear once
     bool rangeGiven = false;
+    bool videoFormatGiven = false;
+    VideoFormat videoFormat = VideoFormat::Mp4;  // --video-format, when given
+    std::string fpsText;                         // --fps as given
 };
 
 bool refuse(Parser& parser, const std::string& message) {
@@ -178,6 +182,13 @@ bool takeSweep(Parser& parser, const std::string& value) {
     return true;
 }
 
+bool takeVideoFormat(Parser& parser, const std::string& value) {
+    if (!findVideoFormat(value, parser.videoFormat))
+        return refuse(parser, "--video-format " + inQuotes(value) + " is not mp4, webm or gif");
+    parser.videoFormatGiven = true;
+    return true;
+}
+
 bool takeQuiet(Parser& parser, const std::string&) {
     parser.options.quiet = true;
     return true;
@@ -192,6 +203,11 @@ bool takeStrict(Parser& parser, const std::string&) {
 template <bool (*take)(RenderOptions&, const std::string&, std::string*)>
 bool takeAnimationOption(Parser& parser, const std::string& value) {
     return take(parser.options, value, &parser.error);
+}
+
+bool takeFps(Parser& parser, const std::string& value) {
+    parser.fpsText = value;
+    return takeFpsOption(parser.options, value, &parser.error);
 }
 
 using Handler = bool (*)(Parser&, const std::string&);
@@ -214,9 +230,10 @@ const OptionEntry kOptions[] = {
     {"--help", false, false, nullptr},       {"--version", false, false, nullptr},
     {"--key", true, true, takeAnimationOption<takeKeyOption>},
     {"--interpolate", true, false, takeAnimationOption<takeInterpolateOption>},
-    {"--fps", true, false, takeAnimationOption<takeFpsOption>},
+    {"--fps", true, false, takeFps},
     {"--part", true, false, takeAnimationOption<takePartOption>},
     {"--strict", false, false, takeStrict},
+    {"--video-format", true, false, takeVideoFormat},
 };
 
 // The option named name (or its short form); false when there is none.
@@ -286,6 +303,22 @@ bool checkNames(Parser& parser) {
     return true;
 }
 
+// The video's format, from its name or --video-format.
+bool checkVideoFormat(Parser& parser) {
+    const std::string video = outputPath(parser.options, OutputFormat::Video);
+    if (video.empty())
+        return !parser.videoFormatGiven || refuse(parser, "--video-format needs --video FILE");
+    if (!chooseVideoFormat(video, parser.videoFormatGiven ? &parser.videoFormat : nullptr,
+                           parser.options.videoFormat, &parser.error))
+        return false;
+    if (parser.options.videoFormat == VideoFormat::Gif &&
+        parser.options.fps > kGifMostFramesPerSecond)
+        return refuse(parser, "--fps " + parser.fpsText +
+                                  ": a GIF shows at most 50 frames a second (players show a "
+                                  "shorter delay as 1/10 s)");
+    return true;
+}
+
 // The checks that need the whole command line.
 bool checkWhole(Parser& parser) {
     RenderOptions& o = parser.options;
@@ -296,7 +329,7 @@ bool checkWhole(Parser& parser) {
            checkAnimation(o, parser.rangeGiven, parser.given.count("--fps") > 0,
                           parser.given.count("--interpolate") > 0,
                           &parser.error) &&
-           checkNames(parser);
+           checkNames(parser) && checkVideoFormat(parser);
 }
 
 // One argument that starts with "--" or is a short option; next is the argument after it.

@@ -5,6 +5,7 @@
 
 #include "common/animation_rate.h"
 #include "draw/draw_mode.h"
+#include "export/video_format/video_format.h"
 #include "render/cli/frame_part.h"
 #include "render/cli/output_table.h"
 #include "render/sequence/frame_schedule.h"
@@ -42,6 +43,7 @@ struct RenderOptions {
     std::vector<KeyFile> keys;             // by frame
     Interpolation interpolation = Interpolation::Smooth;
     double fps = kAnimationFramesPerSecond;  // frames per second of the video
+    VideoFormat videoFormat = VideoFormat::Mp4;  // from the video's name or --video-format
     bool partGiven = false;  // --part: firstFrame..lastFrame is that part, maybe empty
     FramePart part;
     bool strict = false;  // an unusable texture or a GL error ends the run

@@ -66,7 +66,11 @@ std::string usageText() {
         "Outputs (at least one):\n" +
         outputLines() +
         "  --fps N                the video's frames per second, within 0.1..1000\n"
-        "                         (default " + rate + ", the animation's rate)\n"
+        "                         (default " + rate + ", the animation's rate; a GIF's at\n"
+        "                         most 50: its delays are hundredths of a second)\n"
+        "  --video-format F       mp4, webm or gif, for a --video name without one of\n"
+        "                         these endings (-, a pipe, a device); a name with no\n"
+        "                         ending is mp4 without it\n"
         "  A FILE of - is standard output, for one output that is one file: any of a\n"
         "  pose, or in a sequence --video, --values or a --gltf name without #. A\n"
         "  picture, video or glTF file is not written to a terminal. Two outputs may\n"

@@ -3,9 +3,9 @@
 # lines, each split into words as bash splits them (COMP_WORDBREAKS makes = and :
 # words of their own), the function called, COMPREPLY compared. Every output
 # --help lists completes file names; the words it offers after --quality,
-# --mode and --interpolate are those the program takes; unknown words,
-# unreadable folders and names with spaces give no error; and a new bash finds
-# the installed script by itself.
+# --mode, --interpolate and --video-format are those the program takes; unknown
+# words, unreadable folders and names with spaces give no error; and a new bash
+# finds the installed script by itself.
 #   completion_test.sh SCRIPT BIN_DIR CMAKE BUILD_DIR
 set -uo pipefail
 export LC_ALL=C
@@ -86,6 +86,8 @@ cases=(
   'modeler-render --antialias |1 2 3 4 5 6 7 8'
   'modeler-render --antialias=|1 2 3 4 5 6 7 8'
   'modeler-render --an|--antialias'
+  'modeler-render --video-format |gif mp4 webm'
+  'modeler-render --video-format=w|webm'
   'modeler-render --set 1|10= 11= 12= 13= 14= 15= 16= 1='
   'modeler-render --set l|look-x= look-y= look-z='
   'modeler-render --sweep a|azimuth='
@@ -132,15 +134,17 @@ done
 
 # The words offered are the ones the program takes, and all of them: the
 # program's refusal of another word lists its words.
-for option in --quality --mode --interpolate; do
+for option in --quality --mode --interpolate --video-format; do
+  output=(--values /dev/null)
+  [ "$option" = --video-format ] && output=(--video /dev/null)
   offered=$(complete_line "modeler-render $option " | tr '\n' ' ')
-  refusal=$(modeler-render --key 0=a.pos "$option" bogus --values /dev/null 2>&1 | sed -n 's/.* is not \(.*\)$/\1/p')
+  refusal=$(modeler-render --key 0=a.pos "$option" bogus "${output[@]}" 2>&1 | sed -n 's/.* is not \(.*\)$/\1/p')
   taken=$(sed 's/, / /g; s/ or / /' <<<"$refusal" | tr ' ' '\n' | sort | tr '\n' ' ')
   [ -n "$refusal" ] && [ "$offered" = "$taken" ] || fail "after $option the completion offers [$offered], the program takes [$taken]"
   for word in $offered; do
-    modeler-render --key 0=a.pos "$option" "$word" --values /dev/null >/dev/null 2>&1 ||
+    modeler-render --key 0=a.pos "$option" "$word" "${output[@]}" >/dev/null 2>&1 ||
       true  # a.pos is empty: what matters is that the word passed the parse
-    modeler-render --key 0=a.pos "$option" "$word" --values /dev/null 2>&1 | grep -q -- "$option" &&
+    modeler-render --key 0=a.pos "$option" "$word" "${output[@]}" 2>&1 | grep -q -- "$option" &&
       fail "modeler-render refuses $option $word, which the completion offers"
   done
 done

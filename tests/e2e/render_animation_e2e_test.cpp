@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -192,6 +194,129 @@ TEST_F(RenderAnimation, TheVideoHasEveryFrameAtItsRateAndLooksLikeThePictures) {
     EXPECT_GT(fs::file_size(dir.path("alone.mp4")), 1000u);
 }
 
+// One line of ffprobe's about the video's stream and its length, "vp9,97,81,6 0.200000".
+std::string probeVideo(const std::string& path) {
+    const std::string report = path + ".probe";
+    const std::string command = "(ffprobe -v error -count_frames -show_entries "
+                                "stream=codec_name,width,height,nb_read_frames -of csv=p=0 '" +
+                                path + "' | tr '\\n' ' ' && ffprobe -v error -show_entries "
+                                "format=duration -of csv=p=0 '" + path + "') > '" + report + "'";
+    return std::system(command.c_str()) == 0 ? readFile(report) : std::string();
+}
+
+// The mean difference per channel between each decoded frame of the video and
+// the BMP picture of the same frame (bmp(k) names it); -1 when a frame is missing.
+std::vector<double> differencesFromPictures(const std::string& video, int width, int height,
+                                            int videoWidth, int videoHeight, int frames,
+                                            const std::function<std::string(int)>& bmp) {
+    const std::string raw = video + ".rgb";
+    std::vector<double> result;
+    if (std::system(("ffmpeg -v error -y -i '" + video +
+                     "' -vsync 0 -f rawvideo -pix_fmt rgb24 '" + raw + "'")
+                        .c_str()) != 0)
+        return result;
+    const Bytes decoded = readBytes(raw);
+    const size_t frameBytes = static_cast<size_t>(videoWidth) * videoHeight * 3;
+    for (int k = 0; k < frames; ++k) {
+        int w = 0, h = 0;
+        unsigned char* picture = loadBmp24(bmp(k).c_str(), &w, &h);
+        if (!picture || w != width || h != height || decoded.size() < (k + 1) * frameBytes) {
+            delete[] picture;
+            result.push_back(-1);
+            continue;
+        }
+        double difference = 0;
+        for (int y = 0; y < height; ++y)  // the picture bottom row first, the video top row first
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    difference += std::abs(picture[((height - 1 - y) * width + x) * 3 + c] -
+                                           static_cast<int>(decoded[k * frameBytes +
+                                                                    (y * videoWidth + x) * 3 + c]));
+        delete[] picture;
+        result.push_back(difference / (width * height * 3));
+    }
+    return result;
+}
+
+// Each format of the video for a pose (its one frame), a sequence into a file and
+// a sequence to standard output through a pipe: its codec, size, frame count and
+// length as ffprobe reads them, when each frame is shown, and each frame decoded
+// against the BMP picture of the same frame.
+TEST_F(RenderAnimation, EachVideoFormatHoldsAPoseASequenceAndStandardOutput) {
+    const struct {
+        const char* format;
+        const char* codec;
+        int width, height;  // of the 97 x 81 frames in the video
+        double meanDifference;
+    } formats[] = {
+        // H.264 and VP9 lose a little in yuv420p (about 2 to 4 a channel here). A
+        // GIF's 255 colours, chosen for the whole video, dithered in a pattern whose
+        // steps are a few levels, lose about 1; a palette of another video's colours
+        // or a frame mapped to the wrong one loses tens.
+        {"mp4", "h264", 98, 82, 6.0},
+        {"webm", "vp9", 97, 81, 5.0},
+        {"gif", "gif", 97, 81, 2.0},
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> args;  // the video and the BMPs added below
+        int frames;
+        double fps;
+        bool standardOutput;
+    } shots[] = {
+        {"pose", {dir.path("b.pos")}, 1, 40, false},  // the animation's rate
+        {"sequence",
+         {"--frames", "6", "--sweep", "azimuth=0:90", "--sweep", "11=0:100", "--fps", "30"},
+         6,
+         30,
+         false},
+        {"stdout", {"--frames", "5", "--sweep", "look-y=0:1", "--fps", "25"}, 5, 25, true},
+    };
+    for (const auto& f : formats)
+        for (const auto& shot : shots) {
+            const std::string name = dir.path(std::string(shot.name) + "-" + f.format);
+            SCOPED_TRACE(name);
+            const std::string video = name + "." + f.format;
+            const bool sequence = shot.frames > 1;
+            std::vector<std::string> args = shot.args;
+            const std::vector<std::string> more = {
+                "-q", "--size", "97x81", "--bmp", name + (sequence ? "-#.bmp" : ".bmp"), "--video",
+                shot.standardOutput ? "-" : video, "--video-format", f.format};
+            args.insert(args.end(), more.begin(), more.end());
+            const RenderRun run = render(args);
+            ASSERT_EQ(run.status, 0) << run.errors;
+            if (shot.standardOutput)
+                writeFile(video, run.output);
+            else
+                EXPECT_TRUE(run.output.empty());
+
+            const double fps = shot.fps;
+            char length[32];
+            std::snprintf(length, sizeof length, "%.6f",
+                          std::strcmp(f.format, "gif") == 0
+                              ? std::round(100 * shot.frames / fps) / 100
+                              : std::round(1000 * shot.frames / fps) / 1000);
+            EXPECT_EQ(probeVideo(video),
+                      std::string(f.codec) + "," + std::to_string(f.width) + "," +
+                          std::to_string(f.height) + "," + std::to_string(shot.frames) + " " +
+                          length + "\n");
+            if (std::strcmp(f.format, "gif") == 0)
+                expectGifFramesAtTheirHundredths(video, shot.frames, fps);
+            else
+                expectEveryFrameAtItsTime(video, shot.frames, fps,
+                                          std::strcmp(f.format, "webm") == 0 ? 5e-4 : 1e-6);
+            const std::vector<double> differences = differencesFromPictures(
+                video, 97, 81, f.width, f.height, shot.frames, [&](int k) {
+                    return sequence ? name + "-" + std::to_string(k) + ".bmp" : name + ".bmp";
+                });
+            ASSERT_EQ(differences.size(), static_cast<size_t>(shot.frames));
+            for (int k = 0; k < shot.frames; ++k) {
+                EXPECT_GE(differences[k], 0) << "frame " << k << " is missing";
+                EXPECT_LT(differences[k], f.meanDifference) << "frame " << k;
+            }
+        }
+}
+
 TEST_F(RenderAnimation, TheVideoGoesToStandardOutputThroughAPipeOrIntoAFile) {
     // A pipe cannot be gone back over: the video arrives in fragments that ffprobe reads as
     // they come. Standard output on a file that already holds a line keeps the line.
@@ -217,33 +342,38 @@ TEST_F(RenderAnimation, TheVideoGoesToStandardOutputThroughAPipeOrIntoAFile) {
 
 TEST_F(RenderAnimation, TheVideoHasTheSameBytesWhateverTheHeapHeldBefore) {
     // glibc fills the heap's blocks with a different byte in each run: none of it may
-    // reach the video, neither a plain file (with B-frames) nor fragments through a pipe.
-    const std::vector<std::string> shot = {"-q",    "--frames", "20",           "--size",
-                                           "64x48", "--sweep",  "azimuth=0:90", "--video"};
-    std::string shotWords;
-    for (const std::string& word : shot)
-        shotWords += " " + word;
-    std::vector<std::string> plain, piped;
-    for (const std::string fill : {"77", "154"}) {
-        SCOPED_TRACE("MALLOC_PERTURB_=" + fill);
-        std::vector<std::string> args = shot;
-        args.push_back(dir.path("plain-" + fill + ".mp4"));
-        const RenderRun run = runRenderTool(args, dataDir(), 120, {"MALLOC_PERTURB_=" + fill});
-        ASSERT_EQ(run.status, 0) << run.errors;
-        plain.push_back(readFile(args.back()));
-        const std::string pipe = dir.path("piped-" + fill + ".mp4");
-        ASSERT_EQ(
-            std::system(("cd '" + dataDir() + "' && env -u DISPLAY MALLOC_PERTURB_=" + fill + " '" +
-                         MODELER_RENDER_EXECUTABLE + "'" + shotWords + " - | cat > " + pipe)
-                            .c_str()),
-            0);
-        piped.push_back(readFile(pipe));
-    }
-    for (const auto* video : {&plain, &piped}) {
-        SCOPED_TRACE(video == &plain ? "a plain file" : "a pipe");
-        ASSERT_GT(video->front().size(), 1000u);
-        EXPECT_TRUE(video->front() == video->back())
-            << video->front().size() << " and " << video->back().size() << " bytes that differ";
+    // reach the video, in any format, neither a plain file (with B-frames in MP4) nor
+    // through a pipe (fragments in MP4).
+    for (const std::string format : {"mp4", "webm", "gif"}) {
+        SCOPED_TRACE(format);
+        const std::vector<std::string> shot = {"-q", "--frames", "20", "--size", "64x48",
+                                               "--sweep", "azimuth=0:90", "--video-format", format,
+                                               "--video"};
+        std::string shotWords;
+        for (const std::string& word : shot)
+            shotWords += " " + word;
+        std::vector<std::string> plain, piped;
+        for (const std::string fill : {"77", "154"}) {
+            SCOPED_TRACE("MALLOC_PERTURB_=" + fill);
+            std::vector<std::string> args = shot;
+            args.push_back(dir.path("plain-" + fill + "." + format));
+            const RenderRun run = runRenderTool(args, dataDir(), 120, {"MALLOC_PERTURB_=" + fill});
+            ASSERT_EQ(run.status, 0) << run.errors;
+            plain.push_back(readFile(args.back()));
+            const std::string pipe = dir.path("piped-" + fill + "." + format);
+            ASSERT_EQ(std::system(("cd '" + dataDir() + "' && env -u DISPLAY MALLOC_PERTURB_=" +
+                                   fill + " '" + MODELER_RENDER_EXECUTABLE + "'" + shotWords +
+                                   " - | cat > " + pipe)
+                                      .c_str()),
+                      0);
+            piped.push_back(readFile(pipe));
+        }
+        for (const auto* video : {&plain, &piped}) {
+            SCOPED_TRACE(video == &plain ? "a plain file" : "a pipe");
+            ASSERT_GT(video->front().size(), 1000u);
+            EXPECT_TRUE(video->front() == video->back())
+                << video->front().size() << " and " << video->back().size() << " bytes that differ";
+        }
     }
 }
 
@@ -331,6 +461,12 @@ TEST_F(RenderAnimation, FailuresEndTheRunAndKeepTheFilesThatWereThere) {
         {"a video that cannot be written",
          {"--frames", "2", "--video", dir.path("no/such/v.mp4")},
          "cannot write"},
+        {"a GIF that cannot be written",
+         {"--frames", "2", "--video", dir.path("no/such/v.gif")},
+         "cannot write"},
+        {"a WebM that cannot be written",
+         {"--frames", "2", "--video", dir.path("no/such/v.webm")},
+         "cannot write"},
         {"a frame that cannot be written, with the video and the values of the whole run",
          {"--frames", "3", "--bmp", frames.path("f-#.bmp"), "--video", dir.path("keep.mp4"),
           "--values", dir.path("keep.csv")},
@@ -345,18 +481,23 @@ TEST_F(RenderAnimation, FailuresEndTheRunAndKeepTheFilesThatWereThere) {
         EXPECT_EQ(readFile(dir.path("keep.csv")), "earlier\n");
     }
 
-    // A full disk part way through the video keeps the one that was there.
-    RenderRun full;
-    {
-        FileSizeLimit limit(4000);  // the child inherits it
-        full = render(
-            {"-q", "--frames", "40", "--sweep", "azimuth=0:180", "--video", dir.path("keep.mp4")});
+    // A full disk part way through the video keeps the one that was there, in every format.
+    for (const char* format : {"mp4", "webm", "gif"}) {
+        SCOPED_TRACE(format);
+        const std::string keep = dir.path(std::string("keep.") + format);
+        writeFile(keep, "earlier\n");
+        RenderRun full;
+        {
+            FileSizeLimit limit(4000);  // the child inherits it
+            full = render({"-q", "--frames", "40", "--sweep", "azimuth=0:180", "--video", keep});
+        }
+        EXPECT_EQ(full.status, 1);
+        EXPECT_NE(full.errors.find("cannot write " + keep), std::string::npos) << full.errors;
+        EXPECT_NE(full.errors.find(std::strerror(EFBIG)), std::string::npos) << full.errors;
+        EXPECT_EQ(readFile(keep), "earlier\n");
+        if (std::strcmp(format, "mp4") != 0)
+            fs::remove(keep);
     }
-    EXPECT_EQ(full.status, 1);
-    EXPECT_NE(full.errors.find("cannot write " + dir.path("keep.mp4")), std::string::npos)
-        << full.errors;
-    EXPECT_NE(full.errors.find(std::strerror(EFBIG)), std::string::npos) << full.errors;
-    EXPECT_EQ(readFile(dir.path("keep.mp4")), "earlier\n");
     EXPECT_EQ(dir.names(),
               (std::set<std::string>{"a.pos", "b.pos", "short.pos", "keep.mp4", "keep.csv"}));
 

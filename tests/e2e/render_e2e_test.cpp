@@ -195,7 +195,11 @@ TEST_F(RenderTool, WrongCommandLinesExitWithTwoAndWriteNothing) {
         {"--video", dir.path("v.mp4"), "--fps", "0"},
         {"--video", dir.path("v.mp4"), "--frames", "10", "--fps", "0.0002"},
         {"--video", dir.path("v.mp4"), "--values", dir.path("./v.mp4")},
-        {"--video", dir.path("s-2.bmp"), "--bmp", seq, "--frames", "4"},
+        {"--video", dir.path("s-2.bmp"), "--video-format", "mp4", "--bmp", seq, "--frames", "4"},
+        {"--video", dir.path("v.avi"), "--frames", "2"},
+        {"--video", dir.path("v.webm"), "--video-format", "gif", "--frames", "2"},
+        {"--video", dir.path("v"), "--video-format", "mkv", "--frames", "2"},
+        {"--video", "-", "--video-format", "gif", "--frames", "2", "--fps", "60"},
         {"--values", dir.path("s-03.bmp"), "--bmp", dir.path("s-##.bmp"), "--frames", "4"},
     };
     for (const auto& line : lines) {

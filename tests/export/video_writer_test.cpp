@@ -1,5 +1,6 @@
 // The video writer without a display: synthetic frames of odd sides written
-// to a pipe (fragmented MP4) and to a file, read back by ffprobe and ffmpeg.
+// to a pipe (fragmented MP4) and to a file, in each format, read back by
+// ffprobe and ffmpeg.
 #include "export/video/video_writer.h"
 #include "support/test_files.h"
 #include "support/video_times.h"
@@ -24,12 +25,12 @@ std::vector<unsigned char> halves(int width, int height) {
     return pixels;
 }
 
-void writeVideo(FILE* file, int frames, double fps = 25) {
+void writeVideo(FILE* file, int frames, double fps = 25, VideoFormat format = VideoFormat::Mp4) {
     VideoWriter writer;
     std::string error;
-    ASSERT_TRUE(writer.open(file, 65, 31, fps, &error)) << error;
-    EXPECT_EQ(writer.videoWidth(), 66);
-    EXPECT_EQ(writer.videoHeight(), 32);
+    ASSERT_TRUE(writer.open(file, 65, 31, fps, format, &error)) << error;
+    EXPECT_EQ(writer.videoWidth(), format == VideoFormat::Mp4 ? 66 : 65);
+    EXPECT_EQ(writer.videoHeight(), format == VideoFormat::Mp4 ? 32 : 31);
     const std::vector<unsigned char> pixels = halves(65, 31);
     for (int i = 0; i < frames; ++i)
         ASSERT_TRUE(writer.addFrame(pixels.data(), &error)) << error;
@@ -99,6 +100,154 @@ TEST(VideoWriter, AFileReadsBackWithItsColours) {
         EXPECT_NEAR(at(60, y, 0), 20, 12);
         EXPECT_NEAR(at(65, y, 2), 220, 12);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Frame k: its left half red at 20 + 20 k, its right half blue, bottom row first;
+// every frame other, so that a frame dropped, doubled or out of place shows.
+std::vector<unsigned char> numberedFrame(int width, int height, int k) {
+    std::vector<unsigned char> pixels = halves(width, height);
+    for (size_t i = 0; i < pixels.size(); i += 3)
+        if (pixels[i] == 220)
+            pixels[i] = static_cast<unsigned char>(20 + 20 * k);
+    return pixels;
+}
+
+struct FormatCase {
+    VideoFormat format;
+    const char* codec;      // as ffprobe names it
+    int width, height;      // of the 65 x 31 frames in the video
+    double meanDifference;  // most a decoded channel may be off, on average
+};
+
+// Each frame's pixels decoded as RGB, top row first.
+Bytes decodedFrames(const std::string& path, const std::string& raw) {
+    const std::string command =
+        "ffmpeg -v error -y -i '" + path + "' -vsync 0 -f rawvideo -pix_fmt rgb24 '" + raw + "'";
+    return std::system(command.c_str()) == 0 ? readBytes(raw) : Bytes();
+}
+
+// H.264 and VP9 lose a little in yuv420p; a GIF whose frames hold fewer colours
+// than its palette keeps every one of them (its dither only breaks up colours
+// that fall between the palette's).
+const FormatCase kFormats[] = {
+    {VideoFormat::Mp4, "h264", 66, 32, 6.0},
+    {VideoFormat::Webm, "vp9", 65, 31, 6.0},
+    {VideoFormat::Gif, "gif", 65, 31, 0.5},
+};
+
+TEST(VideoWriter, EveryFormatHoldsEveryFrameAtItsSizeAndTimeInAFileAndThroughAPipe) {
+    TempDir dir;
+    const int frames = 9;
+    const double fps = 30;
+    for (const FormatCase& f : kFormats)
+        for (bool piped : {false, true}) {
+            const std::string path =
+                dir.path(std::string(piped ? "piped." : "file.") + videoFormatName(f.format));
+            SCOPED_TRACE(path);
+            FILE* file = piped ? popen(("cat > '" + path + "'").c_str(), "w")
+                               : std::fopen(path.c_str(), "wb");
+            ASSERT_NE(file, nullptr);
+            {
+                VideoWriter writer;
+                std::string error;
+                ASSERT_TRUE(writer.open(file, 65, 31, fps, f.format, &error)) << error;
+                EXPECT_EQ(writer.videoWidth(), f.width);
+                EXPECT_EQ(writer.videoHeight(), f.height);
+                for (int k = 0; k < frames; ++k)
+                    ASSERT_TRUE(writer.addFrame(numberedFrame(65, 31, k).data(), &error)) << error;
+                ASSERT_TRUE(writer.finish(&error)) << error;
+            }
+            ASSERT_EQ(piped ? pclose(file) : std::fclose(file), 0);
+
+            // The times are checked below: a GIF has delays, not a frame rate.
+            const std::string report = dir.path("probe.txt");
+            ASSERT_EQ(std::system(("ffprobe -v error -count_frames -show_entries "
+                                   "stream=codec_name,width,height,nb_read_frames -of csv=p=0 " +
+                                   path + " > " + report)
+                                      .c_str()),
+                      0);
+            EXPECT_EQ(readFile(report), std::string(f.codec) + "," + std::to_string(f.width) + "," +
+                                            std::to_string(f.height) + ",9\n");
+            if (f.format == VideoFormat::Gif)
+                expectGifFramesAtTheirHundredths(path, frames, fps);
+            else
+                expectEveryFrameAtItsTime(path, frames, fps,
+                                          f.format == VideoFormat::Webm ? 5e-4 : 1e-6);
+
+            const Bytes decoded = decodedFrames(path, dir.path("frames.rgb"));
+            const size_t frameBytes = static_cast<size_t>(f.width) * f.height * 3;
+            ASSERT_EQ(decoded.size(), frameBytes * frames);
+            for (int k = 0; k < frames; ++k) {
+                const std::vector<unsigned char> source = numberedFrame(65, 31, k);
+                double difference = 0;
+                for (int y = 0; y < 31; ++y)
+                    for (int x = 0; x < 65; ++x)
+                        for (int c = 0; c < 3; ++c)
+                            difference +=
+                                std::abs(source[((30 - y) * 65 + x) * 3 + c] -
+                                         decoded[k * frameBytes + (y * f.width + x) * 3 + c]);
+                EXPECT_LT(difference / (65 * 31 * 3), f.meanDifference) << "frame " << k;
+            }
+        }
+}
+
+// A GIF loops for ever (the NETSCAPE2.0 block with a count of 0) and its
+// delays, in hundredths, add up to the video's length at any rate.
+TEST(VideoWriter, AGifLoopsAndItsDelaysAddUpToItsLength) {
+    TempDir dir;
+    for (double fps : {40.0, 30.0, 7.0, 0.1, 50.0, 33.4}) {
+        const std::string path = dir.path("v-" + std::to_string(fps) + ".gif");
+        SCOPED_TRACE(path);
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        {
+            VideoWriter writer;
+            std::string error;
+            ASSERT_TRUE(writer.open(file, 8, 6, fps, VideoFormat::Gif, &error)) << error;
+            for (int k = 0; k < 7; ++k)
+                ASSERT_TRUE(writer.addFrame(numberedFrame(8, 6, k).data(), &error)) << error;
+            ASSERT_TRUE(writer.finish(&error)) << error;
+        }
+        ASSERT_EQ(std::fclose(file), 0);
+        const std::string bytes = readFile(path);
+        EXPECT_NE(bytes.find(std::string("NETSCAPE2.0\x03\x01\x00\x00", 16)), std::string::npos);
+        expectGifFramesAtTheirHundredths(path, 7, fps);
+    }
+}
+
+TEST(VideoWriter, AGifRefusesMoreFramesASecondThanItsHundredthsCanShow) {
+    TempDir dir;
+    FILE* file = std::fopen(dir.path("fast.gif").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    VideoWriter writer;
+    std::string error;
+    EXPECT_FALSE(writer.open(file, 8, 6, 50.5, VideoFormat::Gif, &error));
+    EXPECT_EQ(error,
+              "a GIF shows at most 50 frames a second (players show a shorter delay as 1/10 s)");
+    std::fclose(file);
+}
+
+// A WebM file that can seek gets its cues (the index players seek by) and its
+// length; through a pipe it has neither, and plays all the same.
+TEST(VideoWriter, AWebmFileHasCuesAndALength) {
+    TempDir dir;
+    const std::string path = dir.path("v.webm");
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    writeVideo(file, 9, 25, VideoFormat::Webm);
+    ASSERT_EQ(std::fclose(file), 0);
+    const std::string cues("\x1c\x53\xbb\x6b", 4);
+    EXPECT_NE(readFile(path).find(cues), std::string::npos);
+    const std::string report = dir.path("duration.txt");
+    ASSERT_EQ(std::system(("ffprobe -v error -show_entries format=duration -of csv=p=0 " + path +
+                           " > " + report)
+                              .c_str()),
+              0);
+    EXPECT_EQ(readFile(report), "0.360000\n");
 }
 
 }  // namespace

@@ -63,21 +63,21 @@ TEST(OutputTable, CommandLineTakesEachOutputAsItsRowSays) {
     for (const OutputKind& row : outputTable()) {
         const std::string option = row.option;
         SCOPED_TRACE(option);
-        const CommandLine alone = parse({option, "out.file"});
+        const CommandLine alone = parse({option, "out"});
         ASSERT_EQ(alone.action, CommandLineAction::Render) << alone.error;
-        EXPECT_EQ(outputPath(alone.options, row.format), "out.file");
+        EXPECT_EQ(outputPath(alone.options, row.format), "out");
         EXPECT_EQ(alone.options.outputs.size(), 1u);
         EXPECT_EQ(parse({option, "-"}).action == CommandLineAction::Render, row.standardOutput);
 
         // A sequence: one file for the run only where the row allows it.
         const bool oneFileAllowed = row.naming != OutputNaming::PerFrame;
-        const CommandLine plain = parse({"--frames", "3", option, "plain.file"});
+        const CommandLine plain = parse({"--frames", "3", option, "plain"});
         EXPECT_EQ(plain.action == CommandLineAction::Render, oneFileAllowed) << plain.error;
         EXPECT_EQ(parse({"--frames", "3", option, "-"}).action == CommandLineAction::Render,
                   oneFileAllowed && row.standardOutput);
-        const CommandLine numbered = parse({"--frames", "3", option, "f-#.file"});
+        const CommandLine numbered = parse({"--frames", "3", option, "f-#"});
         ASSERT_EQ(numbered.action, CommandLineAction::Render) << numbered.error;
-        EXPECT_EQ(isNumberedOutput(numbered.options, row, "f-#.file"),
+        EXPECT_EQ(isNumberedOutput(numbered.options, row, "f-#"),
                   row.naming != OutputNaming::OneFile);
 
         // The same-file check sees it with its terminal and one-file columns.
@@ -94,7 +94,7 @@ TEST(OutputTable, CommandLineTakesEachOutputAsItsRowSays) {
 TEST(OutputTable, OnlyDrawnOutputsNeedDrawableFrames) {
     for (const OutputKind& row : outputTable()) {
         SCOPED_TRACE(row.option);
-        const CommandLine line = parse({row.option, "out.file"});
+        const CommandLine line = parse({row.option, "out"});
         ASSERT_EQ(line.action, CommandLineAction::Render) << line.error;
         SceneSchedule schedule;
         schedule.base = {};

@@ -28,7 +28,7 @@ std::string describe(const RenderOptions& o) {
         << ":" << o.lastFrame << " part=" << o.partGiven << ":" << o.part.index << "/"
         << o.part.count << " interpolate=" << static_cast<int>(o.interpolation)
         << " strict=" << o.strict << " quiet=" << o.quiet << " antialias=" << o.antialias
-        << " keys=";
+        << " video-format=" << videoFormatName(o.videoFormat) << " keys=";
     for (const KeyFile& key : o.keys)
         out << key.frame << "=" << key.path << ",";
     out << " set=";
@@ -150,6 +150,25 @@ TEST(RenderCommandLine, GoodLinesGiveTheirOptions) {
          [](RenderOptions& o) {
              o.outputs[OutputFormat::Bmp] = "a.bmp";
              o.antialias = 3;
+         }},
+        // The video's format from its name, or --video-format for a name without its ending.
+        {{"--video", "hop.webm", "--frames", "3"},
+         [](RenderOptions& o) {
+             o.outputs[OutputFormat::Video] = "hop.webm";
+             o.videoFormat = VideoFormat::Webm;
+             setSequence(o, 3, 0, 2);
+         }},
+        {{"--video", "-", "--video-format=gif", "--frames", "2", "--fps", "50"},
+         [](RenderOptions& o) {
+             o.outputs[OutputFormat::Video] = "-";
+             o.videoFormat = VideoFormat::Gif;
+             o.fps = 50;
+             setSequence(o, 2, 0, 1);
+         }},
+        {{"--video", "-", "--video-format=gif"},
+         [](RenderOptions& o) {
+             o.outputs[OutputFormat::Video] = "-";
+             o.videoFormat = VideoFormat::Gif;
          }},
         {{"--bmp", "a.bmp", "--", "--odd.pos"},
          [](RenderOptions& o) {
@@ -310,6 +329,17 @@ TEST(RenderCommandLine, BadLinesAreRefusedNamingTheProblem) {
         {{"--png", "hop.png", "--frames", "3"},
          "--png hop.png: a sequence of 3 frames needs a run of #"},
         {{"--png="}, "--png needs a file name"},
+        {{"--video", "v.mp4", "--video-format", "avi"},
+         "--video-format \"avi\" is not mp4, webm or gif"},
+        {{"--video", "-", "--video-format", "GIF"}, "--video-format \"GIF\" is not mp4, webm"},
+        {{"--bmp", "a.bmp", "--video-format", "gif"}, "--video-format needs --video FILE"},
+        {{"--video", "v", "--video-format", "gif", "--video-format", "gif"},
+         "--video-format is given twice"},
+        {{"--video", "v.avi"}, "--video v.avi: .avi is not a video format: name it .mp4, .webm"},
+        {{"--video", "v.gif", "--frames", "3", "--fps", "50.5"},
+         "--fps 50.5: a GIF shows at most 50 frames a second"},
+        {{"--video", "v.webm", "--video-format", "mp4"},
+         "--video v.webm is named as webm but --video-format says mp4"},
     };
     for (const BadLine& line : lines) {
         SCOPED_TRACE(testing::PrintToString(line.args));

@@ -29,7 +29,7 @@ std::unique_ptr<Output> makeOutput(const RenderOptions& options, const OutputKin
                                             options.firstFrame);
     case OutputFormat::Video:
         return std::make_unique<VideoOutput>(std::move(file), options.firstFrame, options.width,
-                                             options.height, options.fps);
+                                             options.height, options.fps, options.videoFormat);
     case OutputFormat::Values:
         return std::make_unique<ValuesOutput>(std::move(file), options.firstFrame);
     }

@@ -9,7 +9,7 @@ bool VideoOutput::start(std::string* error) {
         return false;
     }
     std::string reason;
-    if (!writer.open(stream->stream(), width, height, fps, &reason)) {
+    if (!writer.open(stream->stream(), width, height, fps, format, &reason)) {
         *error = "cannot write " + name + ": " + reason;
         return false;
     }
@@ -17,7 +17,12 @@ bool VideoOutput::start(std::string* error) {
 }
 
 bool VideoOutput::take(const FrameGiven& frame, std::string* error) {
-    return writer.addFrame(frame.pixels->data(), error);
+    std::string reason;
+    if (!writer.addFrame(frame.pixels->data(), &reason)) {
+        *error = "cannot write " + file.nameAt(firstFrame) + ": " + reason;
+        return false;
+    }
+    return true;
 }
 
 bool VideoOutput::finish(std::string* error) {

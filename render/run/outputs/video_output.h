@@ -1,5 +1,5 @@
-// --video: every frame's picture in one H.264 MP4 video, complete only once the
-// last frame is in it.
+// --video: every frame's picture in one video (MP4, WebM or GIF), complete only
+// once the last frame is in it.
 #pragma once
 
 #include "export/video/video_writer.h"
@@ -10,9 +10,10 @@
 class VideoOutput : public FileOutput {
 public:
     // The frames are width x height pixels, shown at fps a second.
-    VideoOutput(OutputFile file, int firstFrame, int width, int height, double fps)
+    VideoOutput(OutputFile file, int firstFrame, int width, int height, double fps,
+                VideoFormat format)
         : FileOutput(std::move(file)), firstFrame(firstFrame), width(width), height(height),
-          fps(fps) {}
+          fps(fps), format(format) {}
 
     FrameNeed need() const override { return FrameNeed::Picture; }
     bool start(std::string* error) override;
@@ -23,6 +24,7 @@ private:
     int firstFrame;
     int width, height;
     double fps;
+    VideoFormat format;
     std::unique_ptr<SafeFileWriter> stream;  // the one file, from start()
     VideoWriter writer;                      // destroyed before stream, which it writes into
 };

@@ -1,0 +1,34 @@
+// The formats a video is written in, their names ("mp4") and the ending of a
+// file name that says one of them (".mp4", in any case).
+#pragma once
+
+#include <string>
+
+enum class VideoFormat {
+    Mp4,   // H.264 in MP4
+    Webm,  // VP9 in WebM
+    Gif,   // an animated GIF that loops
+};
+
+// A GIF's delays are hundredths of a second, and players (FFmpeg, web browsers)
+// show one under 2 of them as 10: at most one frame in 2 hundredths.
+constexpr double kGifMostFramesPerSecond = 50;
+
+// "mp4", "webm" or "gif".
+const char* videoFormatName(VideoFormat format);
+
+// The format named name ("mp4", "webm", "gif"); false for any other name.
+bool findVideoFormat(const std::string& name, VideoFormat& format);
+
+// What the ending of a file name says of its video format.
+struct VideoNameEnding {
+    enum Kind {
+        None,    // no ending: "-", "out", "/dev/stdout", "dir.d/out", ".hidden"
+        Format,  // .mp4, .webm or .gif (any case): format
+        Other,   // any other ending, in text: ".avi"
+    } kind = None;
+    VideoFormat format = VideoFormat::Mp4;
+    std::string text;  // the ending with its dot, as written
+};
+
+VideoNameEnding videoNameEnding(const std::string& path);

@@ -206,6 +206,28 @@ bool takeVideo(Parser& parser, const std::string& value) {
     return takeFileName(parser, "--video", value, parser.options.videoPath);
 }
 
+bool takePreset(Parser& parser, const std::string& value) {
+    for (const char* preset : kVideoPresets)
+        if (value == preset) {
+            parser.options.videoPreset = value;
+            return true;
+        }
+    return refuse(parser, "--preset " + inQuotes(value) +
+                              " is not one of libx264's presets: ultrafast, superfast, "
+                              "veryfast, faster, fast, medium, slow, slower, veryslow, placebo");
+}
+
+bool takeCrf(Parser& parser, const std::string& value) {
+    int crf = 0;
+    if (!readInteger(value, crf))
+        return refuse(parser, "--crf " + integerRefusal(value));
+    if (crf < 0 || crf > 51)
+        return refuse(parser, "--crf " + value + ": the quality must be within 0..51 "
+                                                 "(0 is lossless, 51 the worst)");
+    parser.options.videoCrf = crf;
+    return true;
+}
+
 bool takeStrict(Parser& parser, const std::string&) {
     parser.options.strict = true;
     return true;
@@ -239,6 +261,8 @@ const OptionEntry kOptions[] = {
     {"--values", true, false, takeValues},
     {"--video", true, false, takeVideo},
     {"--fps", true, false, takeAnimationOption<takeFpsOption>},
+    {"--preset", true, false, takePreset},
+    {"--crf", true, false, takeCrf},
     {"--part", true, false, takeAnimationOption<takePartOption>},
     {"--strict", false, false, takeStrict},
 };
@@ -290,6 +314,13 @@ bool checkNames(Parser& parser) {
     return true;
 }
 
+bool checkVideoSettings(Parser& parser) {
+    for (const char* option : {"--preset", "--crf"})
+        if (parser.given.count(option) > 0 && parser.options.videoPath.empty())
+            return refuse(parser, std::string(option) + " needs --video FILE");
+    return true;
+}
+
 // The checks that need the whole command line.
 bool checkWhole(Parser& parser) {
     RenderOptions& o = parser.options;
@@ -302,7 +333,7 @@ bool checkWhole(Parser& parser) {
            checkAnimation(o, parser.rangeGiven, parser.given.count("--fps") > 0,
                           parser.given.count("--interpolate") > 0,
                           &parser.error) &&
-           checkNames(parser);
+           checkVideoSettings(parser) && checkNames(parser);
 }
 
 // One argument that starts with "--" or is a short option; next is the argument after it.
@@ -342,6 +373,9 @@ bool takePositionFile(Parser& parser, const std::string& argument) {
 }
 
 } // namespace
+
+const char* const kVideoPresets[10] = {"ultrafast", "superfast", "veryfast", "faster", "fast",
+                                       "medium",    "slow",      "slower",   "veryslow", "placebo"};
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
     Parser parser;

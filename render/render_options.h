@@ -11,6 +11,11 @@
 #include <string>
 #include <vector>
 
+// libx264's presets, fastest first, and the one a video gets by default: the
+// fastest whose file and quality stay near medium's (tools/video-cost.sh).
+extern const char* const kVideoPresets[10];
+constexpr char kDefaultVideoPreset[] = "veryfast";
+
 // A position file that gives the camera and every control at one frame.
 struct KeyFile {
     int frame;
@@ -39,6 +44,8 @@ struct RenderOptions {
     std::string valuesPath;  // empty: no values file
     std::string videoPath;   // empty: no video
     double fps = 40;         // frames per second of the video: the animation's rate
+    std::string videoPreset = kDefaultVideoPreset;  // libx264's speed against size
+    int videoCrf = 23;  // libx264's constant rate factor, 0..51: lower is better and larger
     bool partGiven = false;  // --part: firstFrame..lastFrame is that part, maybe empty
     FramePart part;
     bool strict = false;  // an unusable texture or a GL error ends the run

@@ -229,7 +229,7 @@ bool openVideo(const RenderOptions& options, RunOutput& file, VideoOutput& video
     }
     std::string reason;
     if (!video.writer.open(video.file->stream(), options.width, options.height, options.fps,
-                           &reason)) {
+                           options.videoPreset, options.videoCrf, &reason)) {
         *error = "cannot write " + options.videoPath + ": " + reason;
         return false;
     }

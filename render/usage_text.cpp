@@ -4,6 +4,7 @@
 #include "app/control_table.h"
 #include "render/camera_values.h"
 #include "render/frame_schedule.h"
+#include "render/render_options.h"
 
 std::string usageText() {
     std::string text =
@@ -47,6 +48,13 @@ std::string usageText() {
         "                         the last column or row; fragmented MP4 into a pipe\n"
         "  --fps N                the video's frames per second, within 0.1..1000\n"
         "                         (default 40, the animation's rate)\n"
+        "  --preset NAME          libx264's preset: ultrafast, superfast, veryfast,\n"
+        "                         faster, fast, medium, slow, slower, veryslow or\n"
+        "                         placebo; faster ones give larger files (default " +
+        std::string(kDefaultVideoPreset) +
+        ")\n"
+        "  --crf N                the video's quality, 0 (lossless) to 51 (worst);\n"
+        "                         lower gives larger files (default 23)\n"
         "  --values FILE          write one CSV row per frame: frame, the camera values\n"
         "                         and every control by name (alone it draws nothing);\n"
         "                         a pose's one row is frame " +

@@ -1,5 +1,5 @@
 // An H.264 video in an MP4 file, frame by frame from the renderer's pixels,
-// through FFmpeg's libraries (libx264 at its default quality, yuv420p). A file
+// through FFmpeg's libraries (libx264 at a chosen preset and quality, yuv420p). A file
 // that cannot seek (a pipe, standard output) gets fragmented MP4 without
 // B-frames, so that its first frame too is shown at time 0.
 #pragma once
@@ -27,9 +27,12 @@ public:
     VideoWriter& operator=(const VideoWriter&) = delete;
 
     // Starts the video in file (kept open by the caller) for width x height
-    // frames at fps frames per second. An odd side is padded to even by
-    // repeating the last row or column. False, with the reason in error.
-    bool open(FILE* file, int width, int height, double fps, std::string* error);
+    // frames at fps frames per second, with libx264's preset (empty: its own
+    // default, medium) and constant rate factor crf (0..51, lower is better). An
+    // odd side is padded to even by repeating the last row or column. False,
+    // with the reason in error.
+    bool open(FILE* file, int width, int height, double fps, const std::string& preset, int crf,
+              std::string* error);
 
     // Encodes one frame: RGB rows, bottom row first, as the renderer reads them.
     bool addFrame(const unsigned char* pixels, std::string* error);
@@ -43,7 +46,7 @@ public:
 
 private:
     bool fail(const std::string& what, int code, std::string* error);
-    bool openEncoder(double fps, std::string* error);
+    bool openEncoder(double fps, const std::string& preset, int crf, std::string* error);
     bool openOutput(std::string* error);
     bool writePackets(std::string* error);
     void fillPadded(const unsigned char* pixels);

@@ -24,10 +24,11 @@ std::vector<unsigned char> halves(int width, int height) {
     return pixels;
 }
 
-void writeVideo(FILE* file, int frames, double fps = 25) {
+void writeVideo(FILE* file, int frames, double fps = 25, const std::string& preset = "medium",
+                int crf = 23) {
     VideoWriter writer;
     std::string error;
-    ASSERT_TRUE(writer.open(file, 65, 31, fps, &error)) << error;
+    ASSERT_TRUE(writer.open(file, 65, 31, fps, preset, crf, &error)) << error;
     EXPECT_EQ(writer.videoWidth(), 66);
     EXPECT_EQ(writer.videoHeight(), 32);
     const std::vector<unsigned char> pixels = halves(65, 31);

@@ -213,8 +213,8 @@ bool takePreset(Parser& parser, const std::string& value) {
             return true;
         }
     return refuse(parser, "--preset " + inQuotes(value) +
-                              " is not one of libx264's presets: ultrafast, superfast, "
-                              "veryfast, faster, fast, medium, slow, slower, veryslow, placebo");
+                              " is not ultrafast, superfast, veryfast, faster, fast, medium, "
+                              "slow, slower, veryslow or placebo");
 }
 
 bool takeCrf(Parser& parser, const std::string& value) {

@@ -107,7 +107,8 @@ bool readPicture(int width, int height, int frame, bool strict,
 // Reads back frame, just drawn, and saves it at bmpPath (when given) and adds it
 // to the video (when there is one).
 bool writePicture(const FrameRenderer& renderer, int frame, bool strict, RunOutput& bmp,
-                  const std::string& bmpPath, VideoWriter* video, std::string* error) {
+                  const std::string& bmpPath, VideoWriter* video, const std::string& videoPath,
+                  std::string* error) {
     std::vector<unsigned char> pixels;
     if (!readPicture(renderer.width(), renderer.height(), frame, strict, pixels, error))
         return false;
@@ -117,7 +118,12 @@ bool writePicture(const FrameRenderer& renderer, int frame, bool strict, RunOutp
         *error = "cannot write " + bmpPath + ": " + reason;
         return false;
     }
-    return !video || video->addFrame(pixels.data(), error);
+    // A fast preset hands packets on while the frames come: a full disk shows here.
+    if (video && !video->addFrame(pixels.data(), &reason)) {
+        *error = "cannot write " + videoPath + ": " + reason;
+        return false;
+    }
+    return true;
 }
 
 // After a draw whose pixels are never read: running out of memory there spoils no
@@ -160,7 +166,8 @@ bool writeFrame(FrameRenderer& renderer, const RenderOptions& options, int frame
         const std::string bmpPath = options.bmpPath.empty()
                                         ? std::string()
                                         : outputFileName(options, options.bmpPath, frame);
-        if (!writePicture(renderer, frame, options.strict, outputs.bmp, bmpPath, video, error))
+        if (!writePicture(renderer, frame, options.strict, outputs.bmp, bmpPath, video,
+                          options.videoPath, error))
             return false;
     }
     if (ray &&

@@ -48,9 +48,9 @@ std::string usageText() {
         "                         the last column or row; fragmented MP4 into a pipe\n"
         "  --fps N                the video's frames per second, within 0.1..1000\n"
         "                         (default 40, the animation's rate)\n"
-        "  --preset NAME          libx264's preset: ultrafast, superfast, veryfast,\n"
-        "                         faster, fast, medium, slow, slower, veryslow or\n"
-        "                         placebo; faster ones give larger files (default " +
+        "  --preset NAME          libx264's preset, the faster the larger the file:\n"
+        "                         ultrafast, superfast, veryfast, faster, fast, medium,\n"
+        "                         slow, slower, veryslow or placebo (default " +
         std::string(kDefaultVideoPreset) +
         ")\n"
         "  --crf N                the video's quality, 0 (lossless) to 51 (worst);\n"

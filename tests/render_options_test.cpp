@@ -21,7 +21,8 @@ std::string describe(const RenderOptions& o) {
     std::ostringstream out;
     out << "pos=" << o.positionFile << " ray=" << o.rayPath << " bmp=" << o.bmpPath
         << " gltf=" << o.gltfPath << " pov=" << o.povPath << " values=" << o.valuesPath
-        << " video=" << o.videoPath << " fps=" << o.fps << " size=" << o.width << "x" << o.height
+        << " video=" << o.videoPath << " fps=" << o.fps << " preset=" << o.videoPreset
+        << " crf=" << o.videoCrf << " size=" << o.width << "x" << o.height
         << " quality=" << static_cast<int>(o.quality) << " mode=" << static_cast<int>(o.mode)
         << " sequence=" << o.sequence << " frames=" << o.frameCount << " range=" << o.firstFrame
         << ":" << o.lastFrame << " part=" << o.partGiven << ":" << o.part.index << "/"
@@ -122,6 +123,20 @@ TEST(RenderCommandLine, GoodLinesGiveTheirOptions) {
              o.rayPath = "f-##.x";
              setSequence(o, 30, 20, 29);
          }},
+        {{"--frames", "2", "--video", "v.mp4", "--preset", "ultrafast", "--crf", "0"},
+         [](RenderOptions& o) {
+             o.videoPath = "v.mp4";
+             setSequence(o, 2, 0, 1);
+             o.videoPreset = "ultrafast";
+             o.videoCrf = 0;
+         }},
+        {{"--frames", "2", "--video=v.mp4", "--preset=placebo", "--crf=51"},
+         [](RenderOptions& o) {
+             o.videoPath = "v.mp4";
+             setSequence(o, 2, 0, 1);
+             o.videoPreset = "placebo";
+             o.videoCrf = 51;
+         }},
         {{"--bmp", "a.bmp", "--", "--odd.pos"},
          [](RenderOptions& o) {
              o.bmpPath = "a.bmp";
@@ -135,6 +150,23 @@ TEST(RenderCommandLine, GoodLinesGiveTheirOptions) {
         RenderOptions expected;
         line.expect(expected);
         EXPECT_EQ(describe(parsed.options), describe(expected));
+    }
+}
+
+// The default is the fastest preset whose file and quality stay near medium's
+// (tools/video-cost.sh); medium at 23 remains libx264's own default.
+TEST(RenderCommandLine, AVideoGetsTheChosenPresetAndQualityUnlessTheyAreGiven) {
+    const CommandLine parsed = parseCommandLine({"--frames", "2", "--video", "v.mp4"});
+    ASSERT_EQ(parsed.action, CommandLineAction::Render) << parsed.error;
+    EXPECT_EQ(parsed.options.videoPreset, "veryfast");
+    EXPECT_EQ(parsed.options.videoCrf, 23);
+    EXPECT_NE(usageText().find("slower, veryslow or placebo (default veryfast)"),
+              std::string::npos);
+    EXPECT_NE(usageText().find("lower gives larger files (default 23)"), std::string::npos);
+    for (const char* preset : kVideoPresets) {
+        const CommandLine named =
+            parseCommandLine({"--frames", "2", "--video", "v.mp4", "--preset", preset});
+        EXPECT_EQ(named.options.videoPreset, preset) << named.error;
     }
 }
 
@@ -161,8 +193,8 @@ TEST(RenderCommandLine, HelpIsGroupedByPurposeWithinEightyColumns) {
         {"\nPicture:\n", {"--size WxH", "--quality LEVEL", "--mode MODE"}},
         {"\nSequence:\n", {"--frames N", "--sweep INDEX=FROM:TO", "--sweep NAME=FROM:TO"}},
         {"\nOutputs (at least one):\n",
-         {"--ray FILE", "--bmp FILE", "--video FILE", "--fps N", "--values FILE", "--gltf FILE",
-          "--pov FILE"}},
+         {"--ray FILE", "--bmp FILE", "--video FILE", "--fps N", "--preset NAME", "--crf N",
+          "--values FILE", "--gltf FILE", "--pov FILE"}},
         {"\nAnimation:\n", {"--key FRAME=FILE", "--interpolate KIND"}},
         {"\nFarm:\n", {"--range FIRST:LAST", "--part I/P"}},
         {"\nOther:\n", {"-q, --quiet", "--strict", "-h, --help", "--version"}},
@@ -262,6 +294,21 @@ TEST(RenderCommandLine, BadLinesAreRefusedNamingTheProblem) {
          "give --ray FILE, --bmp FILE, --pov FILE, --gltf FILE, --video FILE or --values FILE"},
         {{"--bmp", "-", "--frames", "5"},
          "--bmp -: standard output takes one file, not a sequence of 5 frames"},
+        {{"--video", "v.mp4", "--crf", "52"},
+         "--crf 52: the quality must be within 0..51 (0 is lossless, 51 the worst)"},
+        {{"--video", "v.mp4", "--crf", "-1"}, "--crf -1: the quality must be within 0..51"},
+        {{"--video", "v.mp4", "--crf", "22.5"}, "--crf \"22.5\" is not a whole number"},
+        {{"--video", "v.mp4", "--crf", "99999999999"},
+         "--crf 99999999999 is too large (at most 2147483647)"},
+        {{"--video", "v.mp4", "--crf="}, "--crf \"\" is not a whole number"},
+        {{"--video", "v.mp4", "--crf", "20", "--crf", "21"}, "--crf is given twice"},
+        {{"--video", "v.mp4", "--preset", "Medium"},
+         "--preset \"Medium\" is not ultrafast, superfast, veryfast, faster, fast, medium, "
+         "slow, slower, veryslow or placebo"},
+        {{"--video", "v.mp4", "--preset", "fastest"}, "--preset \"fastest\" is not ultrafast,"},
+        {{"--video", "v.mp4", "--preset="}, "--preset \"\" is not ultrafast,"},
+        {{"--bmp", "a.bmp", "--preset", "fast"}, "--preset needs --video FILE"},
+        {{"--bmp", "a.bmp", "--crf", "20"}, "--crf needs --video FILE"},
         {{"--ray", "a#.ray", "--bmp", "-", "--frames", "2"}, "--bmp -: standard output"},
     };
     for (const BadLine& line : lines) {

@@ -2,7 +2,7 @@
 # modeler-render's bash completion as bash-completion runs it: a table of command
 # lines, each split into words as bash splits them (COMP_WORDBREAKS makes = and :
 # words of their own), the function called, COMPREPLY compared. The words it
-# offers after --quality, --mode and --interpolate are those the program takes;
+# offers after --quality, --mode, --interpolate and --preset are those the program takes;
 # unknown words, unreadable folders and names with spaces give no error; and a
 # new bash finds the installed script by itself.
 #   completion_test.sh SCRIPT BIN_DIR CMAKE BUILD_DIR
@@ -82,6 +82,8 @@ cases=(
   'modeler-render --mode |flat normal wireframe'
   'modeler-render --mode=w|wireframe'
   'modeler-render --interpolate |linear smooth'
+  'modeler-render --preset v|veryfast veryslow'
+  'modeler-render --crf |'
   'modeler-render --set 1|10= 11= 12= 13= 14= 15= 16= 1='
   'modeler-render --set l|look-x= look-y= look-z='
   'modeler-render --sweep a|azimuth='
@@ -118,15 +120,15 @@ done
 
 # The words offered are the ones the program takes, and all of them: the
 # program's refusal of another word lists its words.
-for option in --quality --mode --interpolate; do
+for option in --quality --mode --interpolate --preset; do
   offered=$(complete_line "modeler-render $option " | tr '\n' ' ')
-  refusal=$(modeler-render --key 0=a.pos "$option" bogus --values /dev/null 2>&1 | sed -n 's/.* is not \(.*\)$/\1/p')
+  refusal=$(modeler-render --key 0=a.pos "$option" bogus --video /dev/null 2>&1 | sed -n 's/.* is not \(.*\)$/\1/p')
   taken=$(sed 's/, / /g; s/ or / /' <<<"$refusal" | tr ' ' '\n' | sort | tr '\n' ' ')
   [ -n "$refusal" ] && [ "$offered" = "$taken" ] || fail "after $option the completion offers [$offered], the program takes [$taken]"
   for word in $offered; do
-    modeler-render --key 0=a.pos "$option" "$word" --values /dev/null >/dev/null 2>&1 ||
+    modeler-render --key 0=a.pos "$option" "$word" --video /dev/null >/dev/null 2>&1 ||
       true  # a.pos is empty: what matters is that the word passed the parse
-    modeler-render --key 0=a.pos "$option" "$word" --values /dev/null 2>&1 | grep -q -- "$option" &&
+    modeler-render --key 0=a.pos "$option" "$word" --video /dev/null 2>&1 | grep -q -- "$option" &&
       fail "modeler-render refuses $option $word, which the completion offers"
   done
 done

@@ -7,7 +7,9 @@
 #  - modeler-render with no display at all, with hyperfine: start-up, a ray
 #    scene sequence, POV-Ray scenes, the cost of a picture in a sequence, glTF
 #    files (a pose at High and Medium, a 61-frame animation; times and sizes),
-#    and a picture sequence split over 1, 2 and 4 processes with --range.
+#    and a picture sequence split over 1, 2 and 4 processes with --range;
+#  - the video's cost, size and quality for libx264's presets, with
+#    tools/video-cost.sh (VIDEO_COST=0 leaves it out: it takes about 15 minutes).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh bench
@@ -114,3 +116,9 @@ cores=$( { time $keyed --bmp "$out/turn-###.bmp"; } 2>&1 | tail -n 1 |
   awk '{ printf "%.2f", ($2 + $3) / $1 }')
 echo "  cores one process keeps busy (user + system time over wall time): $cores"
 rm -rf "$out"
+
+if [ "${VIDEO_COST:-1}" != 0 ]; then
+  echo
+  echo "The video for libx264's presets, as BMP files against a video:"
+  ../tools/video-cost.sh
+fi

@@ -10,13 +10,14 @@
 # not overlapped with drawing.
 # Usage: tools/video-cost.sh [SETTING ...], a SETTING being PRESET:CRF (default:
 # ultrafast to medium at CRF 23). Environment: RUNS (3), FRAMES (120), SIZES
-# ("340x296 1280x720 1920x1080"), VP9_SPEEDS ("5 6 7 8", empty for none),
-# VP9_CRF (32).
+# ("340x296 1280x720 1920x1080"), CORES ("0-2 all": the cores to pin to, all
+# for none), VP9_SPEEDS ("5 6 7 8", empty for none), VP9_CRF (32).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${RUNS:-3}
 frames=${FRAMES:-120}
 sizes=${SIZES:-340x296 1280x720 1920x1080}
+cores_list=${CORES:-0-2 all}
 vp9_speeds=${VP9_SPEEDS-5 6 7 8}
 vp9_crf=${VP9_CRF:-32}
 settings=("$@")
@@ -73,10 +74,10 @@ for size in $sizes; do
   bmp=$out/bmp-$size
   mkdir -p "$bmp"
   $turntable --size "$size" --bmp "$bmp/f-####.bmp"  # the reference frames, and a warm-up
-  for cores in 0-2 all; do
+  for cores in $cores_list; do
     pin=()
     [ "$cores" = all ] || pin=(taskset -c "$cores")
-    label=$([ "$cores" = all ] && echo "$(nproc) threads" || echo "3 cores")
+    label=$([ "$cores" = all ] && echo "$(nproc) threads" || echo "cores $cores")
     pairs=(bmp "${pin[*]} $turntable --size $size --bmp $out/run-$size-####.bmp")
     for setting in "${settings[@]}"; do
       pairs+=("$setting" "${pin[*]} $turntable --size $size --preset ${setting%:*} --crf ${setting#*:} --video $out/$size-$cores-$setting.mp4")

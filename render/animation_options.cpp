@@ -6,7 +6,9 @@
 #include "render/frame_names.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -38,17 +40,28 @@ bool readValueId(const std::string& text, int& id, std::string* error) {
     return true;
 }
 
-bool readSetNumber(int id, const std::string& text, double& value) {
-    if (!readFloatNumber(text, value))
+namespace {
+
+// A camera value or a sweep end is kept as given, but must be a number the
+// drawing's floats hold; degrees become fewer radians, which they hold too.
+bool readNumberWithinFloat(int id, const std::string& text, double& value) {
+    if (!readNumber(text, value) || !(std::fabs(value) <= FLT_MAX))
         return false;
-    // Degrees become fewer radians: the camera's float holds them too.
     if (isCameraValueId(id))
         value = cameraValueFromCommandLine(static_cast<CameraValue>(id - LampControlCount), value);
     return true;
 }
 
+} // namespace
+
+bool readSetNumber(int id, const std::string& text, double& value) {
+    if (isCameraValueId(id))
+        return readNumberWithinFloat(id, text, value);
+    return readFloatNumber(text, value);
+}
+
 bool readSweepNumber(int id, const std::string& text, double& value) {
-    return readSetNumber(id, text, value);
+    return readNumberWithinFloat(id, text, value);
 }
 
 const char* valueHolder(int id) { return isCameraValueId(id) ? "the camera" : "a control"; }

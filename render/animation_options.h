@@ -11,8 +11,9 @@
 bool readValueId(const std::string& text, int& id, std::string* error);
 
 // A --set number or a --sweep end for value id, as the value is kept: camera
-// angles from degrees to radians. Every value is drawn through floats, so a
-// number a float cannot hold is refused, as the position file's reader refuses it.
+// angles from degrees to radians; a control's --set value through float, as the
+// position file's values are. Every value is drawn through floats, so a number
+// a float cannot hold is refused, as the position file's reader refuses it.
 bool readSetNumber(int id, const std::string& text, double& value);
 bool readSweepNumber(int id, const std::string& text, double& value);
 

@@ -3,6 +3,7 @@
 
 #include "lamp/lamp_pose.h"
 #include "lamp/lamp_scene.h"
+#include "render/antialiased_picture.h"
 #include "view/frame_setup.h"
 
 FrameRenderer::FrameRenderer(const OrbitCamera& startCamera, int width, int height)
@@ -10,7 +11,10 @@ FrameRenderer::FrameRenderer(const OrbitCamera& startCamera, int width, int heig
 
 void FrameRenderer::draw(const LampControlValues& controls) {
     setUpFrame(camera, frameWidth, frameHeight, contextIsNew);
-    contextIsNew = false;
+    if (tile)
+        aimAtTile(*tile);
+    else
+        contextIsNew = false;
     drawLampScene(controls.data());
 }
 
@@ -18,4 +22,11 @@ void FrameRenderer::drawKeepingClock(const LampControlValues& controls) {
     const LampAnimationState saved = lampAnimationState();
     draw(controls);
     lampAnimationState() = saved;
+}
+
+void FrameRenderer::setTile(const FrameTile* frameTile) {
+    // Once the tiles are drawn the context has its one-time state.
+    if (tile && !frameTile)
+        contextIsNew = false;
+    tile = frameTile;
 }

@@ -6,6 +6,8 @@
 #include "render/frame_schedule.h"
 #include "view/orbit_camera.h"
 
+struct FrameTile;
+
 class FrameRenderer {
 public:
     FrameRenderer(const OrbitCamera& camera, int width, int height);
@@ -20,6 +22,11 @@ public:
     // The camera of the frames drawn from now on.
     void setCamera(const OrbitCamera& frameCamera) { camera = frameCamera; }
 
+    // The tile of a larger picture of the frame that the draws from now on make
+    // (its viewport and projection), or null for the frame itself. A tile's draw
+    // sets the new context's one-time state as the frame's draw would.
+    void setTile(const FrameTile* frameTile);
+
     int width() const { return frameWidth; }
     int height() const { return frameHeight; }
 
@@ -28,4 +35,5 @@ private:
     int frameWidth;
     int frameHeight;
     bool contextIsNew = true;  // the first frame sets the context's one-time state
+    const FrameTile* tile = nullptr;
 };

@@ -5,45 +5,13 @@
 
 namespace {
 
-enum class Path { Translation, Rotation, Scale };
-
-const char* pathName(Path path) {
+const char* pathName(NodePath path) {
     switch (path) {
-    case Path::Translation: return "translation";
-    case Path::Rotation: return "rotation";
-    case Path::Scale: return "scale";
+    case NodePath::Translation: return "translation";
+    case NodePath::Rotation: return "rotation";
+    case NodePath::Scale: return "scale";
     }
     return "";
-}
-
-// The path's values of every frame as stored (floats); rotations keep the sign
-// nearest the previous key's, so that a blend between keys takes the short way.
-std::vector<float> pathValues(const std::vector<NodeTrs>& frames, Path path) {
-    std::vector<float> values;
-    double previous[4] = {0, 0, 0, 1};
-    for (const NodeTrs& trs : frames) {
-        if (path == Path::Rotation) {
-            const double* q = trs.rotation;
-            const double along = q[0] * previous[0] + q[1] * previous[1] + q[2] * previous[2] +
-                                 q[3] * previous[3];
-            const double sign = along < 0 ? -1 : 1;
-            for (int k = 0; k < 4; ++k) {
-                previous[k] = sign * q[k];
-                values.push_back(float(previous[k]));
-            }
-            continue;
-        }
-        const double* v = path == Path::Translation ? trs.translation : trs.scale;
-        values.insert(values.end(), {float(v[0]), float(v[1]), float(v[2])});
-    }
-    return values;
-}
-
-bool changes(const std::vector<float>& values, int components) {
-    for (size_t i = size_t(components); i < values.size(); ++i)
-        if (values[i] != values[i % size_t(components)])
-            return true;
-    return false;
 }
 
 bool isDefault(const double* values, const double* defaults, int count) {
@@ -73,24 +41,30 @@ void addNodeAnimation(tinygltf::Model& model, GltfBuffer& buffer,
                       const std::string& name) {
     size_t frameCount = 0;
     for (const NodeFrames& node : nodes) {
-        if (!node.frames.empty())
-            setNodeTrs(model.nodes[size_t(node.node)], node.frames.front());
-        frameCount = std::max(frameCount, node.frames.size());
+        if (node.keys->frameCount() > 0)
+            setNodeTrs(model.nodes[size_t(node.node)], node.keys->first());
+        frameCount = std::max(frameCount, node.keys->frameCount());
     }
     if (frameCount < 2)
         return;
+
+    // The keys go into the buffer in one piece of memory, each node's freed after.
+    size_t bytes = frameCount * sizeof(float);
+    for (const NodeFrames& node : nodes)
+        for (NodePath path : {NodePath::Translation, NodePath::Rotation, NodePath::Scale})
+            bytes += node.keys->changingKeyFloats(path) * sizeof(float);
+    buffer.reserve(bytes + 4);
 
     tinygltf::Animation animation;
     animation.name = name;
     int times = -1;  // made on the first channel
     for (const NodeFrames& node : nodes) {
-        if (node.frames.size() != frameCount)
+        if (node.keys->frameCount() != frameCount)
             continue;
-        for (Path path : {Path::Translation, Path::Rotation, Path::Scale}) {
-            const int components = path == Path::Rotation ? 4 : 3;
-            const std::vector<float> values = pathValues(node.frames, path);
-            if (!changes(values, components))
+        for (NodePath path : {NodePath::Translation, NodePath::Rotation, NodePath::Scale}) {
+            if (node.keys->changingKeyFloats(path) == 0)
                 continue;
+            const std::vector<float> values = node.keys->changingKeys(path);
             if (times < 0) {
                 std::vector<float> keys;
                 for (size_t k = 0; k < frameCount; ++k)
@@ -99,7 +73,7 @@ void addNodeAnimation(tinygltf::Model& model, GltfBuffer& buffer,
             }
             tinygltf::AnimationSampler sampler;
             sampler.input = times;
-            sampler.output = buffer.addFloats(values, components, false);
+            sampler.output = buffer.addFloats(values, keyWidth(path), false);
             sampler.interpolation = "LINEAR";
             animation.samplers.push_back(sampler);
             tinygltf::AnimationChannel channel;
@@ -108,6 +82,7 @@ void addNodeAnimation(tinygltf::Model& model, GltfBuffer& buffer,
             channel.target_path = pathName(path);
             animation.channels.push_back(channel);
         }
+        node.keys->release();  // so the keys and their copy are not both whole in memory
     }
     if (!animation.channels.empty())
         model.animations.push_back(animation);

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "render/gltf_buffer.h"
-#include "render/node_transform.h"
+#include "render/gltf_node_keys.h"
 
 #include <string>
 #include <vector>
@@ -13,13 +13,14 @@
 constexpr double kFramesPerSecond = 40;
 
 struct NodeFrames {
-    int node;                      // index in the model
-    std::vector<NodeTrs> frames;   // one per frame, in order
+    int node;        // index in the model
+    NodeKeys* keys;  // its transform in every frame
 };
 
 // Sets each node's own transform to its first frame's and, when there is more
 // than one frame and something changes, adds the animation named name with its
 // keys at (firstFrame + k) / 40 s. Linear keys: between frames a viewer blends.
+// Each node's keys are released once they are in the buffer.
 void addNodeAnimation(tinygltf::Model& model, GltfBuffer& buffer,
                       const std::vector<NodeFrames>& nodes, int firstFrame,
                       const std::string& name);

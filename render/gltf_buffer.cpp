@@ -68,3 +68,8 @@ int GltfBuffer::addIndices(const std::vector<uint32_t>& indices) {
 int GltfBuffer::addBytes(const std::vector<unsigned char>& bytes) {
     return addView(bytes.data(), bytes.size(), 0);
 }
+
+void GltfBuffer::reserve(size_t moreBytes) {
+    std::vector<unsigned char>& bytes = model.buffers[0].data;
+    bytes.reserve(bytes.size() + moreBytes);
+}

@@ -24,6 +24,9 @@ public:
     // A buffer view of the bytes as they are (an embedded image).
     int addBytes(const std::vector<unsigned char>& bytes);
 
+    // Room for this many more bytes of views, so that adding them copies nothing already in.
+    void reserve(size_t moreBytes);
+
 private:
     int addView(const unsigned char* data, size_t size, int target);
 

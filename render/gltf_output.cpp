@@ -7,12 +7,15 @@
 #include "image/png_encoder.h"
 #include "lamp/room.h"
 #include "lamp/textures.h"
+#include "render/glb_writer.h"
 #include "render/gltf_scene.h"
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <ostream>
+#include <streambuf>
 
 namespace {
 
@@ -24,17 +27,50 @@ std::string generatorText() {
 #endif
 }
 
-// The .glb bytes written to fileName through its writer (a temporary for a plain
-// file), so that a failed save leaves an earlier file as it was.
-bool saveGlb(SafeFileWriter& writer, const std::string& fileName,
-             const std::vector<unsigned char>& glb, std::string* error) {
+// Writes to a C stream: the .glb goes to the file as it is made, without a
+// copy of the whole file in memory.
+class CFileBuffer : public std::streambuf {
+public:
+    explicit CFileBuffer(FILE* target) : file(target) {}
+
+protected:
+    std::streamsize xsputn(const char* data, std::streamsize size) override {
+        return std::streamsize(std::fwrite(data, 1, size_t(size), file));
+    }
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        return std::fputc(c, file) == EOF ? traits_type::eof() : c;
+    }
+
+private:
+    FILE* file;
+};
+
+// The model's .glb bytes written to fileName through its writer (a temporary
+// for a plain file), so that a failed save leaves an earlier file as it was.
+bool saveGlb(SafeFileWriter& writer, const std::string& fileName, tinygltf::Model& model,
+             std::string* error) {
     FILE* file = writer.stream();
     if (!file) {
         *error = "cannot write " + fileName + ": " + writer.error();
         return false;
     }
+    CFileBuffer buffer(file);
+    std::ostream stream(&buffer);
     errno = 0;
-    if (std::fwrite(glb.data(), 1, glb.size(), file) != glb.size()) {
+    std::string reason;
+    bool written = false;
+    try {
+        written = writeGlb(model, stream, &reason);
+    } catch (const std::bad_alloc&) {
+        reason = "not enough memory for the glTF scene";
+    }
+    if (!written) {
+        *error = "cannot write " + fileName + ": " + reason;
+        return false;
+    }
+    if (!stream || std::ferror(file)) {
         *error = "cannot write " + fileName + ": " +
                  (errno ? std::strerror(errno) : "could not write the file");
         return false;
@@ -54,8 +90,8 @@ GltfOutput::GltfOutput(const RenderOptions& runOptions)
 
 bool GltfOutput::open(std::string* error) { return file.open(error); }
 
-bool GltfOutput::write(const std::string& fileName, std::vector<SceneCapture> captures,
-                       int firstFrame, std::string* error) {
+bool GltfOutput::write(const std::string& fileName, GltfFrameRecord captures, int firstFrame,
+                       std::string* error) {
     GltfSceneInput input;
     input.frames = std::move(captures);
     input.firstFrame = firstFrame;
@@ -64,13 +100,13 @@ bool GltfOutput::write(const std::string& fileName, std::vector<SceneCapture> ca
     input.generator = generatorText();
     input.spotReach = roomReach;
     const std::unique_ptr<SafeFileWriter> writer = file.writerFor(fileName);
-    std::vector<unsigned char> glb;
+    tinygltf::Model model;
     std::string reason;
-    if (!buildGlb(input, glb, &reason)) {
+    if (!buildGltfModel(input, model, &reason)) {
         *error = "cannot write " + fileName + ": " + reason;
         return false;
     }
-    return saveGlb(*writer, fileName, glb, error);
+    return saveGlb(*writer, fileName, model, error);
 }
 
 GltfTextureImage GltfOutput::textureImage(int slot) {
@@ -93,16 +129,27 @@ bool GltfOutput::addFrame(int frame, const SceneCapture& capture, std::string* e
     if (!active())
         return true;
     if (animated) {
+        std::string reason;
         try {
-            frames.push_back(capture);
+            if (frames.add(capture, &reason))
+                return true;
+            *error = "cannot keep frame " + std::to_string(frame) + " for the animated file " +
+                     options.gltfPath + ": " + reason;
         } catch (const std::bad_alloc&) {
             *error = "not enough memory to keep frame " + std::to_string(frame) +
                      " for the animated file " + options.gltfPath;
-            return false;
         }
-        return true;
+        return false;
     }
-    return write(gltfFileName(options, frame), {capture}, frame, error);
+    GltfFrameRecord pose;
+    std::string reason;
+    try {
+        pose.add(capture, &reason);
+    } catch (const std::bad_alloc&) {
+        *error = "cannot write " + gltfFileName(options, frame) + ": not enough memory";
+        return false;
+    }
+    return write(gltfFileName(options, frame), std::move(pose), frame, error);
 }
 
 bool GltfOutput::finish(std::string* error) {

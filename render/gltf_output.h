@@ -32,7 +32,7 @@ public:
     bool finish(std::string* error);
 
 private:
-    bool write(const std::string& fileName, std::vector<SceneCapture> frames, int firstFrame,
+    bool write(const std::string& fileName, GltfFrameRecord frames, int firstFrame,
                std::string* error);
 
     // The slot's image as OpenGL takes it, encoded as PNG on its first use in the run.
@@ -47,6 +47,6 @@ private:
     RenderOptions options;  // a copy: the output may outlive the caller's
     bool animated = false;
     RunOutput file;
-    std::vector<SceneCapture> frames;  // of the animated file, from options.firstFrame
+    GltfFrameRecord frames;  // of the animated file, from options.firstFrame
     std::map<int, EncodedTexture> textures;
 };

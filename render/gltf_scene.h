@@ -16,6 +16,9 @@
 #pragma once
 
 #include "draw/scene_capture.h"
+#include "render/gltf_frame_record.h"
+
+#include <tiny_gltf.h>
 
 #include <functional>
 #include <string>
@@ -33,8 +36,8 @@ struct GltfTextureImage {
 };
 
 struct GltfSceneInput {
-    std::vector<SceneCapture> frames;  // one pose, or the frames of an animation in order
-    int firstFrame = 0;                // the number of frames[0]; frame k is keyed at k / 40 s
+    GltfFrameRecord frames;  // one pose, or the frames of an animation in order
+    int firstFrame = 0;      // the number of frame 0; frame k is keyed at k / 40 s
     GltfTessellation tessellation{20, 100};
     std::function<GltfTextureImage(int slot)> texture;  // asked once per slot used
     std::string generator;                              // the asset's generator text
@@ -43,7 +46,10 @@ struct GltfSceneInput {
     std::function<double(const double position[3], const double direction[3])> spotReach;
 };
 
-// Builds the file into glb. False, with the reason in *error, when the frames
-// do not draw the same shapes (an animation cannot change its meshes) or
-// tinygltf cannot write the model.
-bool buildGlb(const GltfSceneInput& input, std::vector<unsigned char>& glb, std::string* error);
+// Builds the file's model, spending the frames' keys into its buffer. False,
+// with the reason in *error, when there is no frame or the frames do not draw
+// the same shapes (an animation cannot change its meshes).
+bool buildGltfModel(GltfSceneInput& input, tinygltf::Model& model, std::string* error);
+
+// Both steps, into glb.
+bool buildGlb(GltfSceneInput& input, std::vector<unsigned char>& glb, std::string* error);

@@ -7,6 +7,7 @@
 #include <EGL/eglext.h>
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -125,6 +126,10 @@ bool OffscreenContext::fail(const std::string& reason, std::string* error) {
 }
 
 bool OffscreenContext::open(int width, int height, std::string* error) {
+    return openForSamples(width, height, 1, error);
+}
+
+bool OffscreenContext::openForSamples(int width, int height, int samples, std::string* error) {
     // The surfaceless platform needs no X server, no Wayland and no GPU.
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
@@ -149,10 +154,14 @@ bool OffscreenContext::open(int width, int height, std::string* error) {
                         sizeText(maxWidth, maxHeight) + " at most)",
                     error);
 
-    const EGLint surfaceSize[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+    const EGLint surfaceWidth =
+        static_cast<EGLint>(std::min<long long>(static_cast<long long>(width) * samples, maxWidth));
+    const EGLint surfaceHeight = static_cast<EGLint>(
+        std::min<long long>(static_cast<long long>(height) * samples, maxHeight));
+    const EGLint surfaceSize[] = {EGL_WIDTH, surfaceWidth, EGL_HEIGHT, surfaceHeight, EGL_NONE};
     surface = eglCreatePbufferSurface(display, config, surfaceSize);
     if (surface == EGL_NO_SURFACE)
-        return fail("no " + sizeText(width, height) + " pbuffer could be created (" +
+        return fail("no " + sizeText(surfaceWidth, surfaceHeight) + " pbuffer could be created (" +
                         eglErrorText() + ")",
                     error);
     // No version asked for: Mesa then gives its compatibility profile, with fixed function.

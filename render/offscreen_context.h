@@ -21,6 +21,10 @@ public:
     // pbuffer can be had (no EGL, a size beyond the renderer's limits, no memory).
     bool open(int width, int height, std::string* error);
 
+    // As open, for a width x height picture drawn samples x samples times larger:
+    // the pbuffer takes that larger size, cut to the largest the renderer allows.
+    bool openForSamples(int width, int height, int samples, std::string* error);
+
 private:
     bool fail(const std::string& reason, std::string* error);
 

@@ -111,6 +111,18 @@ bool takeMode(Parser& parser, const std::string& value) {
            refuse(parser, "--mode " + inQuotes(value) + " is not normal, flat or wireframe");
 }
 
+bool takeAntialias(Parser& parser, const std::string& value) {
+    int samples = 0;
+    if (!isWholeNumber(value))
+        return refuse(parser, "--antialias " + integerRefusal(value));
+    if (!readInteger(value, samples) || samples < kFewestSamples || samples > kMostSamples)
+        return refuse(parser, "--antialias " + value + ": samples per side must be within " +
+                                  std::to_string(kFewestSamples) + ".." +
+                                  std::to_string(kMostSamples));
+    parser.options.antialias = samples;
+    return true;
+}
+
 // A control index or a camera value's name, for option's argument.
 bool readValueIndex(Parser& parser, const std::string& option, const std::string& argument,
                     const std::string& text, int& index) {
@@ -253,6 +265,7 @@ const OptionEntry kOptions[] = {
     {"--pov", true, false, takePov},        {"--gltf", true, false, takeGltf},
     {"--size", true, false, takeSize},       {"--quality", true, false, takeQuality},
     {"--mode", true, false, takeMode},       {"--set", true, true, takeSet},
+    {"--antialias", true, false, takeAntialias},
     {"--frames", true, false, takeFrames},   {"--range", true, false, takeRange},
     {"--sweep", true, true, takeSweep},      {"--quiet", false, false, takeQuiet},
     {"--help", false, false, nullptr},       {"--version", false, false, nullptr},

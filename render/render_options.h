@@ -22,6 +22,10 @@ struct KeyFile {
     std::string path;
 };
 
+// --antialias: samples per side of a pixel.
+constexpr int kFewestSamples = 1;
+constexpr int kMostSamples = 8;
+
 struct RenderOptions {
     std::string positionFile;  // empty: the start-up camera and controls
     std::string rayPath;       // empty: no ray scene file
@@ -32,6 +36,7 @@ struct RenderOptions {
     int height = 296;          // pixels
     RenderQuality quality = RenderQuality::High;
     DrawMode mode = DrawMode::Normal;
+    int antialias = 1;  // samples per side of each picture pixel, averaged: 1..8
     bool sequence = false;  // --frames given: the names' '#' runs take the frame number
     int frameCount = kSettledFrameCount;  // frames of the sequence, from 0
     int firstFrame = kSettledFrame;       // first frame written

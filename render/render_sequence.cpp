@@ -10,6 +10,7 @@
 #include "image/bmp.h"
 #include "lamp/lamp_pose.h"
 #include "lamp/textures.h"
+#include "render/antialiased_picture.h"
 #include "render/camera_values.h"
 #include "render/frame_capture.h"
 #include "render/frame_check.h"
@@ -87,31 +88,58 @@ bool strictDrawFailed(bool strict, int frame, std::string* error) {
     return true;
 }
 
-// The pixels of frame, just drawn; false when memory for them, or for the frame, ran
-// out, or when a strict run met an OpenGL error.
-bool readPicture(int width, int height, int frame, bool strict,
+// A frame's picture draw: with samples x samples samples per pixel; when a later
+// draw of the frame follows, this one leaves the action clock to it.
+struct PictureDraw {
+    FrameRenderer& renderer;
+    const LampControlValues& controls;
+    int samples;
+    bool laterDrawFollows;
+};
+
+// Draws the picture and reads it back: the frame's one draw, or with --antialias
+// the tiles of the larger picture, averaged.
+std::vector<unsigned char> drawPicture(const PictureDraw& picture) {
+    if (picture.samples == 1) {
+        drawFrame(picture.renderer, picture.controls, picture.laterDrawFollows);
+        return readFramePixels(picture.renderer.width(), picture.renderer.height());
+    }
+    return drawAntialiasedPicture(picture.renderer, picture.controls, picture.samples,
+                                  picture.laterDrawFollows);
+}
+
+// The pixels of frame's picture, drawn; false when memory for them, or for the
+// frame, ran out, or when a strict run met an OpenGL error.
+bool readPicture(const PictureDraw& picture, int frame, bool strict,
                  std::vector<unsigned char>& pixels, std::string* error) {
+    const std::string size = sizeText(picture.renderer.width(), picture.renderer.height());
     try {
-        pixels = readFramePixels(width, height);
+        pixels = drawPicture(picture);
     } catch (const std::bad_alloc&) {
-        *error = "not enough memory for a " + sizeText(width, height) + " picture";
+        *error = "not enough memory for a " + size + " picture";
         return false;
     }
     if (takeGlErrors(frame)) {
-        *error = "OpenGL ran out of memory drawing a " + sizeText(width, height) + " picture";
+        *error = "OpenGL ran out of memory drawing a " + size + " picture";
+        return false;
+    }
+    if (pixels.empty()) {
+        *error = "the drawing surface cannot hold a pixel's " +
+                 sizeText(picture.samples, picture.samples) + " samples";
         return false;
     }
     return !strictDrawFailed(strict, frame, error);
 }
 
-// Reads back frame, just drawn, and saves it at bmpPath (when given) and adds it
-// to the video (when there is one).
-bool writePicture(const FrameRenderer& renderer, int frame, bool strict, RunOutput& bmp,
+// Draws frame's picture and reads it back, and saves it at bmpPath (when given)
+// and adds it to the video (when there is one).
+bool writePicture(const PictureDraw& picture, int frame, bool strict, RunOutput& bmp,
                   const std::string& bmpPath, VideoWriter* video, const std::string& videoPath,
                   std::string* error) {
     std::vector<unsigned char> pixels;
-    if (!readPicture(renderer.width(), renderer.height(), frame, strict, pixels, error))
+    if (!readPicture(picture, frame, strict, pixels, error))
         return false;
+    const FrameRenderer& renderer = picture.renderer;
     std::string reason;
     if (!bmpPath.empty() && !saveBmp24(*bmp.writerFor(bmpPath), renderer.width(), renderer.height(),
                                        pixels.data(), &reason)) {
@@ -162,11 +190,11 @@ bool writeFrame(FrameRenderer& renderer, const RenderOptions& options, int frame
     // The scene files are written from one capture of the frame, drawn last.
     const bool scene = gltf.active() || !options.povPath.empty();
     if (!options.bmpPath.empty() || video) {
-        drawFrame(renderer, controls, ray || scene);
         const std::string bmpPath = options.bmpPath.empty()
                                         ? std::string()
                                         : outputFileName(options, options.bmpPath, frame);
-        if (!writePicture(renderer, frame, options.strict, outputs.bmp, bmpPath, video,
+        const PictureDraw picture{renderer, controls, options.antialias, ray || scene};
+        if (!writePicture(picture, frame, options.strict, outputs.bmp, bmpPath, video,
                           options.videoPath, error))
             return false;
     }
@@ -266,7 +294,8 @@ int renderFrames(const RenderOptions& options, const SceneSchedule& schedule, Ru
     // the same (the export does not depend on it) into the smallest pbuffer.
     const bool picture = !options.bmpPath.empty() || !options.videoPath.empty();
     OffscreenContext context;
-    if (!context.open(picture ? options.width : 1, picture ? options.height : 1, &error)) {
+    if (!context.openForSamples(picture ? options.width : 1, picture ? options.height : 1,
+                                picture ? options.antialias : 1, &error)) {
         report("cannot render: " + error);
         return 1;
     }

@@ -26,6 +26,8 @@ std::string usageText() {
         "  --quality LEVEL        high, medium, low or poor (default high; the modeler\n"
         "                         starts at medium: give --quality medium for its look)\n"
         "  --mode MODE            normal, flat or wireframe (default normal)\n"
+        "  --antialias N          draw N x N samples per pixel and average them, N in\n"
+        "                         1..8 (default 1: the modeler's own picture)\n"
         "\n"
         "Sequence:\n"
         "  --frames N             frames 0 to N-1; frame k is the view's (k+1)-th draw\n"

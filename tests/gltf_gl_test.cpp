@@ -460,6 +460,57 @@ TEST_F(GltfTest, AnimatedFileHoldsEveryFrameAtItsTime) {
     EXPECT_LE(animation.size(), 2 * pose.size());
 }
 
+// The lamp turning and bending while the camera goes round: at every frame's key
+// time the spot light's node is where that frame's draw put the light, shining
+// along its direction, and the camera's node is that frame's viewpoint.
+TEST_F(GltfTest, SpotLightAndCameraFollowEveryFrame) {
+    DrawSettings::instance().setQuality(RenderQuality::Low);
+    LampControlValues controls = controlsOf(kCases[0]);
+    FrameRenderer renderer(camera(), kWidth, kHeight);
+    const RenderOptions options = sequenceFor(dir.path("turning.glb"), 14, 2, 13);
+    GltfOutput output(options);
+    std::vector<SceneCapture> captures;
+    std::string error;
+    for (int frame = options.firstFrame; frame <= options.lastFrame; ++frame) {
+        const double along = double(frame) / (options.frameCount - 1);
+        controls[BaseRotation] = 90 * along;
+        controls[ElbowPitch] = 30 + 60 * along;
+        OrbitCamera frameCamera = camera();
+        frameCamera.azimuth = float(2.5 + 1.5 * along);
+        renderer.setCamera(frameCamera);
+        captures.push_back(captureFrame(renderer, controls, ActionClock::Advance));
+        ASSERT_TRUE(output.addFrame(frame, captures.back(), &error)) << error;
+    }
+    ASSERT_TRUE(output.finish(&error)) << error;
+
+    const ReadFile file = load(options.gltfPath);
+    const int spot = nodeNamed(file.model, "spot light");
+    const int camera = nodeNamed(file.model, "camera");
+    ASSERT_GE(spot, 0);
+    ASSERT_GE(camera, 0);
+    for (size_t k = 0; k < captures.size(); ++k) {
+        const int frame = options.firstFrame + int(k);
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        const std::vector<Trs> nodes = nodeTransforms(file.model, frame / 40.0);
+        const CapturedLight& light = captures[k].lights.at(2);
+        const Matrix lightWorld = worldOf(file, nodes, spot);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(lightWorld[12 + i], light.position[i], 1e-5) << "position " << i;
+            EXPECT_NEAR(-lightWorld[8 + i], light.direction[i], 1e-5) << "direction " << i;
+        }
+        const Matrix view = invertRigid(worldOf(file, nodes, camera));
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(view[size_t(i)], captures[k].camera.viewFromWorld[i], 1e-5)
+                << "element " << i;
+    }
+    // The frames differ: a light or camera kept from the frame before would fail above.
+    EXPECT_GT(std::fabs(captures[1].lights[2].position[0] - captures[0].lights[2].position[0]) +
+                  std::fabs(captures[1].lights[2].position[2] - captures[0].lights[2].position[2]),
+              1e-2);
+    EXPECT_GT(std::fabs(captures[1].camera.viewFromWorld[0] - captures[0].camera.viewFromWorld[0]),
+              1e-2);
+}
+
 // The triangle indices of a mesh primitive, whatever their stored width.
 std::vector<uint32_t> indicesOf(const tinygltf::Model& model, int index) {
     const tinygltf::Accessor& accessor = model.accessors.at(size_t(index));

@@ -1,13 +1,18 @@
 // The glTF scene of hand-made captures, read back with tinygltf: colours out of
 // 0..1 in lights and glow, frames that draw other shapes, and channels only for
 // what changes. Pure, no display.
+#include "render/glb_writer.h"
 #include "render/gltf_scene.h"
+#include "render/node_transform.h"
 
 #include <gtest/gtest.h>
 #include <tiny_gltf.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,7 +53,8 @@ SceneCapture frame(double x) {
 bool build(std::vector<SceneCapture> frames, tinygltf::Model& model, std::string* error,
            std::function<double(const double*, const double*)> spotReach = {}) {
     GltfSceneInput input;
-    input.frames = std::move(frames);
+    for (const SceneCapture& capture : frames)
+        EXPECT_TRUE(input.frames.add(capture, error)) << *error;
     input.spotReach = std::move(spotReach);
     input.firstFrame = 3;
     std::vector<unsigned char> glb;
@@ -119,6 +125,140 @@ TEST(GltfScene, AnimatesOnlyWhatChanges) {
     EXPECT_EQ(times.count, 3u);
     EXPECT_FLOAT_EQ(float(times.minValues.at(0)), 3 / 40.0f);
     EXPECT_FLOAT_EQ(float(times.maxValues.at(0)), 5 / 40.0f);
+}
+
+// A float accessor's values.
+std::vector<float> floatsOf(const tinygltf::Model& model, int index) {
+    const tinygltf::Accessor& accessor = model.accessors.at(size_t(index));
+    const tinygltf::BufferView& view = model.bufferViews.at(size_t(accessor.bufferView));
+    std::vector<float> values(accessor.count *
+                              size_t(tinygltf::GetNumComponentsInType(uint32_t(accessor.type))));
+    std::memcpy(values.data(), model.buffers.at(0).data.data() + view.byteOffset,
+                values.size() * sizeof(float));
+    return values;
+}
+
+// The node's own transform at key k: its channels' keys there, else its own values.
+NodeTrs nodeAtKey(const tinygltf::Model& model, int node, size_t k) {
+    NodeTrs trs;
+    const tinygltf::Node& own = model.nodes.at(size_t(node));
+    std::copy(own.translation.begin(), own.translation.end(), trs.translation);
+    std::copy(own.rotation.begin(), own.rotation.end(), trs.rotation);
+    std::copy(own.scale.begin(), own.scale.end(), trs.scale);
+    for (const tinygltf::Animation& animation : model.animations)
+        for (const tinygltf::AnimationChannel& channel : animation.channels) {
+            if (channel.target_node != node)
+                continue;
+            const std::vector<float> keys =
+                floatsOf(model, animation.samplers.at(size_t(channel.sampler)).output);
+            const bool rotation = channel.target_path == "rotation";
+            double* target = rotation ? trs.rotation
+                             : channel.target_path == "translation" ? trs.translation
+                                                                   : trs.scale;
+            const size_t width = rotation ? 4 : 3;
+            for (size_t c = 0; c < width; ++c)
+                target[c] = keys.at(k * width + c);
+        }
+    return trs;
+}
+
+int nodeNamed(const tinygltf::Model& model, const std::string& name) {
+    for (size_t i = 0; i < model.nodes.size(); ++i)
+        if (model.nodes[i].name == name)
+            return int(i);
+    return -1;
+}
+
+// The bar standing still, then moving; rigid, then sheared from a later frame
+// on: every key is its own frame's, the still frames' keys included, and a bar
+// sheared only later is a parent and child in every frame.
+TEST(GltfScene, KeysOfEveryFrameWhateverFrameChangesFirst) {
+    struct Case {
+        const char* name;
+        std::vector<double> x;      // the bar's place in each frame
+        std::vector<bool> sheared;  // and whether its frame leans its y axis over x
+    };
+    const Case cases[] = {
+        {"moves from the third frame", {0, 0, 2, 5}, {false, false, false, false}},
+        {"sheared from the third frame", {0, 1, 1, 3}, {false, false, true, false}},
+        {"sheared in the last frame only", {0, 1, 2, 3}, {false, false, false, true}},
+        {"sheared from the first frame", {0, 1, 2, 3}, {true, false, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<SceneCapture> frames;
+        for (size_t f = 0; f < c.x.size(); ++f) {
+            frames.push_back(frame(c.x[f]));
+            if (c.sheared[f])
+                frames.back().shapes[0].worldFromShape[4] = 0.5;
+        }
+        tinygltf::Model model;
+        std::string error;
+        ASSERT_TRUE(build(frames, model, &error)) << error;
+        const int bar = nodeNamed(model, "bar");
+        const int barShape = nodeNamed(model, "bar shape");
+        ASSERT_GE(bar, 0);
+        const bool split = std::find(c.sheared.begin(), c.sheared.end(), true) != c.sheared.end();
+        EXPECT_EQ(barShape >= 0, split);
+        for (size_t f = 0; f < frames.size(); ++f) {
+            SCOPED_TRACE("frame " + std::to_string(f));
+            double world[16];
+            matrixOfTrs(nodeAtKey(model, bar, f), world);
+            if (split) {
+                double child[16], product[16] = {};
+                matrixOfTrs(nodeAtKey(model, barShape, f), child);
+                for (int column = 0; column < 4; ++column)
+                    for (int row = 0; row < 4; ++row)
+                        for (int k = 0; k < 4; ++k)
+                            product[4 * column + row] += world[4 * k + row] * child[4 * column + k];
+                std::copy(product, product + 16, world);
+            }
+            for (int k = 0; k < 16; ++k)
+                EXPECT_NEAR(world[k], frames[f].shapes[0].worldFromShape[k], 1e-6) << k;
+        }
+    }
+}
+
+// The .glb written around tinygltf's JSON is byte for byte tinygltf's own:
+// buffers of lengths that need padding, no buffer data, and a buffer with a
+// name, which the JSON gives otherwise.
+TEST(GltfScene, GlbBytesAreTinygltfsOwn) {
+    struct Case {
+        const char* name;
+        size_t extraBytes;  // appended to the scene's buffer
+        std::string bufferName;
+        bool emptyBuffer;
+    };
+    const Case cases[] = {
+        {"the scene's buffer", 0, "", false},
+        {"a buffer one byte longer", 1, "", false},
+        {"a buffer three bytes longer", 3, "", false},
+        {"no buffer data", 0, "", true},
+        {"a named buffer", 2, "keys", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GltfSceneInput input;
+        std::string error;
+        for (double x : {0.0, 2.0, 5.0})
+            ASSERT_TRUE(input.frames.add(frame(x), &error)) << error;
+        tinygltf::Model model;
+        ASSERT_TRUE(buildGltfModel(input, model, &error)) << error;
+        std::vector<unsigned char>& data = model.buffers.at(0).data;
+        data.insert(data.end(), c.extraBytes, 7);
+        if (c.emptyBuffer)
+            data.clear();
+        model.buffers[0].name = c.bufferName;
+
+        const size_t size = data.size();
+        std::ostringstream expected, written;
+        tinygltf::TinyGLTF writer;
+        ASSERT_TRUE(writer.WriteGltfSceneToStream(&model, expected, false, true));
+        ASSERT_TRUE(writeGlb(model, written, &error)) << error;
+        EXPECT_EQ(written.str().size(), expected.str().size());
+        EXPECT_TRUE(written.str() == expected.str());
+        EXPECT_EQ(model.buffers[0].data.size(), size);  // the data is back in the model
+    }
 }
 
 TEST(GltfScene, FramesOfOtherShapesAreRefused) {

@@ -27,7 +27,8 @@ std::string describe(const RenderOptions& o) {
         << " sequence=" << o.sequence << " frames=" << o.frameCount << " range=" << o.firstFrame
         << ":" << o.lastFrame << " part=" << o.partGiven << ":" << o.part.index << "/"
         << o.part.count << " interpolate=" << static_cast<int>(o.interpolation)
-        << " strict=" << o.strict << " quiet=" << o.quiet << " keys=";
+        << " strict=" << o.strict << " quiet=" << o.quiet << " antialias=" << o.antialias
+        << " keys=";
     for (const KeyFile& key : o.keys)
         out << key.frame << "=" << key.path << ",";
     out << " set=";
@@ -136,6 +137,21 @@ TEST(RenderCommandLine, GoodLinesGiveTheirOptions) {
              setSequence(o, 2, 0, 1);
              o.videoPreset = "placebo";
              o.videoCrf = 51;
+         }},
+        {{"--bmp", "a.bmp", "--video=v.mp4", "--antialias=1"},
+         [](RenderOptions& o) {
+             o.bmpPath = "a.bmp";
+             o.videoPath = "v.mp4";
+         }},
+        {{"--video", "v.mp4", "--antialias=8"},
+         [](RenderOptions& o) {
+             o.videoPath = "v.mp4";
+             o.antialias = 8;
+         }},
+        {{"--bmp", "a.bmp", "--antialias", "+3"},
+         [](RenderOptions& o) {
+             o.bmpPath = "a.bmp";
+             o.antialias = 3;
          }},
         {{"--bmp", "a.bmp", "--", "--odd.pos"},
          [](RenderOptions& o) {
@@ -287,6 +303,18 @@ TEST(RenderCommandLine, BadLinesAreRefusedNamingTheProblem) {
         {{"--ray", "a#.ray", "--frames", "5", "--sweep", "20=0:1"}, "outside 0..16"},
         {{"--ray", "a#.ray", "--frames", "5", "--sweep", "11=0:1", "--sweep", "11=1:2"},
          "control 11 is swept twice"},
+        {{"--bmp", "a.bmp", "--antialias", "0"},
+         "--antialias 0: samples per side must be within 1..8"},
+        {{"--bmp", "a.bmp", "--antialias", "9"},
+         "--antialias 9: samples per side must be within 1..8"},
+        {{"--bmp", "a.bmp", "--antialias", "-2"}, "must be within 1..8"},
+        {{"--bmp", "a.bmp", "--antialias", "99999999999"},
+         "--antialias 99999999999: samples per side must be within 1..8"},
+        {{"--bmp", "a.bmp", "--antialias", "2.5"}, "--antialias \"2.5\" is not a whole number"},
+        {{"--bmp", "a.bmp", "--antialias", "4x"}, "--antialias \"4x\" is not a whole number"},
+        {{"--bmp", "a.bmp", "--antialias="}, "--antialias \"\" is not a whole number"},
+        {{"--bmp", "a.bmp", "--antialias"}, "--antialias needs a value"},
+        {{"--bmp", "a.bmp", "--antialias", "2", "--antialias", "2"}, "--antialias is given twice"},
         {{"--gltf"}, "--gltf needs a value"},
         {{"--gltf="}, "--gltf needs a file name"},
         {{"--gltf", "a.glb", "--gltf", "b.glb"}, "--gltf is given twice"},
@@ -357,17 +385,24 @@ TEST(RenderCommandLine, NumbersAFloatCannotHoldAreRefusedForCameraValuesAndSweep
 }
 
 TEST(RenderCommandLine, CameraValuesAndSweepEndsAFloatHoldsAreTakenAsTheyAre) {
+    // Kept as given, not rounded to a float: the frames between sweep ends and
+    // the camera's radians stay what they were before such numbers were checked.
     const CommandLine set = parseCommandLine({"--ray", "a.ray", "--set", "dolly=-3.4e38"});
     ASSERT_EQ(set.action, CommandLineAction::Render) << set.error;
     ASSERT_EQ(set.options.settings.size(), 1u);
-    EXPECT_EQ(set.options.settings[0].value, static_cast<double>(-3.4e38f));
+    EXPECT_EQ(set.options.settings[0].value, -3.4e38);
 
     const CommandLine sweep =
         parseCommandLine({"--ray", "a#.ray", "--frames", "3", "--sweep", "15=-3.4e38:1e-50"});
     ASSERT_EQ(sweep.action, CommandLineAction::Render) << sweep.error;
     ASSERT_EQ(sweep.options.sweeps.size(), 1u);
-    EXPECT_EQ(sweep.options.sweeps[0].from, static_cast<double>(-3.4e38f));
-    EXPECT_EQ(sweep.options.sweeps[0].to, 0.0) << "a number too small for a float is 0";
+    EXPECT_EQ(sweep.options.sweeps[0].from, -3.4e38);
+    EXPECT_EQ(sweep.options.sweeps[0].to, 1e-50);
+
+    const CommandLine tenth = parseCommandLine({"--ray", "a#.ray", "--frames", "3", "--sweep", "4=0.1:0.3"});
+    ASSERT_EQ(tenth.action, CommandLineAction::Render) << tenth.error;
+    EXPECT_EQ(tenth.options.sweeps[0].from, 0.1);
+    EXPECT_EQ(tenth.options.sweeps[0].to, 0.3);
 }
 
 TEST(FrameNames, TheLastRunOfHashesInTheFileNameTakesTheNumber) {

@@ -6,8 +6,10 @@
 #    seconds per measurement);
 #  - modeler-render with no display at all, with hyperfine: start-up, a ray
 #    scene sequence, POV-Ray scenes, the cost of a picture in a sequence, glTF
-#    files (a pose at High and Medium, a 61-frame animation; times and sizes),
-#    and a picture sequence split over 1, 2 and 4 processes with --range;
+#    files (a pose at High and Medium, a 61-frame animation; times and sizes;
+#    the memory of an animated file at 61 and 3,000 frames), a picture
+#    sequence split over 1, 2 and 4 processes with --range, and antialiased
+#    pictures (--antialias 1, 2 and 4) at 340 x 296 and 1920 x 1080;
 #  - the video's cost, size and quality for libx264's presets, with
 #    tools/video-cost.sh (VIDEO_COST=0 leaves it out: it takes about 15 minutes).
 set -euo pipefail
@@ -78,6 +80,29 @@ echo "    340 x 296 High   $(per_frame "1 picture 340x296 High" "61 pictures 340
 echo "    340 x 296 Poor   $(per_frame "1 picture 340x296 Poor" "61 pictures 340x296 Poor" 60) ms"
 echo "    1920 x 1080 High $(per_frame "1 picture 1920x1080 High" "21 pictures 1920x1080 High" 20) ms"
 
+# Antialiased pictures: N x N samples a pixel, drawn in tiles of the drawing surface.
+echo
+echo "Antialiased pictures (--antialias N, High), whole runs and per picture in a sequence:"
+aa_runs=()
+for size in 340x296 1920x1080; do
+  frames=21
+  [ "$size" = 1920x1080 ] && frames=11
+  for n in 1 2 4; do
+    aa_runs+=("aa $size N=$n 1 picture" "$render -q --frames 1 --size $size --antialias $n --bmp $out/aa-##.bmp"
+              "aa $size N=$n $frames pictures" "$render -q --frames $frames --size $size --antialias $n --bmp $out/aa-##.bmp")
+  done
+done
+measure --no-shell "${aa_runs[@]}"
+echo "  per antialiased picture in a sequence (samples drawn, tiles, read-back, average, BMP file):"
+for size in 340x296 1920x1080; do
+  frames=21
+  [ "$size" = 1920x1080 ] && frames=11
+  for n in 1 2 4; do
+    printf '    %-10s N=%s  %7s ms\n' "$size" "$n" \
+      "$(per_frame "aa $size N=$n 1 picture" "aa $size N=$n $frames pictures" $((frames - 1)))"
+  done
+done
+
 # glTF scene files: a pose at two qualities and an action as one animated file.
 echo
 echo "glTF scene files (--gltf), whole runs, and the files' sizes:"
@@ -89,6 +114,27 @@ measure --no-shell \
 for file in pose-high pose-medium poke; do
   printf '  %-44s %9s kB\n' "$file.glb" "$(( $(stat -c %s "$out/$file.glb") / 1000 ))"
 done
+
+# An animated .glb keeps only its nodes' keys per frame: the peak resident set
+# of whole runs grows by about the file's own growth per frame. The peak of a
+# run varies by a few MB (Mesa's threads), so each figure is the least of three runs.
+echo
+echo "Memory of an animated .glb (the base turning, the elbow bending, the camera going round):"
+sweep="--sweep 5=0:360 --sweep 6=20:120 --sweep azimuth=0:357"
+declare -A rss_kb glb_bytes
+for frames in 61 3000; do
+  for run in 1 2 3; do
+    /usr/bin/time -f %M -a -o "$out/rss-$frames.txt" $render -q --frames $frames $sweep \
+      --gltf "$out/sweep.glb"
+  done
+  rss_kb[$frames]=$(sort -n "$out/rss-$frames.txt" | head -n 1)
+  glb_bytes[$frames]=$(stat -c %s "$out/sweep.glb")
+  awk -v k="${rss_kb[$frames]}" -v b="${glb_bytes[$frames]}" -v n="$frames" \
+    'BEGIN { printf "  %5d frames: peak resident set %6.1f MB, file %5.2f MB\n", n, k * 1024 / 1e6, b / 1e6 }'
+done
+# GNU time gives the resident set in units of 1024 bytes.
+awk -v k="$(( rss_kb[3000] - rss_kb[61] ))" -v b="$(( glb_bytes[3000] - glb_bytes[61] ))" \
+  'BEGIN { printf "  per frame: memory %.2f kB, file %.2f kB\n", k * 1024 / 2939 / 1000, b / 2939 / 1000 }'
 
 # The hop as 120 pictures, its frames split evenly over the processes.
 echo

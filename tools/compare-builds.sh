@@ -79,6 +79,10 @@ quality-medium   | -         | --quality medium --size 96x72 --bmp medium.bmp --
 quality-low      | -         | --quality low --size 96x72 --bmp low.bmp --gltf low.glb
 quality-poor     | -         | --quality poor --size 96x72 --bmp poor.bmp --pov poor.pov
 size-large       | -         | --size 500x375 --bmp large.bmp
+# antialiasing: one tile, tiles beyond the drawing surface, a sequence with its video
+antialias-pose   | -         | --antialias 3 --size 96x72 --bmp aa.bmp
+antialias-tiles  | -         | --antialias 8 --size 700x40 --bmp aa-tiles.bmp
+antialias-seq    | -         | --antialias 2 --set 12=1 --set 13=1 --frames 4 --size 64x48 --bmp aa-#.bmp --video aa.mp4 --ray aa-#.ray
 # moods and actions
 happy-poke       | -         | --set 12=1 --set 13=1 --frames 6 --size 64x48 --bmp hp-#.bmp --values hp.csv
 angry-yell       | -         | --set 12=2 --set 13=2 --frames 6 --ray ay-#.ray --gltf ay.glb

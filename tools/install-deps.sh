@@ -7,7 +7,7 @@
 #   tools/install-deps.sh package   - that plus what making the Debian package needs
 #   tools/install-deps.sh test      - that plus the test tools
 #   tools/install-deps.sh farm      - that plus the render-farm test's ssh, GNU parallel and Slurm
-#   tools/install-deps.sh bench     - that plus the benchmark's timer
+#   tools/install-deps.sh bench     - that plus the benchmark's timer and memory meter
 #   tools/install-deps.sh gallery   - that plus the picture tools of the gallery
 # MODELER_MORE_PACKAGES="PKG ..." adds packages to require, for instance one that
 # is not installed, to try the install on a machine that has everything.
@@ -21,7 +21,7 @@ test_packages=(googletest libgtest-dev libx11-dev xdotool imagemagick clang libc
                desktop-file-utils povray nodejs npm blender python3-numpy ffmpeg chromium
                lintian appstream bash-completion man-db bsdextrautils python3)
 farm_packages=(openssh-server openssh-client rsync parallel slurm-wlm munge iproute2)
-bench_packages=(hyperfine)
+bench_packages=(hyperfine time)
 gallery_packages=(imagemagick fonts-dejavu-core povray blender python3-numpy)
 
 packages=("${run_packages[@]}")

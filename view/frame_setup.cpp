@@ -68,7 +68,8 @@ void setUpFrame(OrbitCamera& camera, int width, int height, bool newContext) {
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(30.0, viewAspectRatio(width, height), 1.0, 100.0);
+    gluPerspective(kViewFieldOfViewDegrees, viewAspectRatio(width, height), kViewNearPlane,
+                   kViewFarPlane);
 
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();

@@ -5,6 +5,11 @@
 
 class OrbitCamera;
 
+// The view's perspective: the field of view's height and the clipping planes' distances.
+constexpr double kViewFieldOfViewDegrees = 30.0;
+constexpr double kViewNearPlane = 1.0;
+constexpr double kViewFarPlane = 100.0;
+
 // Prepares a frame of width x height pixels in the current OpenGL context.
 // newContext: the context is new or was resized, so the one-time state (smooth
 // shading, depth test, lighting, lights 0 and 1, normalising) is set again.

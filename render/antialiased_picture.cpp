@@ -1,0 +1,99 @@
+// Tiles of the larger picture: drawn with the frame's one state each, read back
+// and box-filtered.
+#include "render/antialiased_picture.h"
+
+#include "lamp/lamp_pose.h"
+#include "render/picture_tiles.h"
+#include "view/frame_pixels.h"
+#include "view/frame_setup.h"
+
+#include <EGL/egl.h>
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstddef>
+
+namespace {
+
+// The size of the surface the frames are drawn on, within OpenGL's viewport.
+void drawableSize(int& width, int& height) {
+    EGLint surfaceWidth = 0, surfaceHeight = 0;
+    const EGLDisplay display = eglGetCurrentDisplay();
+    const EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    eglQuerySurface(display, surface, EGL_WIDTH, &surfaceWidth);
+    eglQuerySurface(display, surface, EGL_HEIGHT, &surfaceHeight);
+    GLint viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    width = std::min<int>(surfaceWidth, viewport[0]);
+    height = std::min<int>(surfaceHeight, viewport[1]);
+}
+
+FrameTile frameTileOf(const FrustumWindow& whole, int width, int height, const PictureTile& tile,
+                      int samples) {
+    FrameTile frameTile;
+    frameTile.width = tile.width * samples;
+    frameTile.height = tile.height * samples;
+    frameTile.projection = frustumMatrix(windowOfTile(whole, width, height, tile));
+    return frameTile;
+}
+
+// Points the renderer at a tile while it lives, and back at the whole frame after,
+// also when reading a tile back runs out of memory.
+class TileInUse {
+public:
+    TileInUse(FrameRenderer& frameRenderer, const FrameTile& tile) : renderer(frameRenderer) {
+        renderer.setTile(&tile);
+    }
+    ~TileInUse() { renderer.setTile(nullptr); }
+    TileInUse(const TileInUse&) = delete;
+    TileInUse& operator=(const TileInUse&) = delete;
+
+private:
+    FrameRenderer& renderer;
+};
+
+} // namespace
+
+void aimAtTile(const FrameTile& tile) {
+    glViewport(0, 0, tile.width, tile.height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixd(tile.projection.data());
+    glMatrixMode(GL_MODELVIEW);
+}
+
+std::vector<unsigned char> drawAntialiasedPicture(FrameRenderer& renderer,
+                                                  const LampControlValues& controls, int samples,
+                                                  bool keepClock) {
+    const int width = renderer.width(), height = renderer.height();
+    int surfaceWidth = 0, surfaceHeight = 0;
+    drawableSize(surfaceWidth, surfaceHeight);
+    const std::vector<PictureTile> tiles =
+        pictureTiles(width, height, samples, surfaceWidth, surfaceHeight);
+    if (tiles.empty())
+        return {};
+    const FrustumWindow whole = perspectiveWindow(kViewFieldOfViewDegrees,
+                                                  viewAspectRatio(width, height), kViewNearPlane,
+                                                  kViewFarPlane);
+    std::vector<unsigned char> picture(static_cast<size_t>(width) * height * 3);
+    const LampAnimationState clock = lampAnimationState();
+    FrameTile frameTile;
+    const TileInUse inUse(renderer, frameTile);
+    // Every tile but the last is drawn between a push and a pop of the whole
+    // state: the spot light, materials, polygon mode and shade model it inherits.
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        const bool last = i + 1 == tiles.size();
+        if (!last)
+            glPushAttrib(GL_ALL_ATTRIB_BITS);
+        frameTile = frameTileOf(whole, width, height, tiles[i], samples);
+        lampAnimationState() = clock;
+        renderer.draw(controls);
+        const std::vector<unsigned char> samplePixels =
+            readFramePixels(frameTile.width, frameTile.height);
+        boxFilterTile(samplePixels.data(), tiles[i], samples, picture.data(), width);
+        if (!last)
+            glPopAttrib();
+    }
+    if (keepClock)
+        lampAnimationState() = clock;
+    return picture;
+}

@@ -1,0 +1,30 @@
+// A frame's picture with samples x samples samples per pixel: the picture drawn
+// that much larger, tile by tile on the current drawing surface, each tile
+// averaged down into its part of the picture as soon as it is read back.
+#pragma once
+
+#include "render/frame_renderer.h"
+
+#include <array>
+#include <vector>
+
+// A tile as the renderer draws it: the viewport's size from the surface's
+// bottom-left corner, and the projection of the tile's part of the frustum.
+struct FrameTile {
+    int width = 0;
+    int height = 0;
+    std::array<double, 16> projection{};
+};
+
+// Sets the viewport and the projection of tile; leaves the model-view matrix current.
+void aimAtTile(const FrameTile& tile);
+
+// The picture of renderer's frame with these controls, in the layout
+// readFramePixels gives, drawn with samples x samples samples per pixel in
+// tiles that fit the current surface and OpenGL's viewport. Each tile starts
+// from the OpenGL state and the action clock the frame's one draw would start
+// from; the last tile leaves them as that draw would, the clock moved on by one
+// draw unless keepClock. Empty when a sample block does not fit the surface.
+std::vector<unsigned char> drawAntialiasedPicture(FrameRenderer& renderer,
+                                                  const LampControlValues& controls, int samples,
+                                                  bool keepClock);

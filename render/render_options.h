@@ -12,7 +12,7 @@
 #include <vector>
 
 // libx264's presets, fastest first, and the one a video gets by default: the
-// fastest whose file and quality stay near medium's (tools/video-cost.sh).
+// fastest whose files are no larger than medium's (tools/video-cost.sh).
 extern const char* const kVideoPresets[10];
 constexpr char kDefaultVideoPreset[] = "veryfast";
 

@@ -10,7 +10,9 @@
 #    at High and Medium, a 61-frame animation; times and sizes; the memory of
 #    an animated file at 61 and 3,000 frames), a picture sequence split over
 #    1, 2 and 4 processes with --range, and antialiased pictures
-#    (--antialias 1, 2 and 4) at 340 x 296 and 1920 x 1080.
+#    (--antialias 1, 2 and 4) at 340 x 296 and 1920 x 1080;
+#  - the video's cost, size and quality for libx264's presets, with
+#    tools/video-cost.sh (VIDEO_COST=0 leaves it out: it takes about 15 minutes).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh bench
@@ -187,3 +189,9 @@ cores=$( { time $keyed --bmp "$out/turn-###.bmp"; } 2>&1 | tail -n 1 |
   awk '{ printf "%.2f", ($2 + $3) / $1 }')
 echo "  cores one process keeps busy (user + system time over wall time): $cores"
 rm -rf "$out"
+
+if [ "${VIDEO_COST:-1}" != 0 ]; then
+  echo
+  echo "The video for libx264's presets, as BMP files against a video:"
+  ../tools/video-cost.sh
+fi

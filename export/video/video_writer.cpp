@@ -130,7 +130,8 @@ int64_t VideoWriter::seekFile(void* opaque, int64_t offset, int whence) {
 }
 
 bool VideoWriter::open(FILE* target, int frameWidth, int frameHeight, double fps,
-                       VideoFormat videoFormat, std::string* error) {
+                       VideoFormat videoFormat, const std::string& preset, int crf,
+                       std::string* error) {
     av_log_set_level(AV_LOG_ERROR);  // the encoder's statistics are no news to the user
     format = videoFormat;
     if (format == VideoFormat::Gif && fps > kGifMostFramesPerSecond)
@@ -147,11 +148,12 @@ bool VideoWriter::open(FILE* target, int frameWidth, int frameHeight, double fps
     evenWidth = even ? width + width % 2 : width;
     evenHeight = even ? height + height % 2 : height;
     padded.assign(static_cast<size_t>(evenWidth) * evenHeight * 3 + kScalerReadSlack, 0);
-    return openEncoder(fps, error) && openOutput(error) &&
+    return openEncoder(fps, preset, crf, error) && openOutput(error) &&
            (format != VideoFormat::Gif || gif.open(width, height, error));
 }
 
-bool VideoWriter::openEncoder(double fps, std::string* error) {
+bool VideoWriter::openEncoder(double fps, const std::string& preset, int crf,
+                              std::string* error) {
     const FormatParts& parts = partsOf(format);
     const AVCodec* codec = avcodec_find_encoder_by_name(parts.encoderName);
     if (!codec)
@@ -176,7 +178,12 @@ bool VideoWriter::openEncoder(double fps, std::string* error) {
         encoder->color_trc = AVCOL_TRC_SMPTE170M;
     }
     if (format == VideoFormat::Mp4) {
-        av_opt_set(encoder->priv_data, "crf", "23", 0);  // libx264's default quality, said outright
+        // The preset names are libx264's: another H.264 encoder keeps its own.
+        const bool x264 = std::strcmp(codec->name, "libx264") == 0;
+        av_opt_set_int(encoder->priv_data, "crf", crf, 0);
+        if (x264 && !preset.empty() &&
+            av_opt_set(encoder->priv_data, "preset", preset.c_str(), 0) < 0)
+            return fail("libx264 has no preset " + preset, 0, error);
         // Fragments carry no edit list to take back the B-frames' reordering delay, so
         // a fragmented video would show every frame late by it: none there.
         if (!seekable)

@@ -1,6 +1,6 @@
 // A video frame by frame from the renderer's pixels, through FFmpeg's
 // libraries, in one of three formats:
-// - MP4: H.264 (libx264 at its default quality, yuv420p). A file that cannot
+// - MP4: H.264 (libx264 at a chosen preset and quality, yuv420p). A file that cannot
 //   seek (a pipe, standard output) gets fragmented MP4 without B-frames, so
 //   that its first frame too is shown at time 0.
 // - WebM: VP9 (libvpx, constant quality 32, yuv420p), with cues in a file that
@@ -37,9 +37,11 @@ public:
 
     // Starts the video in file (kept open by the caller) for width x height
     // frames at fps frames per second. In MP4 an odd side is padded to even by
-    // repeating the last row or column. False, with the reason in error.
+    // repeating the last row or column, and libx264 takes preset (empty: its own
+    // default, medium) and the constant rate factor crf (0..51, lower is better).
+    // False, with the reason in error.
     bool open(FILE* file, int width, int height, double fps, VideoFormat format,
-              std::string* error);
+              const std::string& preset, int crf, std::string* error);
 
     // Encodes one frame: RGB rows, bottom row first, as the renderer reads them.
     bool addFrame(const unsigned char* pixels, std::string* error);
@@ -53,7 +55,7 @@ public:
 
 private:
     bool fail(const std::string& what, int code, std::string* error);
-    bool openEncoder(double fps, std::string* error);
+    bool openEncoder(double fps, const std::string& preset, int crf, std::string* error);
     bool openOutput(std::string* error);
     bool writePackets(std::string* error);
     bool encode(AVFrame* picture, std::string* error);

@@ -194,6 +194,28 @@ bool takeQuiet(Parser& parser, const std::string&) {
     return true;
 }
 
+bool takePreset(Parser& parser, const std::string& value) {
+    for (const char* preset : kVideoPresets)
+        if (value == preset) {
+            parser.options.videoPreset = value;
+            return true;
+        }
+    return refuse(parser, "--preset " + inQuotes(value) +
+                              " is not ultrafast, superfast, veryfast, faster, fast, medium, "
+                              "slow, slower, veryslow or placebo");
+}
+
+bool takeCrf(Parser& parser, const std::string& value) {
+    int crf = 0;
+    if (!readInteger(value, crf))
+        return refuse(parser, "--crf " + integerRefusal(value));
+    if (crf < 0 || crf > 51)
+        return refuse(parser, "--crf " + value + ": the quality must be within 0..51 "
+                                                 "(0 is lossless, 51 the worst)");
+    parser.options.videoCrf = crf;
+    return true;
+}
+
 bool takeStrict(Parser& parser, const std::string&) {
     parser.options.strict = true;
     return true;
@@ -231,6 +253,8 @@ const OptionEntry kOptions[] = {
     {"--key", true, true, takeAnimationOption<takeKeyOption>},
     {"--interpolate", true, false, takeAnimationOption<takeInterpolateOption>},
     {"--fps", true, false, takeFps},
+    {"--preset", true, false, takePreset},
+    {"--crf", true, false, takeCrf},
     {"--part", true, false, takeAnimationOption<takePartOption>},
     {"--strict", false, false, takeStrict},
     {"--video-format", true, false, takeVideoFormat},
@@ -319,6 +343,20 @@ bool checkVideoFormat(Parser& parser) {
     return true;
 }
 
+// --preset and --crf choose libx264's settings: they need an MP4 video.
+bool checkVideoSettings(Parser& parser) {
+    for (const char* option : {"--preset", "--crf"}) {
+        if (parser.given.count(option) == 0)
+            continue;
+        if (outputPath(parser.options, OutputFormat::Video).empty())
+            return refuse(parser, std::string(option) + " needs --video FILE");
+        if (parser.options.videoFormat != VideoFormat::Mp4)
+            return refuse(parser, std::string(option) + " sets the H.264 encoder of an MP4 video, not " +
+                                      videoFormatName(parser.options.videoFormat));
+    }
+    return true;
+}
+
 // The checks that need the whole command line.
 bool checkWhole(Parser& parser) {
     RenderOptions& o = parser.options;
@@ -329,7 +367,7 @@ bool checkWhole(Parser& parser) {
            checkAnimation(o, parser.rangeGiven, parser.given.count("--fps") > 0,
                           parser.given.count("--interpolate") > 0,
                           &parser.error) &&
-           checkNames(parser) && checkVideoFormat(parser);
+           checkNames(parser) && checkVideoFormat(parser) && checkVideoSettings(parser);
 }
 
 // One argument that starts with "--" or is a short option; next is the argument after it.
@@ -372,6 +410,9 @@ bool takePositionFile(Parser& parser, const std::string& argument) {
 }
 
 } // namespace
+
+const char* const kVideoPresets[10] = {"ultrafast", "superfast", "veryfast", "faster", "fast",
+                                       "medium",    "slow",      "slower",   "veryslow", "placebo"};
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
     Parser parser;

@@ -15,6 +15,11 @@
 #include <string>
 #include <vector>
 
+// libx264's presets, fastest first, and the one a video gets by default: the
+// fastest whose files are no larger than medium's (tools/video-cost.sh).
+extern const char* const kVideoPresets[10];
+constexpr char kDefaultVideoPreset[] = "veryfast";
+
 // A position file that gives the camera and every control at one frame.
 struct KeyFile {
     int frame;
@@ -44,6 +49,8 @@ struct RenderOptions {
     Interpolation interpolation = Interpolation::Smooth;
     double fps = kAnimationFramesPerSecond;  // frames per second of the video
     VideoFormat videoFormat = VideoFormat::Mp4;  // from the video's name or --video-format
+    std::string videoPreset = kDefaultVideoPreset;  // libx264's speed against size (MP4)
+    int videoCrf = 23;  // libx264's constant rate factor, 0..51: lower is better and larger
     bool partGiven = false;  // --part: firstFrame..lastFrame is that part, maybe empty
     FramePart part;
     bool strict = false;  // an unusable texture or a GL error ends the run

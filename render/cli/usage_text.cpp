@@ -5,6 +5,7 @@
 #include "common/animation_rate.h"
 #include "render/cli/camera_values.h"
 #include "render/cli/output_table.h"
+#include "render/cli/render_options.h"
 
 namespace {
 
@@ -71,6 +72,14 @@ std::string usageText() {
         "  --video-format F       mp4, webm or gif, for a --video name without one of\n"
         "                         these endings (-, a pipe, a device); a name with no\n"
         "                         ending is mp4 without it\n"
+        "  --preset NAME          libx264's preset for an MP4 video, the faster the\n"
+        "                         larger the file: ultrafast, superfast, veryfast,\n"
+        "                         faster, fast, medium, slow, slower, veryslow or\n"
+        "                         placebo (default " +
+        std::string(kDefaultVideoPreset) +
+        ")\n"
+        "  --crf N                an MP4 video's quality, 0 (lossless) to 51 (worst);\n"
+        "                         lower gives larger files (default 23)\n"
         "  A FILE of - is standard output, for one output that is one file: any of a\n"
         "  pose, or in a sequence --video, --values or a --gltf name without #. A\n"
         "  picture, video or glTF file is not written to a terminal. Two outputs may\n"

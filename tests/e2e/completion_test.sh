@@ -3,7 +3,7 @@
 # lines, each split into words as bash splits them (COMP_WORDBREAKS makes = and :
 # words of their own), the function called, COMPREPLY compared. Every output
 # --help lists completes file names; the words it offers after --quality,
-# --mode, --interpolate and --video-format are those the program takes; unknown
+# --mode, --interpolate, --video-format and --preset are those the program takes; unknown
 # words, unreadable folders and names with spaces give no error; and a new bash
 # finds the installed script by itself.
 #   completion_test.sh SCRIPT BIN_DIR CMAKE BUILD_DIR
@@ -83,6 +83,8 @@ cases=(
   'modeler-render --mode |flat normal wireframe'
   'modeler-render --mode=w|wireframe'
   'modeler-render --interpolate |linear smooth'
+  'modeler-render --preset v|veryfast veryslow'
+  'modeler-render --crf |'
   'modeler-render --antialias |1 2 3 4 5 6 7 8'
   'modeler-render --antialias=|1 2 3 4 5 6 7 8'
   'modeler-render --an|--antialias'
@@ -134,9 +136,9 @@ done
 
 # The words offered are the ones the program takes, and all of them: the
 # program's refusal of another word lists its words.
-for option in --quality --mode --interpolate --video-format; do
+for option in --quality --mode --interpolate --video-format --preset; do
   output=(--values /dev/null)
-  [ "$option" = --video-format ] && output=(--video /dev/null)
+  case $option in --video-format | --preset) output=(--video /dev/null) ;; esac
   offered=$(complete_line "modeler-render $option " | tr '\n' ' ')
   refusal=$(modeler-render --key 0=a.pos "$option" bogus "${output[@]}" 2>&1 | sed -n 's/.* is not \(.*\)$/\1/p')
   taken=$(sed 's/, / /g; s/ or / /' <<<"$refusal" | tr ' ' '\n' | sort | tr '\n' ' ')

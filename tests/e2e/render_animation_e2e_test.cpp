@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -375,6 +376,59 @@ TEST_F(RenderAnimation, TheVideoHasTheSameBytesWhateverTheHeapHeldBefore) {
                 << video->front().size() << " and " << video->back().size() << " bytes that differ";
         }
     }
+}
+
+// x264 writes the settings it encoded with into the stream, as text: the
+// preset shows in its subme (sub-pixel motion estimation) level.
+TEST_F(RenderAnimation, TheVideosPresetAndQualityAreChosenOnTheCommandLine) {
+    const std::vector<std::string> shot = {"-q", "--frames", "8", "--size", "64x48", "--sweep",
+                                           "azimuth=0:90"};
+    const struct {
+        std::vector<std::string> choice;
+        const char* settings[2];
+    } cases[] = {
+        {{}, {"subme=2", "crf=23.0"}},  // veryfast
+        {{"--preset", "ultrafast", "--crf", "30"}, {"subme=0", "crf=30.0"}},
+        {{"--preset=medium", "--crf=23"}, {"subme=7", "crf=23.0"}},
+        {{"--crf", "0"}, {"subme=2", "rc=cqp"}},  // lossless: a constant quantiser of 0
+    };
+    std::set<std::string> videos;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.choice));
+        std::vector<std::string> args = shot;
+        args.insert(args.end(), c.choice.begin(), c.choice.end());
+        args.insert(args.end(), {"--video", dir.path("v.mp4")});
+        expectStatus(args, 0);
+        const std::string video = readFile(dir.path("v.mp4"));
+        for (const char* setting : c.settings)
+            EXPECT_NE(video.find(std::string(" ") + setting + " "), std::string::npos) << setting;
+        videos.insert(video);
+    }
+    EXPECT_EQ(videos.size(), std::size(cases));
+
+    // A wrong choice is refused before anything is written.
+    writeFile(dir.path("keep.mp4"), "earlier\n");
+    const struct {
+        std::vector<std::string> choice;
+        const char* message;
+    } bad[] = {
+        {{"--crf", "52"}, "--crf 52: the quality must be within 0..51"},
+        {{"--crf", "-1"}, "--crf -1: the quality must be within 0..51"},
+        {{"--crf", "high"}, "--crf \"high\" is not a whole number"},
+        {{"--preset", "Fast"}, "--preset \"Fast\" is not ultrafast, superfast"},
+        {{"--preset", "fastest"}, "--preset \"fastest\" is not ultrafast, superfast"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(testing::PrintToString(c.choice));
+        std::vector<std::string> args = shot;
+        args.insert(args.end(), c.choice.begin(), c.choice.end());
+        args.insert(args.end(), {"--video", dir.path("keep.mp4"), "--bmp", dir.path("f-#.bmp")});
+        const RenderRun run = render(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+        EXPECT_EQ(readFile(dir.path("keep.mp4")), "earlier\n");
+    }
+    EXPECT_EQ(dir.names(), (std::set<std::string>{"a.pos", "b.pos", "v.mp4", "keep.mp4"}));
 }
 
 TEST_F(RenderAnimation, PartsTogetherGiveTheBytesOfOneRun) {

@@ -25,10 +25,11 @@ std::vector<unsigned char> halves(int width, int height) {
     return pixels;
 }
 
-void writeVideo(FILE* file, int frames, double fps = 25, VideoFormat format = VideoFormat::Mp4) {
+void writeVideo(FILE* file, int frames, double fps = 25, VideoFormat format = VideoFormat::Mp4,
+                const std::string& preset = "medium", int crf = 23) {
     VideoWriter writer;
     std::string error;
-    ASSERT_TRUE(writer.open(file, 65, 31, fps, format, &error)) << error;
+    ASSERT_TRUE(writer.open(file, 65, 31, fps, format, preset, crf, &error)) << error;
     EXPECT_EQ(writer.videoWidth(), format == VideoFormat::Mp4 ? 66 : 65);
     EXPECT_EQ(writer.videoHeight(), format == VideoFormat::Mp4 ? 32 : 31);
     const std::vector<unsigned char> pixels = halves(65, 31);
@@ -102,6 +103,53 @@ TEST(VideoWriter, AFileReadsBackWithItsColours) {
     }
 }
 
+// The video of 12 frames at preset and crf, as bytes.
+std::string videoBytes(const TempDir& dir, const std::string& preset, int crf) {
+    const std::string path = dir.path("v-" + preset + "-" + std::to_string(crf) + ".mp4");
+    FILE* file = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(file, nullptr);
+    if (!file)
+        return {};
+    writeVideo(file, 12, 25, VideoFormat::Mp4, preset, crf);
+    EXPECT_EQ(std::fclose(file), 0);
+    return readFile(path);
+}
+
+// x264 writes the settings it encoded with into the stream, as text.
+bool saysSetting(const std::string& video, const std::string& setting) {
+    return video.find(" " + setting + " ") != std::string::npos;
+}
+
+TEST(VideoWriter, ThePresetAndQualityAreTheOnesAskedFor) {
+    TempDir dir;
+    // Medium at 23 is what libx264 does when told nothing: the videos made before
+    // a preset could be chosen.
+    const std::string medium = videoBytes(dir, "medium", 23);
+    EXPECT_TRUE(medium == videoBytes(dir, "", 23)) << "medium at 23 is not libx264's default";
+    EXPECT_TRUE(saysSetting(medium, "crf=23.0")) << "x264 settings not found";
+    EXPECT_TRUE(saysSetting(medium, "subme=7"));
+    const struct {
+        const char* preset;
+        int crf;
+        const char* settings[2];  // x264's own words for them
+    } cases[] = {
+        {"ultrafast", 23, {"subme=0", "crf=23.0"}},
+        {"veryfast", 23, {"subme=2", "crf=23.0"}},
+        {"medium", 0, {"subme=7", "rc=cqp"}},  // lossless: a constant quantiser of 0
+        {"medium", 51, {"subme=7", "crf=51.0"}},
+        {"placebo", 30, {"subme=11", "crf=30.0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.preset) + " at " + std::to_string(c.crf));
+        const std::string video = videoBytes(dir, c.preset, c.crf);
+        EXPECT_NE(video, medium);
+        for (const char* setting : c.settings)
+            EXPECT_TRUE(saysSetting(video, setting)) << setting;
+    }
+    EXPECT_GT(videoBytes(dir, "medium", 0).size(), medium.size());
+    EXPECT_LT(videoBytes(dir, "medium", 51).size(), medium.size());
+}
+
 }  // namespace
 
 namespace {
@@ -154,7 +202,7 @@ TEST(VideoWriter, EveryFormatHoldsEveryFrameAtItsSizeAndTimeInAFileAndThroughAPi
             {
                 VideoWriter writer;
                 std::string error;
-                ASSERT_TRUE(writer.open(file, 65, 31, fps, f.format, &error)) << error;
+                ASSERT_TRUE(writer.open(file, 65, 31, fps, f.format, "medium", 23, &error)) << error;
                 EXPECT_EQ(writer.videoWidth(), f.width);
                 EXPECT_EQ(writer.videoHeight(), f.height);
                 for (int k = 0; k < frames; ++k)
@@ -207,7 +255,7 @@ TEST(VideoWriter, AGifLoopsAndItsDelaysAddUpToItsLength) {
         {
             VideoWriter writer;
             std::string error;
-            ASSERT_TRUE(writer.open(file, 8, 6, fps, VideoFormat::Gif, &error)) << error;
+            ASSERT_TRUE(writer.open(file, 8, 6, fps, VideoFormat::Gif, "", 23, &error)) << error;
             for (int k = 0; k < 7; ++k)
                 ASSERT_TRUE(writer.addFrame(numberedFrame(8, 6, k).data(), &error)) << error;
             ASSERT_TRUE(writer.finish(&error)) << error;
@@ -225,7 +273,7 @@ TEST(VideoWriter, AGifRefusesMoreFramesASecondThanItsHundredthsCanShow) {
     ASSERT_NE(file, nullptr);
     VideoWriter writer;
     std::string error;
-    EXPECT_FALSE(writer.open(file, 8, 6, 50.5, VideoFormat::Gif, &error));
+    EXPECT_FALSE(writer.open(file, 8, 6, 50.5, VideoFormat::Gif, "", 23, &error));
     EXPECT_EQ(error,
               "a GIF shows at most 50 frames a second (players show a shorter delay as 1/10 s)");
     std::fclose(file);

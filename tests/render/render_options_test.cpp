@@ -22,7 +22,7 @@ std::string describe(const RenderOptions& o) {
     out << "pos=" << o.positionFile << " outputs=";
     for (const auto& [format, path] : o.outputs)
         out << outputKind(format).option << "=" << path << ",";
-    out << " fps=" << o.fps << " size=" << o.width << "x" << o.height
+    out << " fps=" << o.fps << " preset=" << o.videoPreset << " crf=" << o.videoCrf << " size=" << o.width << "x" << o.height
         << " quality=" << static_cast<int>(o.quality) << " mode=" << static_cast<int>(o.mode)
         << " sequence=" << o.sequence << " frames=" << o.frameCount << " range=" << o.firstFrame
         << ":" << o.lastFrame << " part=" << o.partGiven << ":" << o.part.index << "/"
@@ -136,6 +136,20 @@ TEST(RenderCommandLine, GoodLinesGiveTheirOptions) {
              o.outputs[OutputFormat::Ray] = "f-##.x";
              setSequence(o, 30, 20, 29);
          }},
+        {{"--frames", "2", "--video", "v.mp4", "--preset", "ultrafast", "--crf", "0"},
+         [](RenderOptions& o) {
+             o.outputs[OutputFormat::Video] = "v.mp4";
+             setSequence(o, 2, 0, 1);
+             o.videoPreset = "ultrafast";
+             o.videoCrf = 0;
+         }},
+        {{"--frames", "2", "--video=v.mp4", "--preset=placebo", "--crf=51"},
+         [](RenderOptions& o) {
+             o.outputs[OutputFormat::Video] = "v.mp4";
+             setSequence(o, 2, 0, 1);
+             o.videoPreset = "placebo";
+             o.videoCrf = 51;
+         }},
         {{"--bmp", "a.bmp", "--video=v.mp4", "--antialias=1"},
          [](RenderOptions& o) {
              o.outputs[OutputFormat::Bmp] = "a.bmp";
@@ -186,6 +200,23 @@ TEST(RenderCommandLine, GoodLinesGiveTheirOptions) {
     }
 }
 
+// The default is the fastest preset whose file and quality stay near medium's
+// (tools/video-cost.sh); medium at 23 remains libx264's own default.
+TEST(RenderCommandLine, AVideoGetsTheChosenPresetAndQualityUnlessTheyAreGiven) {
+    const CommandLine parsed = parseCommandLine({"--frames", "2", "--video", "v.mp4"});
+    ASSERT_EQ(parsed.action, CommandLineAction::Render) << parsed.error;
+    EXPECT_EQ(parsed.options.videoPreset, "veryfast");
+    EXPECT_EQ(parsed.options.videoCrf, 23);
+    EXPECT_NE(usageText().find("slower, veryslow or\n                         placebo (default veryfast)"),
+              std::string::npos);
+    EXPECT_NE(usageText().find("lower gives larger files (default 23)"), std::string::npos);
+    for (const char* preset : kVideoPresets) {
+        const CommandLine named =
+            parseCommandLine({"--frames", "2", "--video", "v.mp4", "--preset", preset});
+        EXPECT_EQ(named.options.videoPreset, preset) << named.error;
+    }
+}
+
 TEST(RenderCommandLine, HelpAndVersionStopTheParse) {
     EXPECT_EQ(parseCommandLine({"--help"}).action, CommandLineAction::ShowHelp);
     EXPECT_EQ(parseCommandLine({"--bmp", "a.bmp", "-h", "--bogus"}).action,
@@ -209,8 +240,8 @@ TEST(RenderCommandLine, HelpIsGroupedByPurposeWithinEightyColumns) {
         {"\nPicture:\n", {"--size WxH", "--quality LEVEL", "--mode MODE"}},
         {"\nSequence:\n", {"--frames N", "--sweep INDEX=FROM:TO", "--sweep NAME=FROM:TO"}},
         {"\nOutputs (at least one):\n",
-         {"--ray FILE", "--bmp FILE", "--png FILE", "--video FILE", "--fps N", "--values FILE", "--gltf FILE",
-          "--pov FILE"}},
+         {"--ray FILE", "--bmp FILE", "--png FILE", "--video FILE", "--fps N", "--preset NAME",
+          "--crf N", "--values FILE", "--gltf FILE", "--pov FILE"}},
         {"\nAnimation:\n", {"--key FRAME=FILE", "--interpolate KIND"}},
         {"\nFarm:\n", {"--range FIRST:LAST", "--part I/P"}},
         {"\nOther:\n", {"-q, --quiet", "--strict", "-h, --help", "--version"}},
@@ -323,6 +354,21 @@ TEST(RenderCommandLine, BadLinesAreRefusedNamingTheProblem) {
          "--values FILE"},
         {{"--bmp", "-", "--frames", "5"},
          "--bmp -: standard output takes one file, not a sequence of 5 frames"},
+        {{"--video", "v.mp4", "--crf", "52"},
+         "--crf 52: the quality must be within 0..51 (0 is lossless, 51 the worst)"},
+        {{"--video", "v.mp4", "--crf", "-1"}, "--crf -1: the quality must be within 0..51"},
+        {{"--video", "v.mp4", "--crf", "22.5"}, "--crf \"22.5\" is not a whole number"},
+        {{"--video", "v.mp4", "--crf", "99999999999"},
+         "--crf 99999999999 is too large (at most 2147483647)"},
+        {{"--video", "v.mp4", "--crf="}, "--crf \"\" is not a whole number"},
+        {{"--video", "v.mp4", "--crf", "20", "--crf", "21"}, "--crf is given twice"},
+        {{"--video", "v.mp4", "--preset", "Medium"},
+         "--preset \"Medium\" is not ultrafast, superfast, veryfast, faster, fast, medium, "
+         "slow, slower, veryslow or placebo"},
+        {{"--video", "v.mp4", "--preset", "fastest"}, "--preset \"fastest\" is not ultrafast,"},
+        {{"--video", "v.mp4", "--preset="}, "--preset \"\" is not ultrafast,"},
+        {{"--bmp", "a.bmp", "--preset", "fast"}, "--preset needs --video FILE"},
+        {{"--bmp", "a.bmp", "--crf", "20"}, "--crf needs --video FILE"},
         {{"--ray", "a#.ray", "--bmp", "-", "--frames", "2"}, "--bmp -: standard output"},
         {{"--png", "-", "--frames", "3"},
          "--png -: standard output takes one file, not a sequence of 3 frames"},
@@ -340,6 +386,10 @@ TEST(RenderCommandLine, BadLinesAreRefusedNamingTheProblem) {
          "--fps 50.5: a GIF shows at most 50 frames a second"},
         {{"--video", "v.webm", "--video-format", "mp4"},
          "--video v.webm is named as webm but --video-format says mp4"},
+        {{"--video", "v.webm", "--frames", "2", "--preset", "fast"},
+         "--preset sets the H.264 encoder of an MP4 video, not webm"},
+        {{"--video", "-", "--video-format", "gif", "--crf", "20"},
+         "--crf sets the H.264 encoder of an MP4 video, not gif"},
     };
     for (const BadLine& line : lines) {
         SCOPED_TRACE(testing::PrintToString(line.args));

@@ -29,7 +29,8 @@ std::unique_ptr<Output> makeOutput(const RenderOptions& options, const OutputKin
                                             options.firstFrame);
     case OutputFormat::Video:
         return std::make_unique<VideoOutput>(std::move(file), options.firstFrame, options.width,
-                                             options.height, options.fps, options.videoFormat);
+                                             options.height, options.fps, options.videoFormat,
+                                             options.videoPreset, options.videoCrf);
     case OutputFormat::Values:
         return std::make_unique<ValuesOutput>(std::move(file), options.firstFrame);
     }

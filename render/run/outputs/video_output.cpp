@@ -9,7 +9,7 @@ bool VideoOutput::start(std::string* error) {
         return false;
     }
     std::string reason;
-    if (!writer.open(stream->stream(), width, height, fps, format, &reason)) {
+    if (!writer.open(stream->stream(), width, height, fps, format, preset, crf, &reason)) {
         *error = "cannot write " + name + ": " + reason;
         return false;
     }

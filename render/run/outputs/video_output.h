@@ -9,11 +9,12 @@
 
 class VideoOutput : public FileOutput {
 public:
-    // The frames are width x height pixels, shown at fps a second.
+    // The frames are width x height pixels, shown at fps a second; preset and crf
+    // are libx264's, for an MP4 video.
     VideoOutput(OutputFile file, int firstFrame, int width, int height, double fps,
-                VideoFormat format)
+                VideoFormat format, std::string preset, int crf)
         : FileOutput(std::move(file)), firstFrame(firstFrame), width(width), height(height),
-          fps(fps), format(format) {}
+          fps(fps), format(format), preset(std::move(preset)), crf(crf) {}
 
     FrameNeed need() const override { return FrameNeed::Picture; }
     bool start(std::string* error) override;
@@ -25,6 +26,8 @@ private:
     int width, height;
     double fps;
     VideoFormat format;
+    std::string preset;
+    int crf;
     std::unique_ptr<SafeFileWriter> stream;  // the one file, from start()
     VideoWriter writer;                      // destroyed before stream, which it writes into
 };

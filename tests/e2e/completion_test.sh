@@ -137,8 +137,8 @@ done
 # The words offered are the ones the program takes, and all of them: the
 # program's refusal of another word lists its words.
 for option in --quality --mode --interpolate --video-format --preset; do
-  output=(--values /dev/null)
-  case $option in --video-format | --preset) output=(--video /dev/null) ;; esac
+  output=(--values "$work/words.csv")  # never written: a.pos is refused first
+  case $option in --video-format | --preset) output=(--video "$work/words.mp4") ;; esac
   offered=$(complete_line "modeler-render $option " | tr '\n' ' ')
   refusal=$(modeler-render --key 0=a.pos "$option" bogus "${output[@]}" 2>&1 | sed -n 's/.* is not \(.*\)$/\1/p')
   taken=$(sed 's/, / /g; s/ or / /' <<<"$refusal" | tr ' ' '\n' | sort | tr '\n' ' ')

@@ -12,6 +12,7 @@
 #include "render/gl/frame_renderer.h"
 #include "render/gl/offscreen_context.h"
 #include "support/draw_recorder.h"
+#include "support/offscreen_scene_test.h"
 #include "support/scene_setup.h"
 
 #include <gtest/gtest.h>
@@ -70,15 +71,8 @@ std::vector<double> numbersOf(const DrawRecord& drawn, const SceneCapture& captu
     return numbers;
 }
 
-class FrameCheckGlTest : public ::testing::Test {
+class FrameCheckGlTest : public OffscreenSceneTest<kWidth, kHeight> {
 protected:
-    static void SetUpTestSuite() {
-        std::string error;
-        context = new OffscreenContext;
-        ASSERT_TRUE(context->open(kWidth, kHeight, &error)) << error;
-        ASSERT_NO_FATAL_FAILURE(loadSourceTextures());
-    }
-    static void TearDownTestSuite() { delete context; }
 
     void SetUp() override {
         DrawSettings::instance().setDrawMode(DrawMode::Normal);
@@ -100,11 +94,7 @@ protected:
             *drawn = record;
         return capture;
     }
-
-    static OffscreenContext* context;
 };
-
-OffscreenContext* FrameCheckGlTest::context = nullptr;
 
 // How far the frame's lamp reaches from its position at the origin: each
 // shape's frame plus its size (no argument is smaller than its extent), and the spot light.

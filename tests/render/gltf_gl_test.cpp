@@ -15,6 +15,7 @@
 #include "render/gl/offscreen_context.h"
 #include "render/run/outputs/make_outputs.h"
 #include "support/draw_recorder.h"
+#include "support/offscreen_scene_test.h"
 #include "support/scene_setup.h"
 #include "support/test_files.h"
 
@@ -204,15 +205,8 @@ const Case kCases[] = {
      29},
 };
 
-class GltfTest : public ::testing::Test {
+class GltfTest : public OffscreenSceneTest<kWidth, kHeight> {
 protected:
-    static void SetUpTestSuite() {
-        std::string error;
-        context = new OffscreenContext;
-        ASSERT_TRUE(context->open(kWidth, kHeight, &error)) << error;
-        ASSERT_NO_FATAL_FAILURE(loadSourceTextures());
-    }
-    static void TearDownTestSuite() { delete context; }
 
     void SetUp() override {
         DrawSettings::instance().setDrawMode(DrawMode::Normal);
@@ -250,10 +244,7 @@ protected:
     }
 
     TempDir dir;
-    static OffscreenContext* context;
 };
-
-OffscreenContext* GltfTest::context = nullptr;
 
 TEST_F(GltfTest, ShapeNodesAreTheDrawnModelMatricesAndTrsOnly) {
     for (const Case& c : kCases) {

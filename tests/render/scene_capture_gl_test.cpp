@@ -10,6 +10,7 @@
 #include "render/gl/frame_renderer.h"
 #include "render/gl/offscreen_context.h"
 #include "support/draw_recorder.h"
+#include "support/offscreen_scene_test.h"
 #include "support/scene_setup.h"
 #include "view/frame_pixels.h"
 
@@ -73,17 +74,13 @@ CapturedKind kindOf(Shape shape) {
     return CapturedKind::Quad;
 }
 
-class SceneCaptureTest : public ::testing::Test {
+class SceneCaptureTest : public OffscreenSceneTest<kWidth, kHeight> {
 protected:
     static void SetUpTestSuite() {
-        std::string error;
-        context = new OffscreenContext;
-        ASSERT_TRUE(context->open(kWidth, kHeight, &error)) << error;
-        ASSERT_NO_FATAL_FAILURE(loadSourceTextures());
+        OffscreenSceneTest::SetUpTestSuite();
         for (int id = 0; id < TextureCount; ++id)
             ASSERT_TRUE(textureSlot(static_cast<TextureId>(id)).usable);
     }
-    static void TearDownTestSuite() { delete context; }
 
     void SetUp() override {
         DrawSettings::instance().setDrawMode(DrawMode::Normal);
@@ -102,11 +99,7 @@ protected:
         camera.updateEye();
         return camera;
     }
-
-    static OffscreenContext* context;
 };
-
-OffscreenContext* SceneCaptureTest::context = nullptr;
 
 TEST_F(SceneCaptureTest, EveryShapeWithTheMatrixItWasDrawnWith) {
     for (const Case& c : kCases) {

@@ -4,8 +4,6 @@
 // calls that draw it, so it can never describe a different scene.
 #pragma once
 
-#include "draw/primitive_observer.h"
-
 #include <string>
 #include <vector>
 

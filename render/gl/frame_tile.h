@@ -2,14 +2,14 @@
 // drawing surface it goes and which part of the view's frustum it shows.
 #pragma once
 
-#include <array>
+#include "common/vector_math.h"
 
 // The viewport's size from the surface's bottom-left corner, and the projection
-// of the tile's part of the frustum, column-major as glLoadMatrixd takes it.
+// of the tile's part of the frustum.
 struct FrameTile {
     int width = 0;
     int height = 0;
-    std::array<double, 16> projection{};
+    Mat4d projection;
 };
 
 // Sets the viewport and the projection of tile; leaves the model-view matrix current.

@@ -57,12 +57,15 @@ bool build(std::vector<SceneCapture> frames, tinygltf::Model& model, std::string
         EXPECT_TRUE(input.frames.add(capture, error)) << *error;
     input.spotReach = std::move(spotReach);
     input.firstFrame = 3;
-    std::vector<unsigned char> glb;
-    if (!buildGlb(input, glb, error))
+    tinygltf::Model built;
+    std::ostringstream stream;
+    if (!buildGltfModel(input, built, error) || !writeGlb(built, stream, error))
         return false;
+    const std::string glb = stream.str();
     tinygltf::TinyGLTF loader;
     std::string warning;
-    return loader.LoadBinaryFromMemory(&model, error, &warning, glb.data(),
+    return loader.LoadBinaryFromMemory(&model, error, &warning,
+                                       reinterpret_cast<const unsigned char*>(glb.data()),
                                        static_cast<unsigned int>(glb.size()));
 }
 

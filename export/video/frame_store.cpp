@@ -32,16 +32,16 @@ FILE* unnamedTemporary(std::string* folder) {
     return file;
 }
 
+bool failWith(const std::string& what, std::string* error) {
+    *error = what;
+    return false;
+}
+
 }  // namespace
 
 FrameStore::~FrameStore() {
     if (file)
         std::fclose(file);
-}
-
-bool FrameStore::failWith(const std::string& what, std::string* error) const {
-    *error = what;
-    return false;
 }
 
 bool FrameStore::open(size_t bytes, const std::string& what, std::string* error) {

@@ -1,7 +1,7 @@
 // Frames of one size kept in order until they are read back in that order, in
 // an unnamed temporary file (in TMPDIR, or /tmp) that goes when the store does.
 // Each frame is compressed on its own with zlib's deflate at its fastest level:
-// the renderer's frames, with their even walls and shading, shrink to a tenth
+// the renderer's frames, with their even walls and shading, shrink to a ninth
 // of their bytes or less, where kept raw they filled the folder.
 #pragma once
 
@@ -35,8 +35,6 @@ public:
     int64_t storedBytes() const { return stored; }
 
 private:
-    bool failWith(const std::string& what, std::string* error) const;
-
     FILE* file = nullptr;
     size_t frameBytes = 0;
     std::string purpose;

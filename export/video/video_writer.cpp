@@ -256,7 +256,7 @@ bool VideoWriter::openOutput(std::string* error) {
         av_dict_set(&muxerOptions, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
     if (format == VideoFormat::Gif)
         av_dict_set(&muxerOptions, "loop", "0", 0);  // for ever
-    // Nor for the length, which Matroska's muxer then writes up front when it is given.
+    // Nor for a WebM's length, which Matroska's muxer writes up front when it is given.
     if (format == VideoFormat::Webm && !seekable && expectedFrames > 0)
         output->duration = webmLength(expectedFrames, encoder->time_base);
     code = avformat_write_header(output, &muxerOptions);

@@ -100,10 +100,10 @@ bool takeInterpolateOption(RenderOptions& options, const std::string& value, std
 
 bool takeFpsOption(RenderOptions& options, const std::string& value, std::string* error) {
     double fps = 0;
-    if (!readNumber(value, fps))
+    if (!readNumber(value, fps) && !spellsNumber(value))
         return fail(error, "--fps \"" + value + "\" is not a number");
     // Far below a frame in ten seconds FFmpeg's MP4 muxer loses frames or gives up.
-    if (fps < 0.1 || fps > 1000)
+    if (!readNumber(value, fps) || fps < 0.1 || fps > 1000)
         return fail(error, "--fps " + value + ": frames per second must be within 0.1..1000");
     options.fps = fps;
     return true;

@@ -94,10 +94,11 @@ void drawWood() {
     endTexture();
 }
 
-// A textured disc of the room: where its centre stands and the quarter turn
-// that stands it up, about the x or the y axis (none: it lies in the plane x, y).
+// The quarter turn that stands a disc up, about the x or the y axis; none: it
+// lies in the plane x, y.
 enum class DiscTurn { None, AboutX, AboutY };
 
+// A textured disc of the room: its part, its image, where its centre stands and its turn.
 struct RoomDisc {
     const char* part;
     TextureId texture;

@@ -123,7 +123,8 @@ std::string cameraBlock(const CapturedCamera& camera) {
            "camera {\n  perspective\n  location " + povMirrored(eye) + "\n  right " +
            povMirroredExactly(side) + " * Picture_Aspect\n  up " + povMirroredExactly(up) +
            "\n  direction " + povMirroredExactly(forward) + "\n  angle 2 * degrees(atan(" +
-           povNumber(halfHeight) + " * Picture_Aspect))  // " + povNumber(camera.yFovDegrees) + " degrees high\n}\n";
+           povNumber(halfHeight) + " * Picture_Aspect))  // " + povNumber(camera.yFovDegrees) +
+           " degrees high\n}\n";
 }
 
 std::string lightColour(const float* c) { return povLinearColour(c[0], c[1], c[2]); }

@@ -1,8 +1,10 @@
-# Builds a library's include probes on their own: each probe is a source of one
-# or two include lines, compiled with the include path of the library's own sources. The probes of the
-# headers the library must not see have to fail on that very include; the probe
-# of those it must see has to build, which shows the probes themselves are sound.
-#   cmake -DBUILD_DIR=DIR -DLIBRARY=NAME -DREFUSED="HEADER;..." -DSEEN=HEADERS -P include_probes.cmake
+# Builds a library's include probes on their own: each probe is a source of a
+# few include lines, compiled with the include path of the library's own
+# sources. The probes of the headers the library must not see have to fail on
+# that very include; the probe of those it must see has to build, which shows
+# the probes themselves are sound.
+#   cmake -DBUILD_DIR=DIR -DLIBRARY=NAME -DREFUSED="HEADER;..." -DSEEN="HEADER;..."
+#         -P include_probes.cmake
 # Probe targets are named <LIBRARY>_refuses_<n> (n from 0, one per REFUSED
 # header) and <LIBRARY>_sees.
 foreach(variable BUILD_DIR LIBRARY REFUSED SEEN)
@@ -21,14 +23,16 @@ endfunction()
 set(failures "")
 build_probe(${LIBRARY}_sees status text)
 if(NOT status EQUAL 0)
-  string(APPEND failures "${LIBRARY} does not build an include of ${SEEN}, which it links:\n${text}\n")
+  string(APPEND failures
+         "${LIBRARY} does not build an include of ${SEEN}, which it must see:\n${text}\n")
 endif()
 set(index 0)
 foreach(header ${REFUSED})
   build_probe(${LIBRARY}_refuses_${index} status text)
   string(REPLACE "." "\\." pattern "${header}")
   if(status EQUAL 0)
-    string(APPEND failures "${LIBRARY} builds with #include \"${header}\", which lies above its layer\n")
+    string(APPEND failures
+           "${LIBRARY} builds with #include \"${header}\", which lies above its layer\n")
   elseif(NOT text MATCHES "${pattern}(: No such file or directory|' file not found)")
     string(APPEND failures "${LIBRARY}'s probe of ${header} failed for another reason:\n${text}\n")
   else()

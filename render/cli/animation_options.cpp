@@ -1,8 +1,8 @@
 // Parsing and checks of keys, camera values, --interpolate, --fps and --part.
 #include "render/cli/animation_options.h"
 
+#include "lamp/camera_values.h"
 #include "render/cli/argument_numbers.h"
-#include "render/cli/camera_values.h"
 #include "render/sequence/frame_names.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // around keys, camera values by name and unit, farm parts, the values file's
 // header and rows, and the command lines of keys, videos and parts.
 #include "export/values/values_csv.h"
-#include "render/cli/camera_values.h"
+#include "lamp/camera_values.h"
 #include "render/cli/frame_part.h"
 #include "render/cli/render_options.h"
 #include "render/cli/usage_text.h"

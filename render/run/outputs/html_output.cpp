@@ -1,0 +1,110 @@
+// The web pages of a run: each page's .glb made in memory and written into it.
+#include "render/run/outputs/html_output.h"
+
+#include "export/gltf/glb_writer.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <sstream>
+#include <utility>
+
+namespace {
+
+std::string titleOf(const std::string& fileName) {
+    if (fileName == "-")
+        return "modeler-render scene";
+    std::string title = fileName.substr(fileName.rfind('/') + 1);
+    const size_t dot = title.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        title.erase(dot);
+    return title;
+}
+
+bool glbBytes(tinygltf::Model& model, std::string& glb, std::string* reason) {
+    try {
+        std::ostringstream bytes;
+        if (!writeGlb(model, bytes, reason))
+            return false;
+        glb = bytes.str();
+    } catch (const std::bad_alloc&) {
+        *reason = "not enough memory for the glTF scene";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ThreeJsLocation threeJsLocationOfRun() {
+    const char* folder = std::getenv("MODELER_THREE_JS_DIR");
+    return folder && *folder ? threeJsTree(folder) : ThreeJsLocation();
+}
+
+HtmlOutput::HtmlOutput(OutputFile runFile, bool animatedPage, int first, const HtmlPageShape& page)
+    : GltfOutput(std::move(runFile), animatedPage, first), animated(animatedPage), firstFrame(first),
+      shape(page) {}
+
+bool HtmlOutput::open(std::string* error) {
+    std::string reason;
+    if (!readThreeJsFiles(threeJsLocationOfRun(), three, &reason)) {
+        *error = "cannot write " + file.nameAt(firstFrame) + ": " + reason;
+        return false;
+    }
+    return GltfOutput::open(error);
+}
+
+bool HtmlOutput::take(const FrameGiven& frame, std::string* error) {
+    const SceneValues& values = *frame.values;
+    // The camera holds its values as floats, as the .glb's camera was made from them.
+    const PageLookAt point{frame.frame, float(values[cameraValueId(LookX)]),
+                           float(values[cameraValueId(LookY)]), float(values[cameraValueId(LookZ)])};
+    if (lookAt.empty() || point.x != lookAt.back().x || point.y != lookAt.back().y ||
+        point.z != lookAt.back().z)
+        lookAt.push_back(point);
+    return GltfOutput::take(frame, error);
+}
+
+std::vector<PageLookAt> HtmlOutput::lookAtOfPage(int frame) const {
+    if (animated || lookAt.empty())
+        return lookAt;
+    PageLookAt point = lookAt.back();  // of this frame: it was taken last
+    point.frame = frame;
+    return {point};
+}
+
+bool HtmlOutput::save(SafeFileWriter& writer, const std::string& fileName, int frame,
+                      tinygltf::Model& model, std::string* error) {
+    std::string glb, reason;
+    if (!glbBytes(model, glb, &reason)) {
+        *error = "cannot write " + fileName + ": " + reason;
+        return false;
+    }
+    FILE* stream = writer.stream();
+    if (!stream) {
+        *error = "cannot write " + fileName + ": " + writer.error();
+        return false;
+    }
+    HtmlPageInput page;
+    page.title = titleOf(fileName);
+    page.generator = generatorText();
+    page.width = shape.width;
+    page.height = shape.height;
+    page.framesPerSecond = shape.framesPerSecond;
+    page.firstFrame = frame;
+    page.antialias = shape.antialias;
+    page.lookAt = lookAtOfPage(frame);
+    page.three = &three;
+    page.glb = &glb;
+    errno = 0;
+    if (!writeHtmlPage(page, stream, &reason)) {
+        *error = "cannot write " + fileName + ": " + reason;
+        return false;
+    }
+    if (!writer.commit()) {
+        *error = "cannot write " + fileName + ": " + writer.error();
+        return false;
+    }
+    return true;
+}

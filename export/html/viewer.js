@@ -80,7 +80,10 @@
   canvas.tabIndex = 0;
   document.getElementById('view').appendChild(canvas);
 
-  const page = {scene: null, camera: null, renderer, frame: settings.firstFrame, draw};
+  // For scripts: the scene, the view's camera and controls, the frame shown, and
+  // draw() to show a change at once.
+  const page = {scene: null, camera: null, controls: null, renderer, frame: settings.firstFrame,
+                draw};
   window.modelerPage = page;
 
   let fileCamera = null;      // the glTF camera, moved by the animation
@@ -229,6 +232,7 @@
 
   function startControls() {
     controls = new THREE.OrbitControls(page.camera, canvas);
+    page.controls = controls;
     controls.enableKeys = false;
     controls.addEventListener('start', () => {
       onFileCamera = false;

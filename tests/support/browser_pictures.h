@@ -159,12 +159,24 @@ inline int bothOf(const Mask& a, const Mask& b) {
     return count;
 }
 
+// How the viewer's pool is set beside the modeler's.
+enum class PoolCheck {
+    // A pose's file, its spot light as strong as the pose's reach to the surface
+    // it lights: the viewer lights most of the modeler's pool.
+    Covers,
+    // A frame of an animated file, whose light keeps its first frame's strength
+    // (glTF animates transforms only): the viewer's pool, smaller or larger, lies
+    // where the modeler's is.
+    LiesWithin,
+};
+
 // The files of one pose: PREFIX-view.bmp, PREFIX-view-spot-off.bmp and
 // PREFIX-view-no-lamp.bmp from modeler-render; the viewer's under viewerPrefix
 // as -lit, -spot-off, -no-lamp and -rug.
 inline void expectLampAndPoolAsTheModeler(const std::string& viewPrefix,
                                           const std::string& viewerPrefix, int width,
-                                          int height, const std::string& name) {
+                                          int height, const std::string& name,
+                                          PoolCheck check = PoolCheck::Covers) {
     const Picture view = load(viewPrefix + "-view.bmp", width, height),
                   viewOff = load(viewPrefix + "-view-spot-off.bmp", width, height),
                   viewNoLamp = load(viewPrefix + "-view-no-lamp.bmp", width, height),
@@ -189,9 +201,16 @@ inline void expectLampAndPoolAsTheModeler(const std::string& viewPrefix,
     const Mask viewerPool = pool(viewer, viewerOff, rug);
     const int viewCount = viewPool.count(), shared = bothOf(viewPool, viewerPool);
     EXPECT_GE(viewCount, kLeastPool) << "the pose has no pool on the rug";
-    EXPECT_GE(shared, kPoolCoverage * viewCount)
-        << "the viewer lights " << shared << " of the modeler's " << viewCount
-        << " pool pixels on the rug (its own pool: " << viewerPool.count() << ")";
+    if (check == PoolCheck::Covers) {
+        EXPECT_GE(shared, kPoolCoverage * viewCount)
+            << "the viewer lights " << shared << " of the modeler's " << viewCount
+            << " pool pixels on the rug (its own pool: " << viewerPool.count() << ")";
+    } else {
+        EXPECT_GE(viewerPool.count(), kLeastPool) << "the viewer has no pool on the rug";
+        EXPECT_GE(shared, kPoolCoverage * viewerPool.count())
+            << shared << " of the viewer's " << viewerPool.count()
+            << " pool pixels on the rug lie in the modeler's pool of " << viewCount;
+    }
     std::printf("%s: lamp %d pixels; pool %d pixels in the view, %d in the viewer, %d shared "
                 "(%.0f%%)\n",
                 name.c_str(), viewLamp.count(), viewCount, viewerPool.count(), shared,

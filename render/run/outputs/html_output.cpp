@@ -12,15 +12,8 @@
 
 namespace {
 
-std::string titleOf(const std::string& fileName) {
-    if (fileName == "-")
-        return "modeler-render scene";
-    std::string title = fileName.substr(fileName.rfind('/') + 1);
-    const size_t dot = title.rfind('.');
-    if (dot != std::string::npos && dot > 0)
-        title.erase(dot);
-    return title;
-}
+// The same for every page, so that a page into a pipe is that of the file.
+constexpr const char* kPageTitle = "The lamp: modeler-render";
 
 bool glbBytes(tinygltf::Model& model, std::string& glb, std::string* reason) {
     try {
@@ -87,7 +80,7 @@ bool HtmlOutput::save(SafeFileWriter& writer, const std::string& fileName, int f
         return false;
     }
     HtmlPageInput page;
-    page.title = titleOf(fileName);
+    page.title = kPageTitle;
     page.generator = generatorText();
     page.width = shape.width;
     page.height = shape.height;

@@ -122,7 +122,7 @@ std::string pageHead(const HtmlPageInput& input) {
            "<input id=\"frame\" type=\"range\" step=\"1\" aria-label=\"frame\">\n"
            "<span id=\"frame-number\"></span>\n"
            "</div>\n"
-           "<details id=\"licence\"><summary>three.js licence</summary><pre>" +
+           "<details id=\"licence\"><summary title=\"three.js licence\">licence</summary><pre>" +
            escaped(input.three->licence) + "</pre></details>\n"
            "</div>\n"
            "<div id=\"message\" role=\"alert\" hidden></div>\n";

@@ -142,9 +142,7 @@
     root.dataset.frame = String(page.frame);
     const slider = document.getElementById('frame');
     slider.value = String(page.frame);
-    document.getElementById('frame-number').textContent =
-        'frame ' + page.frame + ' of ' + settings.firstFrame + '\u2013' +
-        (settings.firstFrame + frameCount - 1);
+    document.getElementById('frame-number').textContent = 'frame ' + page.frame;
     draw();
   }
 
@@ -196,6 +194,7 @@
     const slider = document.getElementById('frame');
     slider.min = String(settings.firstFrame);
     slider.max = String(settings.firstFrame + frameCount - 1);
+    slider.title = 'frames ' + slider.min + ' to ' + slider.max + ' (\u2190 \u2192)';
     document.getElementById('player').hidden = false;
     slider.addEventListener('input', () => {
       if (playing) setPlaying(false);

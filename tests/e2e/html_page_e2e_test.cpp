@@ -191,7 +191,7 @@ TEST_F(HtmlPageInBrowser, AnAnimatedPagePlaysAndOpensPausedAtTheFrameItsAddressN
         ASSERT_NO_FATAL_FAILURE(
             renderViews(joined(kHop, {"--range", at + ":" + at}), dir.path("frame-##")));
         std::string more = "\"hash\": \"#frame=" + at + "\", " + field("prefix", "page-" + at);
-        if (frame == 30) {
+        if (frame == 12) {
             const char* binary = std::getenv("MODELER_BINARY_DIR");
             ASSERT_TRUE(binary) << "MODELER_BINARY_DIR is not set";
             more += ", \"screenshot\": \"" + std::string(binary) + "/web-page.png\"";

@@ -290,8 +290,8 @@ TEST(RenderOutputs, TwoOutputsOnOneFileAreRefusedBeforeAnythingIsWritten) {
          "--png -: standard output takes one file, not a sequence of 3 frames"},
         {{"--gltf", "scene.out", "--html", "scene.out"},
          "--gltf scene.out and --html scene.out name the same file"},
-        {{"--html", "p-#.out", "--bmp", "p-1.out", "--frames", "3"},
-         "--bmp p-1.out and --html p-#.out at frame 1 name the same file"},
+        {{"--html", "p-#.out", "--bmp", "p-1#.out", "--frames", "20"},
+         "--bmp p-1#.out at frame 0 and --html p-#.out at frame 10 name the same file, p-10.out"},
     };
     const std::set<std::string> before = {"target.out", "link.out"};
     for (const auto& c : cases) {

@@ -5,7 +5,7 @@
 
 bool PngOutput::take(const FrameGiven& frame, std::string* error) {
     std::string reason;
-    if (savePng(*file.writerFor(frame.frame), frame.width, frame.height, frame.pixels->data(),
+    if (savePng(file.frameWriter(frame.frame), frame.width, frame.height, frame.pixels->data(),
                 &reason))
         return true;
     *error = "cannot write " + file.nameAt(frame.frame) + ": " + reason;

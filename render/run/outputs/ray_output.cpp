@@ -9,7 +9,7 @@ bool RayOutput::start(std::string*) {
 }
 
 bool RayOutput::beforeDraw(int frame, std::string* error) {
-    if (!openRayExport(file.writerFor(frame))) {
+    if (!openRayExport(file.frameWriter(frame))) {
         *error = "cannot write " + file.nameAt(frame) + ": " + rayExportError();
         return false;
     }

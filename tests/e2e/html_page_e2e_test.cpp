@@ -1,6 +1,6 @@
-// modeler-render's web page end to end with no X display: opened from file:// in
-// Debian's headless Chromium (tests/e2e/render_html_page.js) with every request
-// refused, it becomes ready with no console error and shows what the modeler's
+// modeler-render's web page end to end: opened from file:// in Debian's
+// headless Chromium and Firefox ESR (tests/e2e/render_html_page.js; Firefox on a
+// private Xvfb, which its WebGL needs) with every request refused, it becomes ready with no console error and shows what the modeler's
 // BMP of the same command line shows (the lamp to a 1-pixel band, the spot
 // light's pool on the rug), at the file's camera and after a left drag, where it
 // equals the BMP of the camera values that drag gives in the modeler (azimuth
@@ -78,6 +78,17 @@ std::string embeddedGlb(const std::string& page) {
 
 size_t sizeOf(const std::string& path) { return size_t(fs::file_size(path)); }
 
+struct Browser {
+    const char* name;
+    const char* executable;
+    bool needsDisplay;  // for WebGL
+};
+
+const Browser kBrowsers[] = {
+    {"chromium", CHROMIUM_EXECUTABLE, false},
+    {"firefox", FIREFOX_EXECUTABLE, true},
+};
+
 class HtmlPageInBrowser : public testing::Test {
 protected:
     void SetUp() override {
@@ -86,7 +97,8 @@ protected:
         sourceDir = source;
         ASSERT_TRUE(fs::exists(std::string(MODELER_NPM_DIR) + "/node_modules/puppeteer-core"))
             << "run tools/install-npm-tools.sh BUILD_DIR first";
-        ASSERT_TRUE(fs::exists(CHROMIUM_EXECUTABLE)) << "Debian's chromium is not installed";
+        for (const Browser& browser : kBrowsers)
+            ASSERT_TRUE(fs::exists(browser.executable)) << browser.name << " is not installed";
         ASSERT_TRUE(fs::exists(kThreeJs + "/" + kThreeFiles[0])) << "install libjs-three";
     }
 
@@ -107,19 +119,24 @@ protected:
             render(joined(joined(off, kLampAway), {"--bmp", bmp + "-view-no-lamp.bmp"})));
     }
 
-    // Runs the browser over the jobs (JSON objects, see render_html_page.js).
-    void openPages(const std::vector<std::string>& jobs) {
+    // Runs the browser over the jobs (JSON objects, see render_html_page.js);
+    // Firefox on a private Xvfb, as its WebGL needs an X display.
+    void openPages(const Browser& browser, const std::vector<std::string>& jobs) {
         std::string list = "[";
         for (const std::string& job : jobs)
             list += (list.size() > 1 ? ",\n" : "\n") + job;
         writeFile(dir.path("jobs.json"), list + "\n]\n");
-        const RenderRun run = runProgram(
-            {NODE_EXECUTABLE, sourceDir + "/tests/e2e/render_html_page.js",
-             std::string(MODELER_NPM_DIR) + "/node_modules", CHROMIUM_EXECUTABLE, "340x296",
-             dir.path("jobs.json")},
-            dir.dir().string(), 280);
-        ASSERT_EQ(run.status, 0) << run.output << run.errors;
-        std::printf("%s", run.output.c_str());
+        const std::string driver = quoted(NODE_EXECUTABLE) + " " +
+                                   quoted(sourceDir + "/tests/e2e/render_html_page.js") + " " +
+                                   quoted(std::string(MODELER_NPM_DIR) + "/node_modules") + " " +
+                                   quoted(browser.executable) + " 340x296 " +
+                                   quoted(dir.path("jobs.json"));
+        const std::string display =
+            browser.needsDisplay ? ". " + quoted(sourceDir + "/tools/xvfb.sh") + " && start_private_xvfb && " : "";
+        const RenderRun run =
+            runProgram({"/bin/bash", "-c", display + driver}, dir.dir().string(), 280);
+        ASSERT_EQ(run.status, 0) << browser.name << ": " << run.output << run.errors;
+        std::printf("%s: %s", browser.name, run.output.c_str());
     }
 
     // The page within its allowance, with the .glb of --gltf in it byte for byte.
@@ -150,71 +167,90 @@ protected:
 };
 
 TEST_F(HtmlPageInBrowser, APoseShowsAsTheModelersPictureAndALeftDragOrbitsAsTheModelersMouse) {
-    std::vector<std::string> jobs;
     for (size_t p = 0; p < std::size(kPoses); ++p) {
         const std::string base = "pose" + std::to_string(p);
         const std::vector<std::string>& controls = kPoses[p].controls;
         ASSERT_NO_FATAL_FAILURE(render(joined(
             controls, {"--html", dir.path(base + ".html"), "--gltf", dir.path(base + ".glb")})));
         ASSERT_NO_FATAL_FAILURE(renderViews(controls, dir.path(base)));
-        jobs.push_back(job(base + ".html", field("prefix", base + "-page")));
+        expectPageHoldsTheGlb(dir.path(base + ".html"), dir.path(base + ".glb"));
     }
     // A drag of (45, 18) pixels from the start-up camera (azimuth pi, elevation 0.2).
     const int dx = 45, dy = 18;
     const std::vector<std::string> dragged = {"--set", "azimuth=" + degrees(kPi - dx / 90.0),
                                               "--set", "elevation=" + degrees(0.2 + dy / 90.0)};
     ASSERT_NO_FATAL_FAILURE(renderViews(dragged, dir.path("drag")));
-    jobs.push_back(job("pose0.html", field("prefix", "drag-page") + ", \"drag\": [" +
-                                         std::to_string(dx) + ", " + std::to_string(dy) + "]"));
-    ASSERT_NO_FATAL_FAILURE(openPages(jobs));
 
-    for (size_t p = 0; p < std::size(kPoses); ++p) {
-        SCOPED_TRACE(kPoses[p].name);
-        const std::string base = dir.path("pose" + std::to_string(p));
-        expectLampAndPoolAsTheModeler(base, base + "-page", kWidth, kHeight, kPoses[p].name);
-        expectPageHoldsTheGlb(base + ".html", base + ".glb");
+    for (const Browser& browser : kBrowsers) {
+        SCOPED_TRACE(browser.name);
+        const std::string in = std::string("-") + browser.name;
+        std::vector<std::string> jobs;
+        for (size_t p = 0; p < std::size(kPoses); ++p) {
+            const std::string base = "pose" + std::to_string(p);
+            jobs.push_back(job(base + ".html", field("prefix", base + in)));
+        }
+        jobs.push_back(job("pose0.html", field("prefix", "drag" + in) + ", \"drag\": [" +
+                                             std::to_string(dx) + ", " + std::to_string(dy) + "]"));
+        ASSERT_NO_FATAL_FAILURE(openPages(browser, jobs));
+        for (size_t p = 0; p < std::size(kPoses); ++p) {
+            SCOPED_TRACE(kPoses[p].name);
+            const std::string base = dir.path("pose" + std::to_string(p));
+            expectLampAndPoolAsTheModeler(base, base + in, kWidth, kHeight,
+                                          browser.name + std::string(", ") + kPoses[p].name);
+        }
+        SCOPED_TRACE("after a left drag");
+        expectLampAndPoolAsTheModeler(dir.path("drag"), dir.path("drag" + in), kWidth, kHeight,
+                                      browser.name + std::string(", after a left drag"));
     }
-    SCOPED_TRACE("after a left drag");
-    expectLampAndPoolAsTheModeler(dir.path("drag"), dir.path("drag-page"), kWidth, kHeight,
-                                  "after a left drag");
 }
 
 TEST_F(HtmlPageInBrowser, AnAnimatedPagePlaysAndOpensPausedAtTheFrameItsAddressNames) {
     ASSERT_NO_FATAL_FAILURE(render(joined(kHop, {"--html", dir.path("hop.html"), "--gltf",
                                                  dir.path("hop.glb"), "--fps", "25"})));
+    expectPageHoldsTheGlb(dir.path("hop.html"), dir.path("hop.glb"));
     ASSERT_NO_FATAL_FAILURE(
         render(joined(kHop, {"--html", dir.path("page-##.html"), "--range", "30:31"})));
-    std::vector<std::string> jobs = {job("hop.html", "\"plays\": true"),
-                                     job("page-31.html", "")};
-    for (int frame : kHopFrames) {
-        const std::string at = std::to_string(frame);
-        ASSERT_NO_FATAL_FAILURE(
-            renderViews(joined(kHop, {"--range", at + ":" + at}), dir.path("frame-##")));
-        std::string more = "\"hash\": \"#frame=" + at + "\", " + field("prefix", "page-" + at);
-        if (frame == 12) {
-            const char* binary = std::getenv("MODELER_BINARY_DIR");
-            ASSERT_TRUE(binary) << "MODELER_BINARY_DIR is not set";
-            more += ", \"screenshot\": \"" + std::string(binary) + "/web-page.png\"";
-        }
-        jobs.push_back(job("hop.html", more));
-    }
-    ASSERT_NO_FATAL_FAILURE(openPages(jobs));
-
     // A range of numbered pages: one page a frame, and no other.
     EXPECT_TRUE(fs::exists(dir.path("page-30.html")));
     EXPECT_FALSE(fs::exists(dir.path("page-29.html")) || fs::exists(dir.path("page-32.html")));
     for (int frame : kHopFrames) {
         const std::string at = std::to_string(frame);
-        SCOPED_TRACE("frame " + at);
-        expectLampAndPoolAsTheModeler(dir.path("frame-" + at), dir.path("page-" + at), kWidth,
-                                      kHeight, "hop frame " + at, PoolCheck::LiesWithin);
+        ASSERT_NO_FATAL_FAILURE(
+            renderViews(joined(kHop, {"--range", at + ":" + at}), dir.path("frame-##")));
     }
-    expectPageHoldsTheGlb(dir.path("hop.html"), dir.path("hop.glb"));
+
+    for (const Browser& browser : kBrowsers) {
+        SCOPED_TRACE(browser.name);
+        const std::string in = std::string("-") + browser.name;
+        std::vector<std::string> jobs = {job("hop.html", "\"plays\": true"),
+                                         job("page-31.html", "")};
+        for (int frame : kHopFrames) {
+            const std::string at = std::to_string(frame);
+            std::string more = "\"hash\": \"#frame=" + at + "\", " + field("prefix", "page-" + at + in);
+            // The documentation's picture of the page.
+            if (frame == 12 && browser.executable == kBrowsers[0].executable) {
+                const char* binary = std::getenv("MODELER_BINARY_DIR");
+                ASSERT_TRUE(binary) << "MODELER_BINARY_DIR is not set";
+                more += ", \"screenshot\": \"" + std::string(binary) + "/web-page.png\"";
+            }
+            jobs.push_back(job("hop.html", more));
+        }
+        ASSERT_NO_FATAL_FAILURE(openPages(browser, jobs));
+        for (int frame : kHopFrames) {
+            const std::string at = std::to_string(frame);
+            SCOPED_TRACE("frame " + at);
+            expectLampAndPoolAsTheModeler(dir.path("frame-" + at), dir.path("page-" + at + in),
+                                          kWidth, kHeight,
+                                          browser.name + std::string(", hop frame ") + at,
+                                          PoolCheck::LiesWithin);
+        }
+    }
 }
 
 TEST_F(HtmlPageInBrowser, WithoutWebGlThePageSaysSoInItsText) {
     ASSERT_NO_FATAL_FAILURE(render({"--html", dir.path("pose.html")}));
-    ASSERT_NO_FATAL_FAILURE(openPages({job("pose.html", "\"noWebgl\": true")}));
+    for (const Browser& browser : kBrowsers)
+        ASSERT_NO_FATAL_FAILURE(openPages(browser, {job("pose.html", "\"noWebgl\": true")}));
 }
 
 TEST_F(HtmlPageInBrowser, APageIntoAPipeIsThePageOfTheFile) {

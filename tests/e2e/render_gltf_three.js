@@ -11,7 +11,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const {launchChromium, bmpOf, limitTime} = require('./chromium_browser.js');
+const {launchBrowser, bmpOf, limitTime} = require('./test_browser.js');
 
 const kOrigin = 'http://gltf.test';
 const kSeconds = 150;  // the whole run; a hung browser fails instead of waiting
@@ -107,7 +107,7 @@ async function main() {
   if (!modules || !chromium || !match || jobs.length === 0 || jobs.length % 2 !== 0)
     throw new Error('usage: render_gltf_three.js NODE_MODULES CHROMIUM WxH GLB PREFIX ...');
   const width = Number(match[1]), height = Number(match[2]);
-  const {browser, close} = await launchChromium(modules, chromium);
+  const {browser, close} = await launchBrowser(modules, chromium);
   try {
     const tab = await browser.newPage();
     const problems = [];

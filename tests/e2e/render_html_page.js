@@ -1,6 +1,7 @@
-// Opens modeler-render's web pages in headless Chromium (Debian's, driven by
-// puppeteer-core) from file://, refusing every request that would leave the
-// page, and checks and records what they show. For each job of JOBS.json:
+// Opens modeler-render's web pages in a headless browser (Debian's Chromium or
+// Firefox ESR, driven by puppeteer-core; Firefox needs an X display for WebGL)
+// from file://, refusing every request that would leave the page, and checks
+// and records what they show. For each job of JOBS.json:
 //   {"page": FILE, "hash": "#frame=K", "prefix": PREFIX, "drag": [DX, DY],
 //    "screenshot": PNG, "plays": true, "noWebgl": true}   (all but page optional)
 // the page must become ready with no console error and no request; then
@@ -16,12 +17,12 @@
 //                -no-lamp.bmp (and the "lamp" node hidden) and -rug.bmp (a mask:
 //                the rug white, all else black);
 //   "noWebgl"    in a browser without WebGL the page must say so in its text.
-//   node render_html_page.js NODE_MODULES CHROMIUM WxH JOBS.json
+//   node render_html_page.js NODE_MODULES BROWSER WxH JOBS.json
 'use strict';
 const fs = require('fs');
 const path = require('path');
 const {pathToFileURL} = require('url');
-const {launchChromium, bmpOf, limitTime} = require('./chromium_browser.js');
+const {launchBrowser, bmpOf, limitTime} = require('./test_browser.js');
 
 const kSeconds = 240;  // the whole run
 
@@ -196,17 +197,16 @@ async function runJob(browser, job, width, height) {
 }
 
 async function main() {
-  const [modules, chromium, size, jobsFile] = process.argv.slice(2);
+  const [modules, executable, size, jobsFile] = process.argv.slice(2);
   const match = /^(\d+)x(\d+)$/.exec(size || '');
-  if (!modules || !chromium || !match || !jobsFile)
-    throw new Error('usage: render_html_page.js NODE_MODULES CHROMIUM WxH JOBS.json');
+  if (!modules || !executable || !match || !jobsFile)
+    throw new Error('usage: render_html_page.js NODE_MODULES BROWSER WxH JOBS.json');
   const width = Number(match[1]), height = Number(match[2]);
   const jobs = JSON.parse(fs.readFileSync(jobsFile, 'utf8'));
   for (const withWebgl of [true, false]) {
     const own = jobs.filter((job) => !job.noWebgl === withWebgl);
     if (own.length === 0) continue;
-    const {browser, close} = await launchChromium(
-        modules, chromium, withWebgl ? [] : ['--disable-webgl', '--disable-3d-apis']);
+    const {browser, close} = await launchBrowser(modules, executable, {webgl: withWebgl});
     try {
       for (const job of own) await runJob(browser, job, width, height);
     } finally {

@@ -328,7 +328,7 @@ TEST(AnimationCommandLine, HelpNamesTheCameraValuesAndTheOrder) {
     for (const char* text : {"elevation", "look-z", "degrees", "world units", "--key FRAME=FILE",
                              "--interpolate", "--values FILE", "--video FILE", "--fps",
                              "--part I/P", "--strict", "then sweeps, then sets",
-                             "in a sequence --video, --values or a --gltf name without #"})
+                             "in a sequence --video, --values or a --gltf or --html name"})
         EXPECT_NE(help.find(text), std::string::npos) << text;
 }
 

@@ -8,6 +8,7 @@
 // at #frame=K as frame K's picture. The page holds the .glb of --gltf byte for
 // byte, within the size it promises; into a pipe it is the file; without
 // three.js the run ends before drawing, naming the package.
+#include "support/base64_text.h"
 #include "support/browser_pictures.h"
 #include "support/render_tool.h"
 #include "support/test_files.h"
@@ -54,26 +55,7 @@ std::string embeddedGlb(const std::string& page) {
     if (from == std::string::npos)
         return "";
     const size_t end = page.find("</script>", from);
-    const std::string digits = page.substr(from + start.size(), end - from - start.size());
-    const std::string alphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string bytes;
-    unsigned word = 0;
-    int bits = 0;
-    for (char c : digits) {
-        if (c == '=')
-            break;
-        const size_t value = alphabet.find(c);
-        if (value == std::string::npos)
-            return "";
-        word = (word << 6) | unsigned(value);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            bytes += char((word >> bits) & 0xff);
-        }
-    }
-    return bytes;
+    return decodeBase64(page.substr(from + start.size(), end - from - start.size()));
 }
 
 size_t sizeOf(const std::string& path) { return size_t(fs::file_size(path)); }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <streambuf>
 
 namespace {
 
@@ -70,6 +71,7 @@ bool settingsJson(const HtmlPageInput& input, std::string& json, std::string* re
     return true;
 }
 
+// Writes text to the page's file, keeping the first failure's reason.
 class PageWriter {
 public:
     PageWriter(std::FILE* target, std::string* failure) : file(target), reason(failure) {}
@@ -80,33 +82,78 @@ public:
 
     bool put(const char* data, size_t size) { return writeAll(file, data, size, reason); }
 
-    bool putBase64(const std::string& bytes) {
-        std::string digits;
-        digits.reserve(kBase64Block / 3 * 4);
-        for (size_t at = 0; at < bytes.size(); at += kBase64Block) {
-            const size_t end = std::min(bytes.size(), at + kBase64Block);
-            digits.clear();
-            for (size_t i = at; i < end; i += 3) {
-                const size_t left = end - i;
-                const unsigned a = static_cast<unsigned char>(bytes[i]);
-                const unsigned b = left > 1 ? static_cast<unsigned char>(bytes[i + 1]) : 0;
-                const unsigned c = left > 2 ? static_cast<unsigned char>(bytes[i + 2]) : 0;
-                const unsigned word = (a << 16) | (b << 8) | c;
-                digits += kBase64Digits[(word >> 18) & 63];
-                digits += kBase64Digits[(word >> 12) & 63];
-                digits += left > 1 ? kBase64Digits[(word >> 6) & 63] : '=';
-                digits += left > 2 ? kBase64Digits[word & 63] : '=';
-            }
-            if (!put(digits))
-                return false;
-        }
-        return true;
-    }
-
 private:
     std::FILE* file;
     std::string* reason;
 };
+
+// Encodes what is written to it as base64 into the page, a block at a time, so
+// that the .glb never sits in memory a second time.
+class Base64Buffer : public std::streambuf {
+public:
+    explicit Base64Buffer(PageWriter& target) : page(target) { pending.reserve(kBase64Block); }
+
+    // Writes the last bytes, padded with '=' to a group of four digits.
+    bool finish() { return failed ? false : encode(true); }
+
+protected:
+    std::streamsize xsputn(const char* data, std::streamsize size) override {
+        for (std::streamsize done = 0; done < size;) {
+            const size_t room = kBase64Block - pending.size();
+            const size_t part = std::min(room, size_t(size - done));
+            pending.append(data + done, part);
+            done += std::streamsize(part);
+            if (pending.size() == kBase64Block && !encode(false))
+                return done;
+        }
+        return size;
+    }
+
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        const char byte = traits_type::to_char_type(c);
+        return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+    }
+
+private:
+    // Encodes the pending bytes: whole groups of three, or at the end all of them.
+    bool encode(bool last) {
+        const size_t whole = last ? pending.size() : pending.size() / 3 * 3;
+        digits.clear();
+        for (size_t i = 0; i < whole; i += 3) {
+            const size_t left = whole - i;
+            const unsigned a = static_cast<unsigned char>(pending[i]);
+            const unsigned b = left > 1 ? static_cast<unsigned char>(pending[i + 1]) : 0;
+            const unsigned c = left > 2 ? static_cast<unsigned char>(pending[i + 2]) : 0;
+            const unsigned word = (a << 16) | (b << 8) | c;
+            digits += kBase64Digits[(word >> 18) & 63];
+            digits += kBase64Digits[(word >> 12) & 63];
+            digits += left > 1 ? kBase64Digits[(word >> 6) & 63] : '=';
+            digits += left > 2 ? kBase64Digits[word & 63] : '=';
+        }
+        pending.erase(0, whole);
+        failed = !page.put(digits);
+        return !failed;
+    }
+
+    PageWriter& page;
+    std::string pending, digits;
+    bool failed = false;
+};
+
+// The .glb's base64 into the page, from the input's writer.
+bool putGlb(PageWriter& page, const HtmlPageInput& input, std::string* reason) {
+    Base64Buffer buffer(page);
+    std::ostream stream(&buffer);
+    std::string failure;
+    if (!input.writeGlb(stream, &failure)) {
+        if (!failure.empty())
+            *reason = failure;
+        return false;
+    }
+    return stream.good() && buffer.finish();
+}
 
 std::string pageHead(const HtmlPageInput& input) {
     return "<!doctype html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -132,7 +179,7 @@ std::string pageHead(const HtmlPageInput& input) {
 
 bool writeHtmlPage(const HtmlPageInput& input, std::FILE* file, std::string* reason) {
     std::string settings;
-    if (!input.three || !input.glb) {
+    if (!input.three || !input.writeGlb) {
         *reason = "the page has no scene or no three.js";
         return false;
     }
@@ -142,7 +189,7 @@ bool writeHtmlPage(const HtmlPageInput& input, std::FILE* file, std::string* rea
     return page.put(pageHead(input)) &&
            page.put("<script id=\"page-settings\" type=\"application/json\">" + settings +
                     "</script>\n<script id=\"scene\" type=\"model/gltf-binary;base64\">") &&
-           page.putBase64(*input.glb) && page.put("</script>\n<script>\n") &&
+           putGlb(page, input, reason) && page.put("</script>\n<script>\n") &&
            page.put(input.three->library) && page.put("\n</script>\n<script>\n") &&
            page.put(input.three->gltfLoader) && page.put("\n</script>\n<script>\n") &&
            page.put(input.three->orbitControls) && page.put("\n</script>\n<script>\n") &&

@@ -7,6 +7,8 @@
 #include "export/html/three_js_files.h"
 
 #include <cstdio>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,7 +27,9 @@ struct HtmlPageInput {
     bool antialias = false;       // the browser smooths the edges
     std::vector<PageLookAt> lookAt;  // at least one, in the order of their frames
     const ThreeJsFiles* three = nullptr;
-    const std::string* glb = nullptr;  // the .glb's bytes
+    // Writes the .glb's bytes to the stream, which puts them into the page in
+    // base64 as they come; false, with the reason in *reason, when it cannot.
+    std::function<bool(std::ostream& glb, std::string* reason)> writeGlb;
 };
 
 // Writes the page to file. False, with the reason in *reason, when a write

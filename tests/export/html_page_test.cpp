@@ -38,7 +38,10 @@ HtmlPageInput inputOf(const ThreeJsFiles& three, const std::string& glb) {
     input.height = 5;
     input.lookAt = {{0, 0.5, -1, 2}, {3, 1.25, 0, 0}};
     input.three = &three;
-    input.glb = &glb;
+    input.writeGlb = [glb](std::ostream& out, std::string*) {
+        out.write(glb.data(), std::streamsize(glb.size()));
+        return true;
+    };
     return input;
 }
 
@@ -131,7 +134,15 @@ TEST(HtmlPage, WhatAPageCannotHoldIsRefused) {
         {"a rate not finite",
          [](HtmlPageInput& in) { in.framesPerSecond = std::numeric_limits<double>::infinity(); },
          "the frame rate is not a finite number"},
-        {"no scene", [](HtmlPageInput& in) { in.glb = nullptr; }, "the page has no scene"},
+        {"no scene", [](HtmlPageInput& in) { in.writeGlb = nullptr; }, "the page has no scene"},
+        {"a scene that cannot be made",
+         [](HtmlPageInput& in) {
+             in.writeGlb = [](std::ostream&, std::string* why) {
+                 *why = "the glTF library could not write the scene";
+                 return false;
+             };
+         },
+         "the glTF library could not write the scene"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

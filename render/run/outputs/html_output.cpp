@@ -1,4 +1,4 @@
-// The web pages of a run: each page's .glb made in memory and written into it.
+// The web pages of a run: each page's .glb written into it as it is made.
 #include "render/run/outputs/html_output.h"
 
 #include "export/gltf/glb_writer.h"
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <sstream>
+#include <ostream>
 #include <utility>
 
 namespace {
@@ -15,17 +15,14 @@ namespace {
 // The same for every page, so that a page into a pipe is that of the file.
 constexpr const char* kPageTitle = "The lamp: modeler-render";
 
-bool glbBytes(tinygltf::Model& model, std::string& glb, std::string* reason) {
+// The model's .glb into out; false with the reason when it cannot be made.
+bool glbInto(tinygltf::Model& model, std::ostream& out, std::string* reason) {
     try {
-        std::ostringstream bytes;
-        if (!writeGlb(model, bytes, reason))
-            return false;
-        glb = bytes.str();
+        return writeGlb(model, out, reason);
     } catch (const std::bad_alloc&) {
         *reason = "not enough memory for the glTF scene";
         return false;
     }
-    return true;
 }
 
 } // namespace
@@ -69,11 +66,7 @@ std::vector<PageLookAt> HtmlOutput::lookAtOfPage(int frame) const {
 
 bool HtmlOutput::save(SafeFileWriter& writer, const std::string& fileName, int frame,
                       tinygltf::Model& model, std::string* error) {
-    std::string glb, reason;
-    if (!glbBytes(model, glb, &reason)) {
-        *error = "cannot write " + fileName + ": " + reason;
-        return false;
-    }
+    std::string reason;
     FILE* stream = writer.stream();
     if (!stream) {
         *error = "cannot write " + fileName + ": " + writer.error();
@@ -89,7 +82,9 @@ bool HtmlOutput::save(SafeFileWriter& writer, const std::string& fileName, int f
     page.antialias = shape.antialias;
     page.lookAt = lookAtOfPage(frame);
     page.three = &three;
-    page.glb = &glb;
+    page.writeGlb = [&model](std::ostream& out, std::string* why) {
+        return glbInto(model, out, why);
+    };
     errno = 0;
     if (!writeHtmlPage(page, stream, &reason)) {
         *error = "cannot write " + fileName + ": " + reason;

@@ -244,8 +244,12 @@
     canvas.addEventListener('mousedown', swapMiddleAndRight, true);
     document.getElementById('home').addEventListener('click', returnToFileCamera);
     window.addEventListener('keydown', (event) => {
+      // A focused button or slider takes Space and the arrows itself.
+      const ownKeys = /^(BUTTON|INPUT|SUMMARY)$/.test(event.target.tagName || '');
       if (event.key === 'Home') {
         returnToFileCamera();
+      } else if (ownKeys) {
+        return;
       } else if (event.key === ' ' && frameCount > 1) {
         setPlaying(!playing);
       } else if ((event.key === 'ArrowLeft' || event.key === 'ArrowRight') && frameCount > 1) {

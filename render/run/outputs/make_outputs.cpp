@@ -34,9 +34,10 @@ std::unique_ptr<Output> formatOutput(const RenderOptions& options, const OutputK
             std::move(file), options.sequence && !numbered, options.firstFrame,
             HtmlPageShape{options.width, options.height, options.fps, options.antialias > 1});
     case OutputFormat::Video:
-        return std::make_unique<VideoOutput>(std::move(file), options.firstFrame, options.width,
-                                             options.height, options.fps, options.videoFormat,
-                                             options.videoPreset, options.videoCrf);
+        return std::make_unique<VideoOutput>(
+            std::move(file), options.firstFrame, options.lastFrame - options.firstFrame + 1,
+            options.width, options.height, options.fps, options.videoFormat, options.videoPreset,
+            options.videoCrf);
     case OutputFormat::Values:
         return std::make_unique<ValuesOutput>(std::move(file), options.firstFrame);
     }

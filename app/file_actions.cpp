@@ -131,7 +131,7 @@ void ModelerWindows::saveBitmapFile(Fl_Widget* widget, void*) {
     }
     if (const char* path = windows->fileChooser->value(1)) {
         std::string reason;
-        if (!saveViewSnapshot(*windows->modelWindow, *windows->view, path, &reason))
+        if (!saveViewSnapshot(*windows->modelWindow, *windows->view, path, reason))
             report({"couldn't save bitmap file", reason}, path);
     }
     // Released only now: the path lives in the chooser.

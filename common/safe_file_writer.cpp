@@ -169,12 +169,11 @@ bool SafeFileWriter::openStandardOutput() {
 
 SafeFileWriter::~SafeFileWriter() { abandon(); }
 
-bool SafeFileWriter::folderTakesTemporary(const std::string& path, std::string* reason) {
+bool SafeFileWriter::folderTakesTemporary(const std::string& path, std::string& error) {
     SafeFileWriter probe;  // removes its temporary as it goes
     if (probe.openTemporary(path, false, 0))
         return true;
-    if (reason)
-        *reason = probe.failure;
+    error = probe.failure;
     return false;
 }
 

@@ -63,9 +63,9 @@ public:
     const std::string& error() const { return failure; }
 
     // Whether the folder of path lets a save make its temporary there: one is made
-    // and removed again. False, with the system's reason in *reason, when not (a
+    // and removed again. False, with the system's reason in error, when not (a
     // missing folder, a file in its place, no permission).
-    static bool folderTakesTemporary(const std::string& path, std::string* reason);
+    static bool folderTakesTemporary(const std::string& path, std::string& error);
 
 private:
     SafeFileWriter() = default;

@@ -51,8 +51,8 @@ std::string sizeProblem(int32_t width, int32_t height, int32_t uploadSide) {
 std::string loadSlot(const TextureEntry& entry, const std::string& path, TextureSlot* slot) {
     int32_t width = 0, height = 0;
     std::string problem;
-    unsigned char* pixels = loadBmp24(path.c_str(), &width, &height, &problem);
-    if (!pixels)
+    unsigned char* pixels = nullptr;
+    if (!loadBmp24(path.c_str(), width, height, pixels, problem))
         return problem;
 
     slot->side = height;

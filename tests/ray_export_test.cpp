@@ -462,7 +462,7 @@ TEST_F(LampSceneExport, TheFileMenusSavesFailAtOnceOnAPipeThatNobodyReads) {
     EXPECT_FALSE(savePositionTo(windows, pipe.c_str(), &error));
     EXPECT_EQ(error, noReader);
     error.clear();
-    EXPECT_FALSE(saveViewSnapshot(*windows.modelWindow, *windows.view, pipe.c_str(), &error));
+    EXPECT_FALSE(saveViewSnapshot(*windows.modelWindow, *windows.view, pipe.c_str(), error));
     EXPECT_EQ(error, noReader);
     error.clear();
     bool opened = true;

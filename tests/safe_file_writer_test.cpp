@@ -158,7 +158,7 @@ TEST(SafeFileWriter, AFolderIsShownToTakeATemporaryAndNoneIsLeft) {
         SCOPED_TRACE(c.name);
         std::string reason = "untouched";
         bool takes = false;
-        asUnprivilegedUser([&] { takes = SafeFileWriter::folderTakesTemporary(c.path, &reason); });
+        asUnprivilegedUser([&] { takes = SafeFileWriter::folderTakesTemporary(c.path, reason); });
         EXPECT_EQ(takes, *c.reason == 0);
         EXPECT_EQ(reason, *c.reason ? c.reason : "untouched");
     }

@@ -43,14 +43,14 @@ bool numberText(double value, std::string& text) {
     return true;
 }
 
-bool settingsJson(const HtmlPageInput& input, std::string& json, std::string* reason) {
+bool settingsJson(const HtmlPageInput& input, std::string& json, std::string& reason) {
     std::string fps;
     if (!numberText(input.framesPerSecond, fps)) {
-        *reason = "the frame rate is not a finite number";
+        reason = "the frame rate is not a finite number";
         return false;
     }
     if (input.lookAt.empty()) {
-        *reason = "the page has no camera look-at point";
+        reason = "the page has no camera look-at point";
         return false;
     }
     json = "{\"width\":" + std::to_string(input.width) + ",\"height\":" +
@@ -61,7 +61,7 @@ bool settingsJson(const HtmlPageInput& input, std::string& json, std::string* re
         const PageLookAt& point = input.lookAt[i];
         std::string x, y, z;
         if (!numberText(point.x, x) || !numberText(point.y, y) || !numberText(point.z, z)) {
-            *reason = "the camera's look-at point at frame " + std::to_string(point.frame) +
+            reason = "the camera's look-at point at frame " + std::to_string(point.frame) +
                       " is not finite";
             return false;
         }
@@ -74,7 +74,7 @@ bool settingsJson(const HtmlPageInput& input, std::string& json, std::string* re
 // Writes text to the page's file, keeping the first failure's reason.
 class PageWriter {
 public:
-    PageWriter(std::FILE* target, std::string* failure) : file(target), reason(failure) {}
+    PageWriter(std::FILE* target, std::string& failure) : file(target), reason(failure) {}
 
     bool put(const std::string& text) { return put(text.data(), text.size()); }
 
@@ -84,7 +84,7 @@ public:
 
 private:
     std::FILE* file;
-    std::string* reason;
+    std::string& reason;
 };
 
 // Encodes what is written to it as base64 into the page, a block at a time, so
@@ -143,13 +143,13 @@ private:
 };
 
 // The .glb's base64 into the page, from the input's writer.
-bool putGlb(PageWriter& page, const HtmlPageInput& input, std::string* reason) {
+bool putGlb(PageWriter& page, const HtmlPageInput& input, std::string& reason) {
     Base64Buffer buffer(page);
     std::ostream stream(&buffer);
     std::string failure;
-    if (!input.writeGlb(stream, &failure)) {
+    if (!input.writeGlb(stream, failure)) {
         if (!failure.empty())
-            *reason = failure;
+            reason = failure;
         return false;
     }
     return stream.good() && buffer.finish();
@@ -177,10 +177,10 @@ std::string pageHead(const HtmlPageInput& input) {
 
 } // namespace
 
-bool writeHtmlPage(const HtmlPageInput& input, std::FILE* file, std::string* reason) {
+bool writeHtmlPage(const HtmlPageInput& input, std::FILE* file, std::string& reason) {
     std::string settings;
     if (!input.three || !input.writeGlb) {
-        *reason = "the page has no scene or no three.js";
+        reason = "the page has no scene or no three.js";
         return false;
     }
     if (!settingsJson(input, settings, reason))

@@ -53,7 +53,7 @@ public:
     // removed again. A file of a texture's name beside path that holds other
     // bytes is never overwritten: that is a failure.
     bool write(SafeFileWriter& scene, const std::string& path, const SceneCapture& capture,
-               std::string* error);
+               std::string& error);
 
     // Removes the copies the last write() placed (none it found there already),
     // for a scene that is not put in place after all; the next write() keeps them.

@@ -113,7 +113,8 @@ bool VideoWriter::fail(const std::string& what, int code, std::string* error) {
 
 int VideoWriter::writeBytes(void* opaque, uint8_t* data, int size) {
     auto* writer = static_cast<VideoWriter*>(opaque);
-    if (!writeAll(writer->file, data, static_cast<size_t>(size), nullptr)) {
+    std::string reason;
+    if (!writeAll(writer->file, data, static_cast<size_t>(size), reason)) {
         writer->writeFailed = true;
         // The reason (a full disk, a file too large) is what the user needs to hear.
         return AVERROR(errno != 0 ? errno : EIO);

@@ -20,7 +20,7 @@ std::string OutputFile::nameAt(int frame) const {
 bool OutputFile::open(std::string* error) {
     std::string reason;
     if (oneFile.empty()) {
-        if (SafeFileWriter::folderTakesTemporary(given, &reason))
+        if (SafeFileWriter::folderTakesTemporary(given, reason))
             return true;
         *error = "cannot write " + given + ": " + reason;
         return false;

@@ -124,7 +124,7 @@ protected:
         }
         const LampAnimationState beforeFrame = lampAnimationState();
         std::string error;
-        ASSERT_TRUE(saveViewSnapshot(*windows->modelWindow, *windows->view, bmp.c_str(), &error))
+        ASSERT_TRUE(saveViewSnapshot(*windows->modelWindow, *windows->view, bmp.c_str(), error))
             << error;
         lampAnimationState() = beforeFrame;
         bool opened = false;

@@ -55,7 +55,7 @@ void chooseAndRun(const char* title, const char* pattern, const FileAction& acti
 
 }  // namespace
 
-bool viewFrameIsDrawable(const ModelerView& view, std::string* problem) {
+bool viewFrameIsDrawable(const ModelerView& view, std::string& problem) {
     ModelerApplication* app = ModelerApplication::Instance();
     SceneValues values{};
     for (int i = 0; i < LampControlCount && i < app->GetControlCount(); ++i)
@@ -64,26 +64,17 @@ bool viewFrameIsDrawable(const ModelerView& view, std::string* problem) {
     return frameIsDrawable(values, problem);
 }
 
-bool exportRayScene(ModelerView& view, const char* path, bool* opened, std::string* error) {
-    if (!beginRayExport(path, kInteractiveSave)) {
-        if (opened)
-            *opened = false;
-        if (error)
-            *error = rayExportError();
+bool exportRayScene(ModelerView& view, const char* path, bool& opened, std::string& error) {
+    opened = beginRayExport(path, kInteractiveSave, error);
+    if (!opened)
         return false;
-    }
-    if (opened)
-        *opened = true;
     // One direct frame: every exportable primitive writes its entry instead of drawing.
     view.make_current();
     view.draw();
-    bool written = endRayExport();
-    if (!written && error)
-        *error = rayExportError();
-    return written;
+    return endRayExport(error);
 }
 
-bool savePositionTo(ModelerWindows& windows, const char* path, std::string* error) {
+bool savePositionTo(ModelerWindows& windows, const char* path, std::string& error) {
     ModelerApplication* app = ModelerApplication::Instance();
     std::vector<double> values;
     for (int i = 0; i < app->GetControlCount(); ++i)
@@ -92,7 +83,7 @@ bool savePositionTo(ModelerWindows& windows, const char* path, std::string* erro
 }
 
 PositionReadResult openPositionFrom(ModelerWindows& windows, const char* path,
-                                    std::string* error) {
+                                    std::string& error) {
     ModelerApplication* app = ModelerApplication::Instance();
     PositionReadResult result = readPositionFile(
         path, *windows.view->camera, app->GetControlCount(),
@@ -107,10 +98,10 @@ void ModelerWindows::saveRaytracerFile(Fl_Widget* widget, void*) {
     chooseAndRun("Save RAY File", "*.ray", [&view](const char* path) -> std::optional<FileFailure> {
         std::string reason;
         // Refused before the file is touched: an older file of that name stays as it was.
-        if (!viewFrameIsDrawable(view, &reason))
+        if (!viewFrameIsDrawable(view, reason))
             return FileFailure{"couldn't save ray file", reason};
         bool opened = false;
-        if (exportRayScene(view, path, &opened, &reason))
+        if (exportRayScene(view, path, opened, reason))
             return std::nullopt;
         if (!opened)
             return FileFailure{"couldn't open ray file", reason, "Error opening file."};
@@ -144,7 +135,7 @@ void ModelerWindows::savePositionFile(Fl_Widget* widget, void*) {
     chooseAndRun("Save .pos File", "*.pos",
                  [&windows](const char* path) -> std::optional<FileFailure> {
                      std::string reason;
-                     if (savePositionTo(windows, path, &reason))
+                     if (savePositionTo(windows, path, reason))
                          return std::nullopt;
                      return FileFailure{"couldn't save position file", reason};
                  });
@@ -155,7 +146,7 @@ void ModelerWindows::openPositionFile(Fl_Widget* widget, void*) {
     chooseAndRun("Open .pos File", "*.pos",
                  [&windows](const char* path) -> std::optional<FileFailure> {
                      std::string reason;
-                     if (openPositionFrom(windows, path, &reason) == PositionReadResult::Applied)
+                     if (openPositionFrom(windows, path, reason) == PositionReadResult::Applied)
                          return std::nullopt;
                      return FileFailure{"couldn't read position file", reason};
                  });

@@ -11,13 +11,12 @@
 #include <limits>
 
 bool writePositionFile(const char* path, const OrbitCamera& camera,
-                       const std::vector<double>& controlValues, std::string* error,
+                       const std::vector<double>& controlValues, std::string& error,
                        SaveOptions options) {
     SafeFileWriter writer(path, options);
     FILE* out = writer.stream();
     if (!out) {
-        if (error)
-            *error = writer.error();
+        error = writer.error();
         return false;
     }
     std::fprintf(out, "%f %f %f %f %f %f %f\n", double(camera.elevation), double(camera.azimuth),
@@ -26,8 +25,7 @@ bool writePositionFile(const char* path, const OrbitCamera& camera,
     for (size_t i = 0; i < controlValues.size(); ++i)
         std::fprintf(out, "%d %f\n", static_cast<int>(i), controlValues[i]);
     if (!writer.commit()) {
-        if (error)
-            *error = writer.error();
+        error = writer.error();
         return false;
     }
     return true;
@@ -51,12 +49,11 @@ std::string cameraRefusal(int field, float failedValue) {
 }  // namespace
 
 PositionReadResult readPositionStream(std::istream& in, OrbitCamera& camera, int controlCount,
-                                      const SetControlFunction& setControl, std::string* error) {
+                                      const SetControlFunction& setControl, std::string& error) {
     float numbers[7] = {};
     for (int field = 0; field < 7; ++field) {
         if (!(in >> numbers[field])) {
-            if (error)
-                *error = cameraRefusal(field, numbers[field]);
+            error = cameraRefusal(field, numbers[field]);
             return PositionReadResult::BadCamera;  // the camera is only set from a whole line 1
         }
     }
@@ -84,17 +81,15 @@ PositionReadResult readPositionStream(std::istream& in, OrbitCamera& camera, int
 }
 
 PositionReadResult readPositionFile(const char* path, OrbitCamera& camera, int controlCount,
-                                    const SetControlFunction& setControl, std::string* error) {
+                                    const SetControlFunction& setControl, std::string& error) {
     if (!path) {
-        if (error)
-            *error = "no file name given";
+        error = "no file name given";
         return PositionReadResult::CannotOpen;
     }
     errno = 0;
     std::ifstream in(path);
     if (!in) {
-        if (error)
-            *error = errno ? std::strerror(errno) : "the file cannot be opened";
+        error = errno ? std::strerror(errno) : "the file cannot be opened";
         return PositionReadResult::CannotOpen;
     }
     return readPositionStream(in, camera, controlCount, setControl, error);

@@ -13,7 +13,6 @@ namespace {
 
 std::unique_ptr<SafeFileWriter> ownedExport;  // the writer of an export opened by path
 SafeFileWriter* currentExport = nullptr;
-std::string lastError;
 
 FILE* requireStream() {
     FILE* stream = DrawSettings::instance().rayStream;
@@ -28,30 +27,39 @@ FILE* requireStream() {
 
 void warnOfRayExport() { std::fputs("Ray file format output is buggy (kelm)\n", stderr); }
 
-bool beginRayExport(const char* path, SaveOptions options) {
-    warnOfRayExport();
-    return openRayExport(path, options);
+namespace {
+
+// Ends an export still open before another starts; its own failure is not the new one's.
+void endOpenExport() {
+    std::string ignored;
+    if (DrawSettings::instance().rayStream)
+        endRayExport(ignored);
 }
 
-bool openRayExport(const char* path, SaveOptions options) {
+} // namespace
+
+bool beginRayExport(const char* path, SaveOptions options, std::string& error) {
+    warnOfRayExport();
+    return openRayExport(path, options, error);
+}
+
+bool openRayExport(const char* path, SaveOptions options, std::string& error) {
     if (!path) {
-        lastError = "no file name given";
+        error = "no file name given";
         return false;
     }
-    if (DrawSettings::instance().rayStream)
-        endRayExport();
+    endOpenExport();
     ownedExport = std::make_unique<SafeFileWriter>(path, options);
-    if (openRayExport(*ownedExport))
+    if (openRayExport(*ownedExport, error))
         return true;
     ownedExport.reset();
     return false;
 }
 
-bool openRayExport(SafeFileWriter& writer) {
-    if (DrawSettings::instance().rayStream)
-        endRayExport();
+bool openRayExport(SafeFileWriter& writer, std::string& error) {
+    endOpenExport();
     if (!writer.stream()) {
-        lastError = writer.error();
+        error = writer.error();
         return false;
     }
     FILE* stream = writer.stream();
@@ -63,13 +71,15 @@ bool openRayExport(SafeFileWriter& writer) {
     return true;
 }
 
-bool endRayExport() {
+bool endRayExport(std::string& error) {
     DrawSettings::instance().rayStream = nullptr;
-    if (!currentExport)
+    if (!currentExport) {
+        error = "no ray file is open";
         return false;
+    }
     bool written = currentExport->commit();
     if (!written)
-        lastError = currentExport->error();
+        error = currentExport->error();
     currentExport = nullptr;
     ownedExport.reset();
     return written;
@@ -82,8 +92,6 @@ void abandonRayExport() {
     currentExport = nullptr;
     ownedExport.reset();
 }
-
-const std::string& rayExportError() { return lastError; }
 
 void writeRayTransform() {
     FILE* stream = requireStream();

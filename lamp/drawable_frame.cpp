@@ -30,8 +30,8 @@ std::string valueText(const SceneValues& values, int id) {
     return name + " " + text;
 }
 
-bool refuse(const SceneValues& values, int id, std::string* problem) {
-    *problem = valueText(values, id) + " is too large to draw";
+bool refuse(const SceneValues& values, int id, std::string& problem) {
+    problem = valueText(values, id) + " is too large to draw";
     return false;
 }
 
@@ -72,7 +72,7 @@ bool viewIsFinite(const SceneValues& values) {
 
 }  // namespace
 
-bool frameIsDrawable(const SceneValues& values, std::string* problem) {
+bool frameIsDrawable(const SceneValues& values, std::string& problem) {
     // The view and OpenGL take every value as a float.
     for (int id = 0; id < SceneValueCount; ++id)
         if (!(std::fabs(values[id]) <= FLT_MAX))

@@ -17,4 +17,4 @@ constexpr double kDrawableReach = 1e35;
 // a value is beyond a float, or when the lamp's position, its Height and the
 // camera's distances could together carry the drawing beyond kDrawableReach;
 // the value named is the one that carries it furthest.
-bool frameIsDrawable(const SceneValues& values, std::string* problem);
+bool frameIsDrawable(const SceneValues& values, std::string& problem);

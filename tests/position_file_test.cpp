@@ -70,7 +70,11 @@ struct Reader {
                 controls[index] = value;
         };
     }
-    PositionReadResult read(const std::string& text, std::string* error = nullptr) {
+    PositionReadResult read(const std::string& text) {
+        std::string error;
+        return read(text, error);
+    }
+    PositionReadResult read(const std::string& text, std::string& error) {
         std::istringstream in(text);
         return readPositionStream(in, camera, kControlCount, setter(), error);
     }
@@ -148,7 +152,7 @@ TEST(PositionReader, ShortCameraLineChangesNothing) {
         Reader reader;
         const CameraFields before = fieldsOf(reader.camera);
         std::string reason;
-        EXPECT_EQ(reader.read(c.text, &reason), PositionReadResult::BadCamera);
+        EXPECT_EQ(reader.read(c.text, reason), PositionReadResult::BadCamera);
         EXPECT_EQ(reason, c.reason);
         expectCamera(reader.camera, before);
         EXPECT_FALSE(reader.camera.dirty);
@@ -165,7 +169,7 @@ TEST(PositionReader, UnreadableFileChangesNothing) {
         const std::string full = path ? dir.path(path) : "";
         std::string reason;
         EXPECT_EQ(readPositionFile(path ? full.c_str() : nullptr, reader.camera, kControlCount,
-                                   reader.setter(), &reason),
+                                   reader.setter(), reason),
                   PositionReadResult::CannotOpen);
         EXPECT_EQ(reason, path ? "No such file or directory" : "no file name given");
         expectCamera(reader.camera, before);
@@ -190,7 +194,7 @@ TEST(PositionReader, RefusedFileSaysWhy) {
         Reader reader;
         std::string reason;
         EXPECT_EQ(readPositionFile(path.c_str(), reader.camera, kControlCount, reader.setter(),
-                                   &reason),
+                                   reason),
                   PositionReadResult::BadCamera);
         EXPECT_EQ(reason, file.reason);
     }
@@ -219,11 +223,13 @@ TEST(PositionWriter, SaveAndOpenGiveBackEveryValueToSixDecimals) {
         values.push_back(i * 10.1234567 - 80.0000004);
 
     std::string error;
-    ASSERT_TRUE(writePositionFile(path.c_str(), saved, values, &error)) << error;
+    ASSERT_TRUE(writePositionFile(path.c_str(), saved, values, error)) << error;
 
     Reader reader;
-    ASSERT_EQ(readPositionFile(path.c_str(), reader.camera, kControlCount, reader.setter()),
-              PositionReadResult::Applied);
+    std::string reason;
+    ASSERT_EQ(readPositionFile(path.c_str(), reader.camera, kControlCount, reader.setter(), reason),
+              PositionReadResult::Applied)
+        << reason;
     expectCamera(reader.camera, {sixDecimals(saved.elevation), sixDecimals(saved.azimuth),
                                  sixDecimals(saved.dolly), sixDecimals(saved.twist),
                                  sixDecimals(saved.lookAt[0]), sixDecimals(saved.lookAt[1]),
@@ -240,7 +246,7 @@ TEST(PositionWriter, WritesTheCameraLineThenOneLinePerControl) {
     TempDir dir;
     const std::string path = dir.path("exact.pos");
     std::string error;
-    ASSERT_TRUE(writePositionFile(path.c_str(), OrbitCamera(), {0.0, 1.5, -2.25, 1e6 / 3}, &error))
+    ASSERT_TRUE(writePositionFile(path.c_str(), OrbitCamera(), {0.0, 1.5, -2.25, 1e6 / 3}, error))
         << error;
     EXPECT_EQ(readFile(path), "0.200000 3.141593 -20.000000 0.000000 0.000000 0.000000 0.000000\n"
                               "0 0.000000\n"
@@ -277,7 +283,7 @@ TEST(PositionWriter, FailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
             std::optional<FileSizeLimit> limit;
             if (c.failure == Failure::WriteError)
                 limit.emplace(40);
-            saved = writePositionFile(target.c_str(), OrbitCamera(), values, &error);
+            saved = writePositionFile(target.c_str(), OrbitCamera(), values, error);
         }
         EXPECT_FALSE(saved);
         EXPECT_FALSE(error.empty()) << "the caller needs a reason to show";
@@ -291,7 +297,7 @@ TEST(PositionWriter, SaveOverAnExistingFileReplacesIt) {
     const std::string path = dir.path("pose.pos");
     writeFile(path, std::string(2000, '9') + "\n");
     std::string error;
-    ASSERT_TRUE(writePositionFile(path.c_str(), OrbitCamera(), {4.0}, &error)) << error;
+    ASSERT_TRUE(writePositionFile(path.c_str(), OrbitCamera(), {4.0}, error)) << error;
     EXPECT_EQ(readFile(path), "0.200000 3.141593 -20.000000 0.000000 0.000000 0.000000 0.000000\n"
                               "0 4.000000\n");
     EXPECT_EQ(dir.names(), std::set<std::string>{"pose.pos"});

@@ -87,12 +87,13 @@ protected:
         glLoadIdentity();
     }
     void TearDown() override {
-        endRayExport();
+        endRayExport(rayError);
         resetDrawSettings();
     }
 
     static TestGlWindow* window;
     TempDir dir;
+    std::string rayError;  // the last export's reason
 };
 
 TestGlWindow* RayExportTest::window = nullptr;
@@ -100,11 +101,12 @@ TestGlWindow* RayExportTest::window = nullptr;
 TEST_F(RayExportTest, PreambleAloneAndTheWarningOnEveryCall) {
     const std::string path = dir.path("empty.ray");
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(beginRayExport(path.c_str()));
+    ASSERT_TRUE(beginRayExport(path.c_str(), {}, rayError));
     EXPECT_NE(DrawSettings::instance().rayStream, nullptr);
-    EXPECT_TRUE(endRayExport());
+    EXPECT_TRUE(endRayExport(rayError));
     EXPECT_EQ(DrawSettings::instance().rayStream, nullptr);
-    EXPECT_FALSE(beginRayExport(nullptr));
+    EXPECT_FALSE(beginRayExport(nullptr, {}, rayError));
+    EXPECT_EQ(rayError, "no file name given");
     EXPECT_EQ(DrawSettings::instance().rayStream, nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), kWarning + kWarning);
     EXPECT_EQ(readFile(path), kPreamble);
@@ -165,9 +167,9 @@ TEST_F(RayExportTest, EachPrimitiveWritesItsExactEntry) {
         resetFrame();
         const std::string path = dir.path("entry.ray");
         testing::internal::CaptureStderr();
-        ASSERT_TRUE(beginRayExport(path.c_str()));
+        ASSERT_TRUE(beginRayExport(path.c_str(), {}, rayError));
         c.draw();
-        EXPECT_TRUE(endRayExport());
+        EXPECT_TRUE(endRayExport(rayError));
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(readFile(path), kPreamble + c.entry);
     }
@@ -219,11 +221,11 @@ TEST_F(RayExportTest, ExportedPrimitivesDrawNothing) {
             glColor3f(1, 1, 1);
             testing::internal::CaptureStderr();
             if (exporting) {
-                ASSERT_TRUE(beginRayExport(path.c_str()));
+                ASSERT_TRUE(beginRayExport(path.c_str(), {}, rayError));
             }
             shape.draw();
             if (exporting)
-                endRayExport();
+                endRayExport(rayError);
             testing::internal::GetCapturedStderr();
             EXPECT_EQ(anyLit(backBuffer(window->w(), window->h())), !exporting);
         }
@@ -235,10 +237,11 @@ TEST_F(RayExportTest, FileThatCannotBeOpenedLeavesNoStream) {
     for (const std::string& path : {dir.path("missing/scene.ray"), dir.path("plain/scene.ray")}) {
         SCOPED_TRACE(path);
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(beginRayExport(path.c_str()));
+        rayError.clear();
+        EXPECT_FALSE(beginRayExport(path.c_str(), {}, rayError));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), kWarning);
         EXPECT_EQ(DrawSettings::instance().rayStream, nullptr);
-        EXPECT_FALSE(rayExportError().empty());
+        EXPECT_FALSE(rayError.empty());
     }
     EXPECT_EQ(dir.names(), std::set<std::string>{"plain"});
 }
@@ -253,13 +256,13 @@ TEST_F(RayExportTest, FileIsPutInPlaceOnlyAtTheEnd) {
         if (targetExists)
             writeFile(path, "old content\n");
         testing::internal::CaptureStderr();
-        ASSERT_TRUE(beginRayExport(path.c_str()));
+        ASSERT_TRUE(beginRayExport(path.c_str(), {}, rayError));
         primSphere(0.4);
         EXPECT_EQ(fs::exists(path), targetExists);
         if (targetExists) {
             EXPECT_EQ(readFile(path), "old content\n");
         }
-        EXPECT_TRUE(endRayExport());
+        EXPECT_TRUE(endRayExport(rayError));
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(readFile(path), kPreamble + sphereEntry);
         EXPECT_EQ(local.names(), std::set<std::string>{"scene.ray"});
@@ -269,12 +272,12 @@ TEST_F(RayExportTest, FileIsPutInPlaceOnlyAtTheEnd) {
 TEST_F(RayExportTest, SecondBeginFinishesTheFirstExport) {
     const std::string first = dir.path("first.ray"), second = dir.path("second.ray");
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(beginRayExport(first.c_str()));
+    ASSERT_TRUE(beginRayExport(first.c_str(), {}, rayError));
     primSphere(0.4);
-    ASSERT_TRUE(beginRayExport(second.c_str()));
+    ASSERT_TRUE(beginRayExport(second.c_str(), {}, rayError));
     EXPECT_EQ(readFile(first), kPreamble + kIdentityRows + "scale(0.400000,0.400000,0.400000,sphere {\n" +
                                    material(kInitialGrey) + "}))\n");
-    EXPECT_TRUE(endRayExport());
+    EXPECT_TRUE(endRayExport(rayError));
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(readFile(second), kPreamble);
 }
@@ -371,7 +374,7 @@ protected:
         bool opened = false;
         std::string error;
         testing::internal::CaptureStderr();
-        bool written = exportRayScene(*view, path.c_str(), &opened, &error);
+        bool written = exportRayScene(*view, path.c_str(), opened, error);
         testing::internal::GetCapturedStderr();
         EXPECT_TRUE(opened) << error;
         EXPECT_TRUE(written) << error;
@@ -441,7 +444,7 @@ TEST_F(LampSceneExport, FileThatCannotBeOpenedDrawsNothing) {
     bool opened = true;
     std::string error;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(exportRayScene(*view, path.c_str(), &opened, &error));
+    EXPECT_FALSE(exportRayScene(*view, path.c_str(), opened, error));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), kWarning);
     EXPECT_FALSE(opened);
     EXPECT_FALSE(error.empty());
@@ -459,7 +462,7 @@ TEST_F(LampSceneExport, TheFileMenusSavesFailAtOnceOnAPipeThatNobodyReads) {
     const std::string noReader = "no program is reading from this pipe";
     const auto started = std::chrono::steady_clock::now();
     std::string error;
-    EXPECT_FALSE(savePositionTo(windows, pipe.c_str(), &error));
+    EXPECT_FALSE(savePositionTo(windows, pipe.c_str(), error));
     EXPECT_EQ(error, noReader);
     error.clear();
     EXPECT_FALSE(saveViewSnapshot(*windows.modelWindow, *windows.view, pipe.c_str(), error));
@@ -467,7 +470,7 @@ TEST_F(LampSceneExport, TheFileMenusSavesFailAtOnceOnAPipeThatNobodyReads) {
     error.clear();
     bool opened = true;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(exportRayScene(*view, pipe.c_str(), &opened, &error));
+    EXPECT_FALSE(exportRayScene(*view, pipe.c_str(), opened, error));
     testing::internal::GetCapturedStderr();
     EXPECT_FALSE(opened);
     EXPECT_EQ(error, noReader);
@@ -476,7 +479,7 @@ TEST_F(LampSceneExport, TheFileMenusSavesFailAtOnceOnAPipeThatNobodyReads) {
     // With a reader the position goes through the pipe, which stays a pipe.
     const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    EXPECT_TRUE(savePositionTo(windows, pipe.c_str(), &error)) << error;
+    EXPECT_TRUE(savePositionTo(windows, pipe.c_str(), error)) << error;
     char buffer[4096];
     const ssize_t got = read(reader, buffer, sizeof buffer);
     close(reader);

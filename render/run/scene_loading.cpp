@@ -23,7 +23,7 @@ bool readPose(const std::string& path, const std::string& kind, SceneValues& val
         std::string reason;
         const PositionReadResult result = readPositionFile(
             path.c_str(), camera, LampControlCount,
-            [&controls](int index, double value) { controls[index] = value; }, &reason);
+            [&controls](int index, double value) { controls[index] = value; }, reason);
         if (result == PositionReadResult::CannotOpen) {
             *error = "cannot read the " + kind + " " + path + ": " + reason;
             return false;

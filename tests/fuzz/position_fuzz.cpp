@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::abort();  // never an index out of range, nor a value that is not finite
             controls[index] = value;
         },
-        &reason);
+        reason);
     if (result == PositionReadResult::BadCamera && reason.empty())
         std::abort();
     const float fields[] = {camera.elevation, camera.azimuth,   camera.dolly,    camera.twist,

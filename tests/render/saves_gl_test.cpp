@@ -129,7 +129,7 @@ protected:
         lampAnimationState() = beforeFrame;
         bool opened = false;
         testing::internal::CaptureStderr();
-        const bool exported = exportRayScene(*windows->view, ray.c_str(), &opened, &error);
+        const bool exported = exportRayScene(*windows->view, ray.c_str(), opened, error);
         testing::internal::GetCapturedStderr();
         ASSERT_TRUE(exported) << error;
     }
@@ -163,7 +163,7 @@ TEST_F(RenderToolAgainstView, RayFileAndPictureEqualTheProgramsSaves) {
             std::string error;
             ASSERT_TRUE(writePositionFile(dir.path("pose.pos").c_str(),
                                           *ModelerApplication::Instance()->windows->view->camera,
-                                          fileValues, &error))
+                                          fileValues, error))
                 << error;
             args.push_back(dir.path("pose.pos"));
         }

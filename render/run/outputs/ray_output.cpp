@@ -9,8 +9,9 @@ bool RayOutput::start(std::string*) {
 }
 
 bool RayOutput::beforeDraw(int frame, std::string* error) {
-    if (!openRayExport(file.frameWriter(frame))) {
-        *error = "cannot write " + file.nameAt(frame) + ": " + rayExportError();
+    std::string reason;
+    if (!openRayExport(file.frameWriter(frame), reason)) {
+        *error = "cannot write " + file.nameAt(frame) + ": " + reason;
         return false;
     }
     exporting = true;
@@ -19,8 +20,9 @@ bool RayOutput::beforeDraw(int frame, std::string* error) {
 
 bool RayOutput::take(const FrameGiven& frame, std::string* error) {
     exporting = false;
-    if (!endRayExport()) {
-        *error = "cannot write " + file.nameAt(frame.frame) + ": " + rayExportError();
+    std::string reason;
+    if (!endRayExport(reason)) {
+        *error = "cannot write " + file.nameAt(frame.frame) + ": " + reason;
         return false;
     }
     return true;

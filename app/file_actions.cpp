@@ -15,6 +15,7 @@
 #include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
 #include <functional>
+#include <memory>
 #include <iostream>
 #include <optional>
 
@@ -82,15 +83,16 @@ bool savePositionTo(ModelerWindows& windows, const char* path, std::string& erro
     return writePositionFile(path, *windows.view->camera, values, error, kInteractiveSave);
 }
 
-PositionReadResult openPositionFrom(ModelerWindows& windows, const char* path,
-                                    std::string& error) {
+bool openPositionFrom(ModelerWindows& windows, const char* path, std::string& error) {
     ModelerApplication* app = ModelerApplication::Instance();
-    PositionReadResult result = readPositionFile(
-        path, *windows.view->camera, app->GetControlCount(),
-        [app](int index, double value) { app->SetControlValue(index, value); }, error);
-    if (result == PositionReadResult::Applied)
-        windows.view->redraw();
-    return result;
+    bool opened = false;
+    if (!readPositionFile(
+            path, *windows.view->camera, app->GetControlCount(),
+            [app](int index, double value) { app->SetControlValue(index, value); }, opened,
+            error))
+        return false;
+    windows.view->redraw();
+    return true;
 }
 
 void ModelerWindows::saveRaytracerFile(Fl_Widget* widget, void*) {
@@ -113,7 +115,7 @@ void ModelerWindows::saveBitmapFile(Fl_Widget* widget, void*) {
     ModelerWindows* windows = fromWidget(widget);
     // A new chooser every time, so the dialog always opens on the working directory.
     windows->fileChooser =
-        new Fl_File_Chooser(".", "*.bmp", Fl_File_Chooser::CREATE, "Save BMP File");
+        std::make_unique<Fl_File_Chooser>(".", "*.bmp", Fl_File_Chooser::CREATE, "Save BMP File");
     windows->fileChooser->preview(0);
     windows->fileChooser->show();
     while (windows->fileChooser->shown()) {
@@ -126,8 +128,7 @@ void ModelerWindows::saveBitmapFile(Fl_Widget* widget, void*) {
             report({"couldn't save bitmap file", reason}, path);
     }
     // Released only now: the path lives in the chooser.
-    delete windows->fileChooser;
-    windows->fileChooser = nullptr;
+    windows->fileChooser.reset();
 }
 
 void ModelerWindows::savePositionFile(Fl_Widget* widget, void*) {
@@ -146,7 +147,7 @@ void ModelerWindows::openPositionFile(Fl_Widget* widget, void*) {
     chooseAndRun("Open .pos File", "*.pos",
                  [&windows](const char* path) -> std::optional<FileFailure> {
                      std::string reason;
-                     if (openPositionFrom(windows, path, reason) == PositionReadResult::Applied)
+                     if (openPositionFrom(windows, path, reason))
                          return std::nullopt;
                      return FileFailure{"couldn't read position file", reason};
                  });

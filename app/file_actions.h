@@ -24,7 +24,7 @@ bool exportRayScene(ModelerView& view, const char* path, bool& opened, std::stri
 // error, when the file could not be written.
 bool savePositionTo(ModelerWindows& windows, const char* path, std::string& error);
 
-// Reads a position file into the view's camera and the controls; redraws the view
-// when it was applied, and otherwise says why in error (as readPositionFile).
-PositionReadResult openPositionFrom(ModelerWindows& windows, const char* path,
-                                    std::string& error);
+// Reads a position file into the view's camera and the controls and redraws the
+// view. False, with the reason in error and nothing changed, when the file cannot
+// be opened or is refused (as readPositionFile).
+bool openPositionFrom(ModelerWindows& windows, const char* path, std::string& error);

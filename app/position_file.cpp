@@ -48,13 +48,13 @@ std::string cameraRefusal(int field, float failedValue) {
 
 }  // namespace
 
-PositionReadResult readPositionStream(std::istream& in, OrbitCamera& camera, int controlCount,
-                                      const SetControlFunction& setControl, std::string& error) {
+bool readPositionStream(std::istream& in, OrbitCamera& camera, int controlCount,
+                        const SetControlFunction& setControl, std::string& error) {
     float numbers[7] = {};
     for (int field = 0; field < 7; ++field) {
         if (!(in >> numbers[field])) {
             error = cameraRefusal(field, numbers[field]);
-            return PositionReadResult::BadCamera;  // the camera is only set from a whole line 1
+            return false;  // the camera is only set from a whole line 1
         }
     }
 
@@ -77,20 +77,22 @@ PositionReadResult readPositionStream(std::istream& in, OrbitCamera& camera, int
             break;
         setControl(static_cast<int>(index), static_cast<double>(value));
     }
-    return PositionReadResult::Applied;
+    return true;
 }
 
-PositionReadResult readPositionFile(const char* path, OrbitCamera& camera, int controlCount,
-                                    const SetControlFunction& setControl, std::string& error) {
+bool readPositionFile(const char* path, OrbitCamera& camera, int controlCount,
+                      const SetControlFunction& setControl, bool& opened, std::string& error) {
+    opened = false;
     if (!path) {
         error = "no file name given";
-        return PositionReadResult::CannotOpen;
+        return false;
     }
     errno = 0;
     std::ifstream in(path);
     if (!in) {
         error = errno ? std::strerror(errno) : "the file cannot be opened";
-        return PositionReadResult::CannotOpen;
+        return false;
     }
+    opened = true;
     return readPositionStream(in, camera, controlCount, setControl, error);
 }

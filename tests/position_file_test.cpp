@@ -70,11 +70,11 @@ struct Reader {
                 controls[index] = value;
         };
     }
-    PositionReadResult read(const std::string& text) {
+    bool read(const std::string& text) {
         std::string error;
         return read(text, error);
     }
-    PositionReadResult read(const std::string& text, std::string& error) {
+    bool read(const std::string& text, std::string& error) {
         std::istringstream in(text);
         return readPositionStream(in, camera, kControlCount, setter(), error);
     }
@@ -116,7 +116,7 @@ TEST(PositionReader, AppliesCameraThenPairsUntilTheFirstBadOne) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Reader reader;
-        EXPECT_EQ(reader.read(c.text), PositionReadResult::Applied);
+        EXPECT_TRUE(reader.read(c.text));
         expectCamera(reader.camera, c.camera);
         EXPECT_TRUE(reader.camera.dirty) << "eye and up must be derived again";
         EXPECT_EQ(reader.camera.dragMode, DragMode::Rotate);
@@ -152,7 +152,7 @@ TEST(PositionReader, ShortCameraLineChangesNothing) {
         Reader reader;
         const CameraFields before = fieldsOf(reader.camera);
         std::string reason;
-        EXPECT_EQ(reader.read(c.text, reason), PositionReadResult::BadCamera);
+        EXPECT_FALSE(reader.read(c.text, reason));
         EXPECT_EQ(reason, c.reason);
         expectCamera(reader.camera, before);
         EXPECT_FALSE(reader.camera.dirty);
@@ -168,9 +168,10 @@ TEST(PositionReader, UnreadableFileChangesNothing) {
         const CameraFields before = fieldsOf(reader.camera);
         const std::string full = path ? dir.path(path) : "";
         std::string reason;
-        EXPECT_EQ(readPositionFile(path ? full.c_str() : nullptr, reader.camera, kControlCount,
-                                   reader.setter(), reason),
-                  PositionReadResult::CannotOpen);
+        bool opened = true;
+        EXPECT_FALSE(readPositionFile(path ? full.c_str() : nullptr, reader.camera, kControlCount,
+                                      reader.setter(), opened, reason));
+        EXPECT_FALSE(opened);
         EXPECT_EQ(reason, path ? "No such file or directory" : "no file name given");
         expectCamera(reader.camera, before);
         EXPECT_FALSE(reader.camera.dirty);
@@ -193,9 +194,10 @@ TEST(PositionReader, RefusedFileSaysWhy) {
         writeFile(path, file.text);
         Reader reader;
         std::string reason;
-        EXPECT_EQ(readPositionFile(path.c_str(), reader.camera, kControlCount, reader.setter(),
-                                   reason),
-                  PositionReadResult::BadCamera);
+        bool opened = false;
+        EXPECT_FALSE(readPositionFile(path.c_str(), reader.camera, kControlCount, reader.setter(),
+                                      opened, reason));
+        EXPECT_TRUE(opened);
         EXPECT_EQ(reason, file.reason);
     }
 }
@@ -227,8 +229,9 @@ TEST(PositionWriter, SaveAndOpenGiveBackEveryValueToSixDecimals) {
 
     Reader reader;
     std::string reason;
-    ASSERT_EQ(readPositionFile(path.c_str(), reader.camera, kControlCount, reader.setter(), reason),
-              PositionReadResult::Applied)
+    bool opened = false;
+    ASSERT_TRUE(readPositionFile(path.c_str(), reader.camera, kControlCount, reader.setter(),
+                                 opened, reason))
         << reason;
     expectCamera(reader.camera, {sixDecimals(saved.elevation), sixDecimals(saved.azimuth),
                                  sixDecimals(saved.dolly), sixDecimals(saved.twist),

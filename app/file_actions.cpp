@@ -16,8 +16,8 @@
 #include <FL/fl_ask.H>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <iostream>
-#include <optional>
 
 namespace {
 
@@ -40,8 +40,14 @@ void report(const FileFailure& what, const std::string& path) {
         fl_alert("Error: %s\n%s\n\n%s", what.failure.c_str(), path.c_str(), what.reason.c_str());
 }
 
-// Does the action on a path and says what failed, or nothing.
-using FileAction = std::function<std::optional<FileFailure>(const char* path)>;
+// Gives what failed back to the caller; false, for a return.
+bool failWith(FileFailure& failure, FileFailure what) {
+    failure = std::move(what);
+    return false;
+}
+
+// Does the action on a path; false, with what failed in failure, when it failed.
+using FileAction = std::function<bool(const char* path, FileFailure& failure)>;
 
 // Asks for a path with the file chooser of the File menu and runs the action on
 // it; a cancelled chooser does nothing.
@@ -50,8 +56,9 @@ void chooseAndRun(const char* title, const char* pattern, const FileAction& acti
     if (!chosen)
         return;
     const std::string path = chosen;  // the chooser's buffer is reused by later dialogs
-    if (std::optional<FileFailure> failure = action(path.c_str()))
-        report(*failure, path);
+    FileFailure failure;
+    if (!action(path.c_str(), failure))
+        report(failure, path);
 }
 
 }  // namespace
@@ -97,17 +104,17 @@ bool openPositionFrom(ModelerWindows& windows, const char* path, std::string& er
 
 void ModelerWindows::saveRaytracerFile(Fl_Widget* widget, void*) {
     ModelerView& view = *fromWidget(widget)->view;
-    chooseAndRun("Save RAY File", "*.ray", [&view](const char* path) -> std::optional<FileFailure> {
+    chooseAndRun("Save RAY File", "*.ray", [&view](const char* path, FileFailure& failure) {
         std::string reason;
         // Refused before the file is touched: an older file of that name stays as it was.
         if (!viewFrameIsDrawable(view, reason))
-            return FileFailure{"couldn't save ray file", reason};
+            return failWith(failure, {"couldn't save ray file", reason});
         bool opened = false;
         if (exportRayScene(view, path, opened, reason))
-            return std::nullopt;
+            return true;
         if (!opened)
-            return FileFailure{"couldn't open ray file", reason, "Error opening file."};
-        return FileFailure{"couldn't save ray file", reason};
+            return failWith(failure, {"couldn't open ray file", reason, "Error opening file."});
+        return failWith(failure, {"couldn't save ray file", reason});
     });
 }
 
@@ -133,22 +140,18 @@ void ModelerWindows::saveBitmapFile(Fl_Widget* widget, void*) {
 
 void ModelerWindows::savePositionFile(Fl_Widget* widget, void*) {
     ModelerWindows& windows = *fromWidget(widget);
-    chooseAndRun("Save .pos File", "*.pos",
-                 [&windows](const char* path) -> std::optional<FileFailure> {
-                     std::string reason;
-                     if (savePositionTo(windows, path, reason))
-                         return std::nullopt;
-                     return FileFailure{"couldn't save position file", reason};
-                 });
+    chooseAndRun("Save .pos File", "*.pos", [&windows](const char* path, FileFailure& failure) {
+        std::string reason;
+        return savePositionTo(windows, path, reason) ||
+               failWith(failure, {"couldn't save position file", reason});
+    });
 }
 
 void ModelerWindows::openPositionFile(Fl_Widget* widget, void*) {
     ModelerWindows& windows = *fromWidget(widget);
-    chooseAndRun("Open .pos File", "*.pos",
-                 [&windows](const char* path) -> std::optional<FileFailure> {
-                     std::string reason;
-                     if (openPositionFrom(windows, path, reason))
-                         return std::nullopt;
-                     return FileFailure{"couldn't read position file", reason};
-                 });
+    chooseAndRun("Open .pos File", "*.pos", [&windows](const char* path, FileFailure& failure) {
+        std::string reason;
+        return openPositionFrom(windows, path, reason) ||
+               failWith(failure, {"couldn't read position file", reason});
+    });
 }

@@ -41,6 +41,8 @@ public:
 
 private:
     void addFirst(const SceneCapture& frame);
+    // Each false, with the reason in error, when the temporary file of matrix
+    // changes cannot be written (as add).
     bool addLater(const SceneCapture& frame, std::string& error);
     bool splitFromNow(const std::vector<size_t>& shapes, std::string& error);
     bool noteChanges(const SceneCapture& frame, std::string& error);

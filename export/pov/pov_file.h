@@ -51,7 +51,8 @@ public:
     // False, with the reason in error, when a file could not be read or written;
     // path is then left as it was, and the copies placed for this scene are
     // removed again. A file of a texture's name beside path that holds other
-    // bytes is never overwritten: that is a failure.
+    // bytes is never overwritten: that is a failure. Only warns, on standard
+    // error and once a run, when POV-Ray cannot read the copies' folder by name.
     bool write(SafeFileWriter& scene, const std::string& path, const SceneCapture& capture,
                std::string& error);
 

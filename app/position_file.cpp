@@ -14,21 +14,15 @@ bool writePositionFile(const char* path, const OrbitCamera& camera,
                        const std::vector<double>& controlValues, std::string& error,
                        SaveOptions options) {
     SafeFileWriter writer(path, options);
-    FILE* out = writer.stream();
-    if (!out) {
-        error = writer.error();
+    if (!writer.opened(error))
         return false;
-    }
+    FILE* out = writer.stream();
     std::fprintf(out, "%f %f %f %f %f %f %f\n", double(camera.elevation), double(camera.azimuth),
                  double(camera.dolly), double(camera.twist), double(camera.lookAt[0]),
                  double(camera.lookAt[1]), double(camera.lookAt[2]));
     for (size_t i = 0; i < controlValues.size(); ++i)
         std::fprintf(out, "%d %f\n", static_cast<int>(i), controlValues[i]);
-    if (!writer.commit()) {
-        error = writer.error();
-        return false;
-    }
-    return true;
+    return writer.commit(error);
 }
 
 namespace {

@@ -198,10 +198,18 @@ void SafeFileWriter::stopIgnoringBrokenPipes() {
     brokenPipesIgnored = false;
 }
 
-bool SafeFileWriter::commit() {
+bool SafeFileWriter::opened(std::string& error) const {
+    if (file)
+        return true;
+    error = failure;
+    return false;
+}
+
+bool SafeFileWriter::commit(std::string& error) {
     if (!file) {
         if (failure.empty())
             failure = "file not open";
+        error = failure;
         return false;
     }
     bool ok = closeStream();
@@ -212,18 +220,23 @@ bool SafeFileWriter::commit() {
     if (ok)
         ok = renameOverTarget();
     abandon();
+    if (!ok)
+        error = failure;
     return ok;
 }
 
-bool SafeFileWriter::putInPlace() {
+bool SafeFileWriter::putInPlace(std::string& error) {
     if (!completed) {
         if (failure.empty())
             failure = "file not completed";
+        error = failure;
         return false;
     }
     completed = false;
     const bool ok = renameOverTarget();
     abandon();
+    if (!ok)
+        error = failure;
     return ok;
 }
 

@@ -58,10 +58,8 @@ bool openRayExport(const char* path, SaveOptions options, std::string& error) {
 
 bool openRayExport(SafeFileWriter& writer, std::string& error) {
     endOpenExport();
-    if (!writer.stream()) {
-        error = writer.error();
+    if (!writer.opened(error))
         return false;
-    }
     FILE* stream = writer.stream();
     currentExport = &writer;
     DrawSettings::instance().rayStream = stream;
@@ -77,9 +75,7 @@ bool endRayExport(std::string& error) {
         error = "no ray file is open";
         return false;
     }
-    bool written = currentExport->commit();
-    if (!written)
-        error = currentExport->error();
+    bool written = currentExport->commit(error);
     currentExport = nullptr;
     ownedExport.reset();
     return written;

@@ -293,16 +293,14 @@ bool bmpHeader(int32_t width, int32_t height, const unsigned char* pixels,
 bool writeAndCommit(SafeFileWriter& writer, const unsigned char (&header)[headerSize],
                     int32_t width, int32_t height, uint64_t stride, const unsigned char* pixels,
                     unsigned char* row, std::string& error) {
+    if (!writer.opened(error))
+        return false;
     FILE* file = writer.stream();
-    if (!file)
-        return fail(error, writer.error());
     errno = 0;
     if (std::fwrite(header, 1, sizeof header, file) != sizeof header ||
         !writeRows(file, width, height, stride, pixels, row))
         return fail(error, errno ? std::strerror(errno) : "could not write the file");
-    if (!writer.commit())
-        return fail(error, writer.error());
-    return true;
+    return writer.commit(error);
 }
 
 // The header and a buffer for one row, both made before anything is written.

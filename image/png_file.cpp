@@ -10,8 +10,8 @@
 
 bool savePng(SafeFileWriter& writer, int width, int height, const unsigned char* pixels,
              std::string& error) {
-    if (!writer.stream())
-        return fail(error, writer.error());
+    if (!writer.opened(error))
+        return false;
     std::vector<unsigned char> bytes;
     std::string reason;
     // The textures' fast level: a quarter to an eighth of the BMP's bytes,
@@ -19,7 +19,5 @@ bool savePng(SafeFileWriter& writer, int width, int height, const unsigned char*
     if (!encodePng(pixels, width, height, bytes, reason) ||
         !writeAll(writer.stream(), bytes.data(), bytes.size(), reason))
         return fail(error, reason);
-    if (!writer.commit())
-        return fail(error, writer.error());
-    return true;
+    return writer.commit(error);
 }

@@ -36,10 +36,12 @@ bool readWhole(const fs::path& path, Bytes& bytes) {
     return whole;
 }
 
+// Whether the writer of path opened; false, with "cannot write PATH: reason" in error, when not.
 bool opened(const SafeFileWriter& writer, const fs::path& path, std::string& error) {
-    if (writer.stream())
+    std::string reason;
+    if (writer.opened(reason))
         return true;
-    error = "cannot write " + path.string() + ": " + writer.error();
+    error = "cannot write " + path.string() + ": " + reason;
     return false;
 }
 
@@ -51,8 +53,8 @@ bool writeAndCommit(SafeFileWriter& writer, const fs::path& path, const Bytes& b
         writer.abandon();
         return false;
     }
-    if (!writer.commit()) {
-        error = "cannot write " + path.string() + ": " + writer.error();
+    if (!writer.commit(reason)) {
+        error = "cannot write " + path.string() + ": " + reason;
         return false;
     }
     return true;
@@ -61,12 +63,8 @@ bool writeAndCommit(SafeFileWriter& writer, const fs::path& path, const Bytes& b
 // Saves bytes as path; false with the system's reason.
 bool writeWhole(const fs::path& path, const Bytes& bytes, std::string& reason) {
     SafeFileWriter writer(path.c_str());
-    if (writer.stream() && writeAll(writer.stream(), bytes.data(), bytes.size(), reason) &&
-        writer.commit())
-        return true;
-    if (!writer.error().empty())
-        reason = writer.error();
-    return false;
+    return writer.opened(reason) &&
+           writeAll(writer.stream(), bytes.data(), bytes.size(), reason) && writer.commit(reason);
 }
 
 // A path that cannot be made absolute (no working folder) stays as given.

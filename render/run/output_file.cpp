@@ -26,9 +26,9 @@ bool OutputFile::open(std::string* error) {
         return false;
     }
     kept = std::make_unique<SafeFileWriter>(oneFile.c_str());
-    if (kept->stream())
+    if (kept->opened(reason))
         return true;
-    *error = "cannot write " + oneFile + ": " + kept->error();
+    *error = "cannot write " + oneFile + ": " + reason;
     kept.reset();
     return false;
 }
@@ -51,8 +51,9 @@ bool OutputFile::placeFrame(std::string* error) {
     if (!framePending)
         return true;
     const std::unique_ptr<SafeFileWriter> placed = std::move(framePending);
-    if (placed->putInPlace())
+    std::string reason;
+    if (placed->putInPlace(reason))
         return true;
-    *error = "cannot write " + framePendingName + ": " + placed->error();
+    *error = "cannot write " + framePendingName + ": " + reason;
     return false;
 }

@@ -44,14 +44,14 @@ private:
 bool saveGlb(SafeFileWriter& writer, const std::string& fileName, tinygltf::Model& model,
              std::string* error) {
     FILE* file = writer.stream();
-    if (!file) {
-        *error = "cannot write " + fileName + ": " + writer.error();
+    std::string reason;
+    if (!writer.opened(reason)) {
+        *error = "cannot write " + fileName + ": " + reason;
         return false;
     }
     CFileBuffer buffer(file);
     std::ostream stream(&buffer);
     errno = 0;
-    std::string reason;
     bool written = false;
     try {
         written = writeGlb(model, stream, reason);
@@ -67,8 +67,8 @@ bool saveGlb(SafeFileWriter& writer, const std::string& fileName, tinygltf::Mode
                  (errno ? std::strerror(errno) : "could not write the file");
         return false;
     }
-    if (!writer.commit()) {
-        *error = "cannot write " + fileName + ": " + writer.error();
+    if (!writer.commit(reason)) {
+        *error = "cannot write " + fileName + ": " + reason;
         return false;
     }
     return true;

@@ -68,8 +68,8 @@ bool HtmlOutput::save(SafeFileWriter& writer, const std::string& fileName, int f
                       tinygltf::Model& model, std::string* error) {
     std::string reason;
     FILE* stream = writer.stream();
-    if (!stream) {
-        *error = "cannot write " + fileName + ": " + writer.error();
+    if (!writer.opened(reason)) {
+        *error = "cannot write " + fileName + ": " + reason;
         return false;
     }
     HtmlPageInput page;
@@ -90,8 +90,8 @@ bool HtmlOutput::save(SafeFileWriter& writer, const std::string& fileName, int f
         *error = "cannot write " + fileName + ": " + reason;
         return false;
     }
-    if (!writer.commit()) {
-        *error = "cannot write " + fileName + ": " + writer.error();
+    if (!writer.commit(reason)) {
+        *error = "cannot write " + fileName + ": " + reason;
         return false;
     }
     return true;

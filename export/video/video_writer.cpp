@@ -3,6 +3,7 @@
 #include "export/video/video_writer.h"
 
 #include "common/write_all.h"
+#include "export/video/ffmpeg_failure.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -25,12 +26,6 @@ constexpr int kIoBufferSize = 1 << 16;
 // swscale's vector code reads its RGB input in blocks that run past the last
 // pixel: the slack keeps those reads inside the buffer.
 constexpr size_t kScalerReadSlack = 64;
-
-std::string ffmpegReason(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
 
 // A plain file that is not opened for appending, where the muxer can go back
 // to write the index; -1 for anything else (a pipe, a terminal, a device).
@@ -106,11 +101,6 @@ VideoWriter::~VideoWriter() {
     }
 }
 
-bool VideoWriter::fail(const std::string& what, int code, std::string* error) {
-    *error = code < 0 ? what + ": " + ffmpegReason(code) : what;
-    return false;
-}
-
 int VideoWriter::writeBytes(void* opaque, uint8_t* data, int size) {
     auto* writer = static_cast<VideoWriter*>(opaque);
     if (!writeAll(writer->file, data, static_cast<size_t>(size), nullptr)) {
@@ -145,7 +135,7 @@ bool VideoWriter::open(FILE* target, int frameWidth, int frameHeight, double fps
     av_log_set_level(AV_LOG_ERROR);  // the encoder's statistics are no news to the user
     format = videoFormat;
     if (format == VideoFormat::Gif && fps > kGifMostFramesPerSecond)
-        return fail(
+        return ffmpegFailure(
             "a GIF shows at most 50 frames a second (players show a shorter delay as 1/10 s)", 0,
             error);
     file = target;
@@ -162,19 +152,19 @@ bool VideoWriter::open(FILE* target, int frameWidth, int frameHeight, double fps
            (format != VideoFormat::Gif || gif.open(width, height, error));
 }
 
-bool VideoWriter::openEncoder(double fps, const std::string& preset, int crf,
-                              std::string* error) {
+bool VideoWriter::openEncoder(double fps, const std::string& preset, int crf, std::string* error) {
     const FormatParts& parts = partsOf(format);
     const AVCodec* codec = avcodec_find_encoder_by_name(parts.encoderName);
     if (!codec)
         codec = avcodec_find_encoder(parts.codec);
     if (!codec)
-        return fail(std::string("this FFmpeg has no ") + parts.codecLabel + " encoder", 0, error);
+        return ffmpegFailure(std::string("this FFmpeg has no ") + parts.codecLabel + " encoder", 0,
+                             error);
     encoder = avcodec_alloc_context3(codec);
     frame = av_frame_alloc();
     packet = av_packet_alloc();
     if (!encoder || !frame || !packet)
-        return fail("not enough memory for the video encoder", 0, error);
+        return ffmpegFailure("not enough memory for the video encoder", 0, error);
     const AVRational rate = av_d2q(fps, 100000);
     encoder->width = evenWidth;
     encoder->height = evenHeight;
@@ -193,7 +183,7 @@ bool VideoWriter::openEncoder(double fps, const std::string& preset, int crf,
         av_opt_set_int(encoder->priv_data, "crf", crf, 0);
         if (x264 && !preset.empty() &&
             av_opt_set(encoder->priv_data, "preset", preset.c_str(), 0) < 0)
-            return fail("libx264 has no preset " + preset, 0, error);
+            return ffmpegFailure("libx264 has no preset " + preset, 0, error);
         // Fragments carry no edit list to take back the B-frames' reordering delay, so
         // a fragmented video would show every frame late by it: none there.
         if (!seekable)
@@ -204,7 +194,7 @@ bool VideoWriter::openEncoder(double fps, const std::string& preset, int crf,
         setVp9Quality(encoder);
     }
     if (avformat_alloc_output_context2(&output, nullptr, parts.muxer, nullptr) < 0 || !output)
-        return fail(std::string("this FFmpeg cannot write ") + parts.fileLabel, 0, error);
+        return ffmpegFailure(std::string("this FFmpeg cannot write ") + parts.fileLabel, 0, error);
     // Matroska's segment otherwise gets a random identifier: the same frames, other bytes.
     if (format == VideoFormat::Webm)
         output->flags |= AVFMT_FLAG_BITEXACT;
@@ -212,44 +202,44 @@ bool VideoWriter::openEncoder(double fps, const std::string& preset, int crf,
         encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     int code = avcodec_open2(encoder, codec, nullptr);
     if (code < 0)
-        return fail(std::string("cannot start the ") + parts.codecLabel + " encoder for " +
-                        std::to_string(evenWidth) + "x" + std::to_string(evenHeight),
-                    code, error);
+        return ffmpegFailure(std::string("cannot start the ") + parts.codecLabel + " encoder for " +
+                                 std::to_string(evenWidth) + "x" + std::to_string(evenHeight),
+                             code, error);
     if (format == VideoFormat::Gif)
         return true;  // its frames come from the palette, made at the end
     frame->format = AV_PIX_FMT_YUV420P;
     frame->width = evenWidth;
     frame->height = evenHeight;
     if ((code = av_frame_get_buffer(frame, 0)) < 0)
-        return fail("no memory for a video frame", code, error);
+        return ffmpegFailure("no memory for a video frame", code, error);
     converter = sws_getContext(evenWidth, evenHeight, AV_PIX_FMT_RGB24, evenWidth, evenHeight,
                                AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!converter)
-        return fail("cannot convert pictures to yuv420p", 0, error);
+        return ffmpegFailure("cannot convert pictures to yuv420p", 0, error);
     return true;
 }
 
 bool VideoWriter::openOutput(std::string* error) {
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
     if (!buffer)
-        return fail("not enough memory for the video output", 0, error);
+        return ffmpegFailure("not enough memory for the video output", 0, error);
     io = avio_alloc_context(buffer, kIoBufferSize, 1, this, nullptr, writeBytes,
                             seekable ? seekFile : nullptr);
     if (!io) {
         av_free(buffer);
-        return fail("not enough memory for the video output", 0, error);
+        return ffmpegFailure("not enough memory for the video output", 0, error);
     }
     io->seekable = seekable ? AVIO_SEEKABLE_NORMAL : 0;
     output->pb = io;
     output->flags |= AVFMT_FLAG_CUSTOM_IO;
     stream = avformat_new_stream(output, nullptr);
     if (!stream)
-        return fail("not enough memory for the video stream", 0, error);
+        return ffmpegFailure("not enough memory for the video stream", 0, error);
     stream->time_base = encoder->time_base;
     stream->avg_frame_rate = encoder->framerate;
     int code = avcodec_parameters_from_context(stream->codecpar, encoder);
     if (code < 0)
-        return fail("cannot describe the video stream", code, error);
+        return ffmpegFailure("cannot describe the video stream", code, error);
     AVDictionary* muxerOptions = nullptr;
     // A pipe cannot be gone back over for the index, so it gets fragments that carry their own.
     if (format == VideoFormat::Mp4 && !seekable)
@@ -262,10 +252,10 @@ bool VideoWriter::openOutput(std::string* error) {
     code = avformat_write_header(output, &muxerOptions);
     av_dict_free(&muxerOptions);
     if (code < 0)
-        return fail(writeFailed
-                        ? "cannot write the video"
-                        : std::string("cannot start the ") + partsOf(format).fileLabel + " file",
-                    code, error);
+        return ffmpegFailure(writeFailed ? "cannot write the video"
+                                         : std::string("cannot start the ") +
+                                               partsOf(format).fileLabel + " file",
+                             code, error);
     return true;
 }
 
@@ -288,17 +278,17 @@ bool VideoWriter::writePackets(std::string* error) {
         if (code == AVERROR(EAGAIN) || code == AVERROR_EOF)
             return true;
         if (code < 0)
-            return fail(std::string("the ") + partsOf(format).codecLabel + " encoder failed", code,
-                        error);
+            return ffmpegFailure(
+                std::string("the ") + partsOf(format).codecLabel + " encoder failed", code, error);
         av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
         packet->stream_index = stream->index;
         code = av_interleaved_write_frame(output, packet);
         av_packet_unref(packet);
         if (code < 0 || writeFailed)
-            return fail(writeFailed ? "cannot write the video"
-                                    : std::string("cannot add to the ") +
-                                          partsOf(format).fileLabel + " file",
-                        code, error);
+            return ffmpegFailure(writeFailed ? "cannot write the video"
+                                             : std::string("cannot add to the ") +
+                                                   partsOf(format).fileLabel + " file",
+                                 code, error);
     }
 }
 
@@ -306,8 +296,9 @@ bool VideoWriter::encode(AVFrame* picture, std::string* error) {
     picture->pts = nextFrame++;
     const int code = avcodec_send_frame(encoder, picture);
     if (code < 0)
-        return fail(std::string("the ") + partsOf(format).codecLabel + " encoder refused a frame",
-                    code, error);
+        return ffmpegFailure(std::string("the ") + partsOf(format).codecLabel +
+                                 " encoder refused a frame",
+                             code, error);
     return writePackets(error);
 }
 
@@ -317,7 +308,7 @@ bool VideoWriter::addFrame(const unsigned char* pixels, std::string* error) {
         return gif.keep(padded.data(), error);
     int code = av_frame_make_writable(frame);
     if (code < 0)
-        return fail("no memory for a video frame", code, error);
+        return ffmpegFailure("no memory for a video frame", code, error);
     const uint8_t* planes[1] = {padded.data()};
     const int strides[1] = {evenWidth * 3};
     sws_scale(converter, planes, strides, 0, evenHeight, frame->data, frame->linesize);
@@ -346,13 +337,13 @@ bool VideoWriter::finish(std::string* error) {
         return false;
     int code = avcodec_send_frame(encoder, nullptr);
     if (code < 0)
-        return fail(std::string("the ") + partsOf(format).codecLabel + " encoder failed", code,
-                    error);
+        return ffmpegFailure(std::string("the ") + partsOf(format).codecLabel + " encoder failed",
+                             code, error);
     if (!writePackets(error))
         return false;
     code = av_write_trailer(output);
     avio_flush(io);
     if (code < 0 || writeFailed || io->error < 0)
-        return fail("cannot write the video", code < 0 ? code : io->error, error);
+        return ffmpegFailure("cannot write the video", code < 0 ? code : io->error, error);
     return true;
 }

@@ -59,7 +59,6 @@ public:
     int videoHeight() const { return evenHeight; }
 
 private:
-    bool fail(const std::string& what, int code, std::string* error);
     bool openEncoder(double fps, const std::string& preset, int crf, std::string* error);
     bool openOutput(std::string* error);
     bool writePackets(std::string* error);
@@ -78,7 +77,7 @@ private:
     int width = 0, height = 0;
     int evenWidth = 0, evenHeight = 0;  // the encoded sides (even in MP4 only)
     int64_t nextFrame = 0;
-    int64_t expectedFrames = 0;  // 0: not known
+    int64_t expectedFrames = 0;   // 0: not known
     std::vector<uint8_t> padded;  // the frame top row first, RGB, with even sides, then slack
     AVCodecContext* encoder = nullptr;
     AVFormatContext* output = nullptr;

@@ -134,10 +134,8 @@ bool VideoWriter::open(FILE* target, int frameWidth, int frameHeight, double fps
                        std::string* error) {
     av_log_set_level(AV_LOG_ERROR);  // the encoder's statistics are no news to the user
     format = videoFormat;
-    if (format == VideoFormat::Gif && fps > kGifMostFramesPerSecond)
-        return ffmpegFailure(
-            "a GIF shows at most 50 frames a second (players show a shorter delay as 1/10 s)", 0,
-            error);
+    if (!videoRateFits(format, fps, error))
+        return false;
     file = target;
     start = seekableStart(file);
     seekable = start >= 0;

@@ -12,7 +12,11 @@ enum class VideoFormat {
 
 // A GIF's delays are hundredths of a second, and players (FFmpeg, web browsers)
 // show one under 2 of them as 10: at most one frame in 2 hundredths.
-constexpr double kGifMostFramesPerSecond = 50;
+constexpr int kGifMostFramesPerSecond = 50;
+
+// Whether a video in format can show fps frames a second; false with why in
+// error ("a GIF shows at most 50 frames a second ...").
+bool videoRateFits(VideoFormat format, double fps, std::string* error);
 
 // "mp4", "webm" or "gif".
 const char* videoFormatName(VideoFormat format);

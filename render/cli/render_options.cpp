@@ -8,6 +8,7 @@
 #include "render/cli/video_format_option.h"
 #include "render/sequence/frame_names.h"
 
+#include <iterator>
 #include <set>
 
 namespace {
@@ -194,15 +195,22 @@ bool takeQuiet(Parser& parser, const std::string&) {
     return true;
 }
 
+// "ultrafast, superfast, ... or placebo": every preset.
+std::string presetChoices() {
+    std::string text;
+    const size_t count = std::size(kVideoPresets);
+    for (size_t i = 0; i < count; ++i)
+        text += std::string(i == 0 ? "" : i + 1 == count ? " or " : ", ") + kVideoPresets[i];
+    return text;
+}
+
 bool takePreset(Parser& parser, const std::string& value) {
     for (const char* preset : kVideoPresets)
         if (value == preset) {
             parser.options.videoPreset = value;
             return true;
         }
-    return refuse(parser, "--preset " + inQuotes(value) +
-                              " is not ultrafast, superfast, veryfast, faster, fast, medium, "
-                              "slow, slower, veryslow or placebo");
+    return refuse(parser, "--preset " + inQuotes(value) + " is not " + presetChoices());
 }
 
 bool takeCrf(Parser& parser, const std::string& value) {
@@ -335,11 +343,9 @@ bool checkVideoFormat(Parser& parser) {
     if (!chooseVideoFormat(video, parser.videoFormatGiven ? &parser.videoFormat : nullptr,
                            parser.options.videoFormat, &parser.error))
         return false;
-    if (parser.options.videoFormat == VideoFormat::Gif &&
-        parser.options.fps > kGifMostFramesPerSecond)
-        return refuse(parser, "--fps " + parser.fpsText +
-                                  ": a GIF shows at most 50 frames a second (players show a "
-                                  "shorter delay as 1/10 s)");
+    std::string tooFast;
+    if (!videoRateFits(parser.options.videoFormat, parser.options.fps, &tooFast))
+        return refuse(parser, "--fps " + parser.fpsText + ": " + tooFast);
     return true;
 }
 

@@ -16,24 +16,27 @@ extern "C" {
 
 namespace {
 
+// The filter named filter into graph as name; nullptr with FFmpeg's error in code.
+AVFilterContext* makeNamedFilter(AVFilterGraph* graph, const char* filter, const char* name,
+                                 const char* args, int* code) {
+    AVFilterContext* context = nullptr;
+    const AVFilter* kind = avfilter_get_by_name(filter);
+    *code = kind ? avfilter_graph_create_filter(&context, kind, name, args, nullptr, graph)
+                 : AVERROR_FILTER_NOT_FOUND;
+    return *code < 0 ? nullptr : context;
+}
+
 // A video source of width x height frames of format into graph.
 AVFilterContext* makeSource(AVFilterGraph* graph, const char* name, int width, int height,
                             int format, int* code) {
     const std::string args = "video_size=" + std::to_string(width) + "x" + std::to_string(height) +
                              ":pix_fmt=" + std::to_string(format) +
                              ":time_base=1/1:pixel_aspect=1/1";
-    AVFilterContext* source = nullptr;
-    *code = avfilter_graph_create_filter(&source, avfilter_get_by_name("buffer"), name,
-                                         args.c_str(), nullptr, graph);
-    return *code < 0 ? nullptr : source;
+    return makeNamedFilter(graph, "buffer", name, args.c_str(), code);
 }
 
 AVFilterContext* makeFilter(AVFilterGraph* graph, const char* filter, const char* args, int* code) {
-    AVFilterContext* context = nullptr;
-    const AVFilter* kind = avfilter_get_by_name(filter);
-    *code = kind ? avfilter_graph_create_filter(&context, kind, filter, args, nullptr, graph)
-                 : AVERROR_FILTER_NOT_FOUND;
-    return *code < 0 ? nullptr : context;
+    return makeNamedFilter(graph, filter, filter, args, code);
 }
 
 }  // namespace
@@ -136,15 +139,13 @@ bool GifPalette::makePalette(std::string* error) {
     return true;
 }
 
-bool GifPalette::next(AVFrame* frame, std::string* error) {
-    error->clear();
+bool GifPalette::next(AVFrame* frame, bool* filled, std::string* error) {
     av_frame_unref(frame);
     for (;;) {
         int code = av_buffersink_get_frame(mapOut, frame);
-        if (code >= 0)
+        *filled = code >= 0;
+        if (code >= 0 || code == AVERROR_EOF)
             return true;
-        if (code == AVERROR_EOF)
-            return false;
         if (code != AVERROR(EAGAIN))
             return ffmpegFailure("cannot apply the GIF's palette", code, error);
         // The filter wants more: the next frame kept, or the end of them.

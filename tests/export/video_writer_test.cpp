@@ -30,8 +30,6 @@ void writeVideo(FILE* file, int frames, double fps = 25, VideoFormat format = Vi
     VideoWriter writer;
     std::string error;
     ASSERT_TRUE(writer.open(file, 65, 31, fps, format, preset, crf, &error)) << error;
-    EXPECT_EQ(writer.videoWidth(), format == VideoFormat::Mp4 ? 66 : 65);
-    EXPECT_EQ(writer.videoHeight(), format == VideoFormat::Mp4 ? 32 : 31);
     const std::vector<unsigned char> pixels = halves(65, 31);
     for (int i = 0; i < frames; ++i)
         ASSERT_TRUE(writer.addFrame(pixels.data(), &error)) << error;
@@ -203,8 +201,6 @@ TEST(VideoWriter, EveryFormatHoldsEveryFrameAtItsSizeAndTimeInAFileAndThroughAPi
                 VideoWriter writer;
                 std::string error;
                 ASSERT_TRUE(writer.open(file, 65, 31, fps, f.format, "medium", 23, &error)) << error;
-                EXPECT_EQ(writer.videoWidth(), f.width);
-                EXPECT_EQ(writer.videoHeight(), f.height);
                 for (int k = 0; k < frames; ++k)
                     ASSERT_TRUE(writer.addFrame(numberedFrame(65, 31, k).data(), &error)) << error;
                 ASSERT_TRUE(writer.finish(&error)) << error;

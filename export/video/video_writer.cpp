@@ -83,9 +83,12 @@ bool setH264Quality(const AVCodec* codec, AVCodecContext* encoder, const Encoder
         return true;
     if (!setOption(encoder->priv_data, "crf", choices.crf, "libx264", error))
         return false;
-    if (!choices.preset.empty() &&
-        av_opt_set(encoder->priv_data, "preset", choices.preset.c_str(), 0) < 0)
+    // libx264 finds out that a preset is unknown only once it starts.
+    if (!choices.preset.empty() && !isVideoPreset(choices.preset))
         return ffmpegFailure("libx264 has no preset " + choices.preset, 0, error);
+    if (!choices.preset.empty() &&
+        !setOption(encoder->priv_data, "preset", choices.preset.c_str(), "libx264", error))
+        return false;
     return !choices.seekable || avoidX264Avx512(encoder, error);
 }
 

@@ -8,7 +8,6 @@
 #include "render/cli/video_format_option.h"
 #include "render/sequence/frame_names.h"
 
-#include <iterator>
 #include <set>
 
 namespace {
@@ -195,22 +194,11 @@ bool takeQuiet(Parser& parser, const std::string&) {
     return true;
 }
 
-// "ultrafast, superfast, ... or placebo": every preset.
-std::string presetChoices() {
-    std::string text;
-    const size_t count = std::size(kVideoPresets);
-    for (size_t i = 0; i < count; ++i)
-        text += std::string(i == 0 ? "" : i + 1 == count ? " or " : ", ") + kVideoPresets[i];
-    return text;
-}
-
 bool takePreset(Parser& parser, const std::string& value) {
-    for (const char* preset : kVideoPresets)
-        if (value == preset) {
-            parser.options.videoPreset = value;
-            return true;
-        }
-    return refuse(parser, "--preset " + inQuotes(value) + " is not " + presetChoices());
+    if (!isVideoPreset(value))
+        return refuse(parser, "--preset " + inQuotes(value) + " is not " + videoPresetChoices());
+    parser.options.videoPreset = value;
+    return true;
 }
 
 bool takeCrf(Parser& parser, const std::string& value) {
@@ -416,9 +404,6 @@ bool takePositionFile(Parser& parser, const std::string& argument) {
 }
 
 } // namespace
-
-const char* const kVideoPresets[10] = {"ultrafast", "superfast", "veryfast", "faster", "fast",
-                                       "medium",    "slow",      "slower",   "veryslow", "placebo"};
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
     Parser parser;

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -324,6 +326,92 @@ TEST(VideoWriter, AWebmStatesItsLengthInAFileAndThroughAPipe) {
             else
                 fileLength = readFile(report);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Frame k of noise that no encoder shrinks much, bottom row first.
+std::vector<unsigned char> noiseFrame(int width, int height, int k) {
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 3);
+    uint32_t state = 2463534242u + static_cast<uint32_t>(k);
+    for (unsigned char& p : pixels) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        p = static_cast<unsigned char>(state >> 24);
+    }
+    return pixels;
+}
+
+enum class Target {
+    NewFile,     // a file of the test's own
+    FullDevice,  // /dev/full: no write goes in, and it cannot seek
+    CappedFile,  // a file that may not grow past 4 KiB: writes fail part way
+};
+
+// What the writer says at the first step that fails, or "" when none does.
+std::string firstFailure(FILE* file, VideoFormat format, const char* preset, bool started,
+                         int frames) {
+    const int width = 128, height = 96;
+    VideoWriter writer;
+    std::string error;
+    if (started && !writer.open(file, width, height, 25, format, preset, 23, &error))
+        return error;
+    for (int k = 0; k < frames; ++k)
+        if (!writer.addFrame(noiseFrame(width, height, k).data(), &error))
+            return error;
+    return writer.finish(&error) ? "" : error;
+}
+
+// A GIF's frames wait in a temporary file, which a cap on files would stop first.
+TEST(VideoWriter, AStepThatFailsSaysWhy) {
+    const struct {
+        const char* what;
+        VideoFormat format;
+        Target target;
+        const char* preset;
+        bool started;
+        int frames;
+        const char* message;
+    } cases[] = {
+        {"an MP4 on a full disk", VideoFormat::Mp4, Target::FullDevice, "ultrafast", true, 12,
+         "cannot write the video: No space left on device"},
+        {"a WebM on a full disk", VideoFormat::Webm, Target::FullDevice, "", true, 12,
+         "cannot write the video: No space left on device"},
+        {"a GIF on a full disk", VideoFormat::Gif, Target::FullDevice, "", true, 12,
+         "cannot write the video: No space left on device"},
+        {"an MP4 past the file size limit", VideoFormat::Mp4, Target::CappedFile, "ultrafast",
+         true, 12, "cannot write the video: File too large"},
+        {"a WebM past the file size limit", VideoFormat::Webm, Target::CappedFile, "", true, 12,
+         "cannot write the video: File too large"},
+        {"a preset libx264 lacks", VideoFormat::Mp4, Target::NewFile, "fastest", true, 1,
+         "libx264 has no preset fastest"},
+        {"a GIF of no frame", VideoFormat::Gif, Target::NewFile, "", true, 0,
+         "a GIF needs a frame"},
+        {"a frame before the start", VideoFormat::Mp4, Target::NewFile, "", false, 1,
+         "the video was not started"},
+        {"the end before the start", VideoFormat::Webm, Target::NewFile, "", false, 0,
+         "the video was not started"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path =
+            c.target == Target::FullDevice ? "/dev/full" : dir.path(std::string(c.what) + ".video");
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::string message;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.target == Target::CappedFile)
+                limit.emplace(4096);
+            message = firstFailure(file, c.format, c.preset, c.started, c.frames);
+        }
+        std::fclose(file);
+        EXPECT_EQ(message, c.message);
     }
 }
 

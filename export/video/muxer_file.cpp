@@ -73,8 +73,9 @@ int64_t MuxerFile::seekFile(void* opaque, int64_t offset, int whence) {
     auto* self = static_cast<MuxerFile*>(opaque);
     if (whence & AVSEEK_SIZE) {
         struct stat info {};
-        std::fflush(self->file);
-        return fstat(fileno(self->file), &info) == 0 ? info.st_size - self->start : AVERROR(EIO);
+        if (std::fflush(self->file) != 0 || fstat(fileno(self->file), &info) != 0)
+            return AVERROR(errno != 0 ? errno : EIO);
+        return info.st_size - self->start;
     }
     whence &= ~AVSEEK_FORCE;
     if (whence == SEEK_SET)

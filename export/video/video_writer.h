@@ -7,7 +7,7 @@
 //   can seek; a pipe gets the same stream without them, its length written up
 //   front when the frames to come were given.
 // - GIF: an animated GIF that loops forever, in one palette made for the whole
-//   video (see GifPalette); frame k starts at round(100 k / fps) hundredths of a
+//   video (see GifFeed); frame k starts at round(100 k / fps) hundredths of a
 //   second, so that the delays add up to the video's length.
 #pragma once
 

@@ -5,9 +5,9 @@
 
 #include "common/size_text.h"
 #include "draw/draw_settings.h"
+#include "lamp/camera_values.h"
 #include "lamp/lamp_pose.h"
 #include "lamp/textures.h"
-#include "render/cli/camera_values.h"
 #include "render/gl/antialiased_picture.h"
 #include "render/gl/frame_capture.h"
 #include "render/gl/frame_renderer.h"

@@ -61,6 +61,8 @@ int MuxerFile::flush() {
 
 int MuxerFile::writeBytes(void* opaque, uint8_t* data, int size) {
     auto* self = static_cast<MuxerFile*>(opaque);
+    if (self->discarding)
+        return size;
     if (!writeAll(self->file, data, static_cast<size_t>(size), nullptr)) {
         self->failed = true;
         // The reason (a full disk, a file too large) is what the user needs to hear.
@@ -71,6 +73,8 @@ int MuxerFile::writeBytes(void* opaque, uint8_t* data, int size) {
 
 int64_t MuxerFile::seekFile(void* opaque, int64_t offset, int whence) {
     auto* self = static_cast<MuxerFile*>(opaque);
+    if (self->discarding)
+        return AVERROR(ESPIPE);
     if (whence & AVSEEK_SIZE) {
         struct stat info {};
         if (std::fflush(self->file) != 0 || fstat(fileno(self->file), &info) != 0)

@@ -34,6 +34,10 @@ public:
     // (negative), else 0.
     int flush();
 
+    // From now on nothing reaches the file: what the muxer still writes (the end
+    // of a video given up) goes nowhere, and it cannot seek.
+    void discard() { discarding = true; }
+
 private:
     static int writeBytes(void* opaque, uint8_t* data, int size);
     static int64_t seekFile(void* opaque, int64_t offset, int whence);
@@ -42,5 +46,6 @@ private:
     int64_t start = 0;  // where the video begins in a seekable file
     bool canSeek = false;
     bool failed = false;
+    bool discarding = false;
     AVIOContext* io = nullptr;
 };

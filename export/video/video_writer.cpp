@@ -195,6 +195,12 @@ const FormatParts& partsOf(VideoFormat format) {
 VideoWriter::VideoWriter() = default;
 
 VideoWriter::~VideoWriter() {
+    // A muxer keeps what it holds back (the GIF muxer a frame, for its delay) until
+    // its trailer: a video given up still gets one, into nothing, to free it.
+    if (headerWritten && !trailerWritten) {
+        out.discard();
+        av_write_trailer(output);
+    }
     av_packet_free(&packet);
     avcodec_free_context(&encoder);
     if (output)
@@ -299,6 +305,7 @@ bool VideoWriter::writeHeader(std::string* error) {
     }
     const int code = avformat_write_header(output, &muxerOptions);
     av_dict_free(&muxerOptions);
+    headerWritten = code >= 0;
     if (code < 0)
         return ffmpegFailure(out.writeFailed()
                                  ? "cannot write the video"
@@ -371,6 +378,7 @@ bool VideoWriter::finish(std::string* error) {
     if (!writePackets(error))
         return false;
     code = av_write_trailer(output);
+    trailerWritten = true;
     const int written = out.flush();
     if (code < 0 || out.writeFailed() || written < 0)
         return ffmpegFailure("cannot write the video", code < 0 ? code : written, error);

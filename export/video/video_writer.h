@@ -70,8 +70,10 @@ private:
     bool writePackets(std::string* error);
 
     VideoFormat format = VideoFormat::Mp4;
-    MuxerFile out;        // the caller's file, as the muxer writes it
-    bool opened = false;  // open succeeded
+    MuxerFile out;               // the caller's file, as the muxer writes it
+    bool opened = false;         // open succeeded
+    bool headerWritten = false;  // the muxer holds what its trailer ends
+    bool trailerWritten = false;
     int64_t nextFrame = 0;
     int64_t expectedFrames = 0;         // 0: not known
     std::unique_ptr<PictureFeed> feed;  // the frames on their way to the encoder

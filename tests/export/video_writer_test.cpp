@@ -416,3 +416,42 @@ TEST(VideoWriter, AStepThatFailsSaysWhy) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a pipe receives of frames of noise, the video finished or given up.
+std::string pipedVideo(const TempDir& dir, VideoFormat format, int frames, bool finished) {
+    const std::string path = dir.path(std::string(finished ? "finished." : "given-up.") +
+                                      videoFormatName(format));
+    FILE* pipe = popen(("cat > '" + path + "'").c_str(), "w");
+    EXPECT_NE(pipe, nullptr);
+    if (!pipe)
+        return {};
+    {
+        VideoWriter writer;
+        std::string error;
+        EXPECT_TRUE(writer.open(pipe, 128, 96, 25, format, "ultrafast", 23, &error)) << error;
+        for (int k = 0; k < frames; ++k)
+            EXPECT_TRUE(writer.addFrame(noiseFrame(128, 96, k).data(), &error)) << error;
+        if (finished) {
+            EXPECT_TRUE(writer.finish(&error)) << error;
+        }
+    }
+    EXPECT_EQ(pclose(pipe), 0);
+    return readFile(path);
+}
+
+// The muxer still frees what it holds for a video given up, and none of that
+// reaches the file: what came before is the start of the finished video.
+TEST(VideoWriter, AVideoGivenUpWritesNothingMore) {
+    TempDir dir;
+    for (const FormatCase& f : kFormats) {
+        SCOPED_TRACE(videoFormatName(f.format));
+        const std::string finished = pipedVideo(dir, f.format, 40, true);
+        const std::string givenUp = pipedVideo(dir, f.format, 40, false);
+        EXPECT_LT(givenUp.size(), finished.size());
+        EXPECT_EQ(finished.compare(0, givenUp.size(), givenUp), 0);
+    }
+}
+
+}  // namespace

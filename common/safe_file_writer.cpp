@@ -201,7 +201,7 @@ void SafeFileWriter::stopIgnoringBrokenPipes() {
 bool SafeFileWriter::opened(std::string& error) const {
     if (file)
         return true;
-    error = failure;
+    error = failure.empty() ? "file not open" : failure;
     return false;
 }
 

@@ -40,8 +40,9 @@ public:
     // The open stream, or null when the target could not be opened (see opened()).
     FILE* stream() const { return file; }
 
-    // Whether the target was opened. False, with the reason in error as the
-    // system describes it ("Permission denied", ...), when it could not be.
+    // Whether the stream is open. False, with the reason in error as the system
+    // describes it ("Permission denied", ...), when the target could not be
+    // opened, or with "file not open" once the writer was committed or abandoned.
     bool opened(std::string& error) const;
 
     // Flushes and closes the stream and, for a plain file, renames the temporary

@@ -11,9 +11,11 @@
 // pass one variable for both and get the height), then the buffer.
 // On failure it returns false, prints nothing, frees what it allocated, leaves
 // the three outputs untouched and puts in error a short reason that reads after
-// "not used: " (such as "it has 8 bits per pixel instead of 24"). It fails when the file cannot be opened, is empty or no regular file, is not "BM",
-// is not 24-bit, has a width or height of zero or less (top-down files included),
-// or holds fewer than height * stride bytes from bfOffBits on. bfSize is only used
+// "not used: " (such as "it has 8 bits per pixel instead of 24"). It fails when
+// no path is given, or when the file cannot be opened, is empty or no regular
+// file, is not "BM", is not 24-bit, has a width or height of zero or less
+// (top-down files included), or holds fewer than height * stride bytes from
+// bfOffBits on. bfSize is only used
 // to tell a file cut short from size fields that do not fit it; biCompression and
 // the rest of the info header are ignored.
 //
@@ -22,8 +24,7 @@
 // existing file as it was. It returns false, with a short reason in error, for a
 // width or height of zero or less, a null buffer, an image too large for the
 // format, no memory for a row ("out of memory"; no file is then created), or a
-// file that could not be created or written. The caller's buffer is
-// not modified.
+// file that could not be created or written. The caller's buffer is not modified.
 #pragma once
 
 #include "common/safe_file_writer.h"

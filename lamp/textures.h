@@ -18,7 +18,7 @@ enum TextureId {
 
 struct TextureSlot {
     const char* fileName;   // read from the working directory, else from the data folder
-    unsigned char* pixels;  // RGB rows as loadBmp24 returns them; null when unusable
+    unsigned char* pixels;  // RGB rows as loadBmp24 gives them; null when unusable
     int32_t side;           // pixels per side: the loaded height once read
     int32_t uploadSide;     // pixels per side handed to OpenGL
     bool usable;            // false: the texture's surfaces are drawn untextured

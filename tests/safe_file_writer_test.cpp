@@ -44,6 +44,8 @@ TEST(SafeFileWriter, CommitReplacesTheTargetWithPlainFilePermissions) {
         EXPECT_EQ(readFile(target), "an older and longer content\n") << "replaced before commit";
         ASSERT_TRUE(writer.commit(why)) << why;
         EXPECT_FALSE(writer.commit(why)) << "a second commit has nothing to commit";
+        EXPECT_FALSE(writer.opened(why));
+        EXPECT_EQ(why, "file not open") << "a committed writer still names its failure";
     }
     EXPECT_EQ(readFile(target), "new\n");
     EXPECT_EQ(dir.names(), std::set<std::string>{"out.txt"});

@@ -63,13 +63,13 @@ void chooseAndRun(const char* title, const char* pattern, const FileAction& acti
 
 }  // namespace
 
-bool viewFrameIsDrawable(const ModelerView& view, std::string& problem) {
+bool viewFrameIsDrawable(const ModelerView& view, std::string& error) {
     ModelerApplication* app = ModelerApplication::Instance();
     SceneValues values{};
     for (int i = 0; i < LampControlCount && i < app->GetControlCount(); ++i)
         values[i] = app->GetControlValue(i);
     storeCameraValues(*view.camera, values);
-    return frameIsDrawable(values, problem);
+    return frameIsDrawable(values, error);
 }
 
 bool exportRayScene(ModelerView& view, const char* path, bool& opened, std::string& error) {

@@ -12,8 +12,8 @@ class ModelerWindows;
 
 // Whether the view's frame (the sliders' values and the view's camera) can be
 // drawn with every number finite, as modeler-render checks its frames; false,
-// with the value that is too large named in problem, when not.
-bool viewFrameIsDrawable(const ModelerView& view, std::string& problem);
+// with the value that is too large named in error, when not.
+bool viewFrameIsDrawable(const ModelerView& view, std::string& error);
 
 // Draws one frame of the view with the ray export open, so the scene's
 // primitives write themselves to path. False, with the reason in error, when the

@@ -133,9 +133,9 @@ bool buildGltfModel(GltfSceneInput& input, tinygltf::Model& model, std::string& 
     }
     if (frames.firstDifferentFrame() >= 0) {
         error = "frame " + std::to_string(input.firstFrame + frames.firstDifferentFrame()) +
-                 " draws other shapes than frame " + std::to_string(input.firstFrame) +
-                 ", and an animated file keeps its meshes; put # in the --gltf name for a "
-                 "file per frame";
+                " draws other shapes than frame " + std::to_string(input.firstFrame) +
+                ", and an animated file keeps its meshes; put # in the --gltf name for a "
+                "file per frame";
         return false;
     }
     try {

@@ -75,7 +75,7 @@ bool readThreeJsFiles(const ThreeJsLocation& location, ThreeJsFiles& files, std:
         std::string reason;
         if (!readWhole(file.path, *file.text, reason)) {
             error = "three.js is missing: cannot read " + file.path + " (" + reason +
-                     "); install the Debian package " + kThreeJsPackage;
+                    "); install the Debian package " + kThreeJsPackage;
             return false;
         }
         if (file.script && endsScriptElement(*file.text)) {

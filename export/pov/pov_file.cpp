@@ -97,14 +97,14 @@ bool placeOnce(const fs::path& source, const fs::path& target, bool& placed, std
             return true;
         const char* what = fs::is_directory(target, ignored) ? "a directory" : "another file";
         error = "cannot put the texture beside the scene: " + target.string() +
-                 " is there already and is " + what +
-                 " (move it, or write the scene elsewhere)";
+                " is there already and is " + what +
+                " (move it, or write the scene elsewhere)";
         return false;
     }
     std::string reason;
     if (!writeWhole(target, bytes, reason)) {
         error = "cannot copy the texture " + source.string() + " to " + target.string() + ": " +
-                 reason;
+                reason;
         return false;
     }
     placed = true;

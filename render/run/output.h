@@ -20,6 +20,7 @@ struct FrameGiven {
     int width = 0;                                       // of the picture, in pixels
     int height = 0;
     const SceneCapture* capture = nullptr;  // Capture: the frame as drawn
+    const std::string* rayScene = nullptr;  // RayScene: the file's text, as the draw wrote it
 };
 
 // Every call that can fail returns false with "cannot write NAME: reason" (or
@@ -38,10 +39,6 @@ public:
     // Once the frames are about to be drawn (the offscreen context and the
     // textures are ready); not called for a run that draws nothing.
     virtual bool start(std::string*) { return true; }
-
-    // Just before the draw the frame gives the output (the ray scene export
-    // records that draw).
-    virtual bool beforeDraw(int /*frame*/, std::string*) { return true; }
 
     // The frame, with what the output's need asked for.
     virtual bool take(const FrameGiven& frame, std::string* error) = 0;

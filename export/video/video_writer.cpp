@@ -70,12 +70,17 @@ const FormatParts& partsOf(VideoFormat format) {
     return format == VideoFormat::Webm ? webm : format == VideoFormat::Gif ? gif : mp4;
 }
 
+// The encoders' threads, whatever the machine: libx264's choices (and so the
+// bytes) follow its thread count, which it would otherwise take from the cores.
+constexpr int kEncoderThreads = 4;
+
 // libvpx at a constant quality (crf 32 with no bit rate cap), its "good"
-// deadline at speed 4, on one thread: with more, its choices (and so the
-// bytes) change from run to run.
+// deadline at speed 4, with row multithreading on the fixed threads: frame by
+// frame its bytes are the same from run to run and machine to machine.
 void setVp9Quality(AVCodecContext* encoder) {
     encoder->bit_rate = 0;
-    encoder->thread_count = 1;
+    encoder->thread_count = kEncoderThreads;
+    av_opt_set_int(encoder->priv_data, "row-mt", 1, 0);
     av_opt_set(encoder->priv_data, "crf", "32", 0);
     av_opt_set(encoder->priv_data, "deadline", "good", 0);
     av_opt_set(encoder->priv_data, "cpu-used", "4", 0);
@@ -181,6 +186,7 @@ bool VideoWriter::openEncoder(double fps, const std::string& preset, int crf,
         // The preset names are libx264's: another H.264 encoder keeps its own.
         const bool x264 = std::strcmp(codec->name, "libx264") == 0;
         av_opt_set_int(encoder->priv_data, "crf", crf, 0);
+        encoder->thread_count = kEncoderThreads;
         if (x264 && !preset.empty() &&
             av_opt_set(encoder->priv_data, "preset", preset.c_str(), 0) < 0)
             return fail("libx264 has no preset " + preset, 0, error);

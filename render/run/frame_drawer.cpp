@@ -6,6 +6,7 @@
 #include "common/size_text.h"
 #include "draw/draw_settings.h"
 #include "draw/ray_export.h"
+#include "image/png_encoder.h"
 #include "lamp/lamp_pose.h"
 #include "render/cli/camera_values.h"
 #include "render/gl/antialiased_picture.h"
@@ -136,6 +137,12 @@ bool FrameDrawer::drawPicture(int frame, const LampControlValues& controls, bool
     record.hasPicture = true;
     record.width = renderer.width();
     record.height = renderer.height();
+    // An output that fails to encode encodes again itself, and reports why.
+    if (parts.png) {
+        record.hasPng = encodePng(record.pixels.data(), record.width, record.height, record.png);
+        if (record.hasPng && !parts.pixels)
+            std::vector<unsigned char>().swap(record.pixels);
+    }
     return true;
 }
 

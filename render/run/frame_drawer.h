@@ -16,6 +16,8 @@
 // The draws a run's outputs asked for, each made at most once a frame.
 struct FrameParts {
     bool picture = false;
+    bool pixels = false;  // the picture's pixels, for an output that does not take PNG bytes
+    bool png = false;     // the picture as PNG bytes, encoded where it is drawn
     bool rayScene = false;
     bool capture = false;
 

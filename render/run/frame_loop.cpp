@@ -45,7 +45,15 @@ struct DrawnOutputs {
 
     bool any() const { return !all.empty(); }
 
-    FrameParts parts() const { return {!picture.empty(), !ray.empty(), !capture.empty()}; }
+    FrameParts parts() const {
+        FrameParts parts;
+        parts.picture = !picture.empty();
+        for (const Output* output : picture)
+            (output->takesPng() ? parts.png : parts.pixels) = true;
+        parts.rayScene = !ray.empty();
+        parts.capture = !capture.empty();
+        return parts;
+    }
 
     std::vector<Output*> all;  // in the table's order
     std::vector<Output*> picture, ray, capture;
@@ -90,11 +98,14 @@ bool handRecord(const DrawnOutputs& outputs, const FrameRecord& record, const Sc
     const FrameGiven given{record.frame, &values};
     if (record.hasPicture) {
         FrameGiven picture = given;
-        picture.pixels = &record.pixels;
+        picture.pixels = record.pixels.empty() ? nullptr : &record.pixels;
         picture.width = record.width;
         picture.height = record.height;
-        if (!handToAll(outputs.picture, picture, error))
-            return false;
+        for (Output* output : outputs.picture) {
+            picture.png = record.hasPng && output->takesPng() ? &record.png : nullptr;
+            if (!output->take(picture, error))
+                return false;
+        }
     }
     if (record.hasRayScene) {
         FrameGiven ray = given;

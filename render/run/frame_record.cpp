@@ -179,19 +179,6 @@ bool getCapture(ByteReader& in, SceneCapture& capture) {
            in.get(camera.aspectRatio) && in.get(camera.zNear) && in.get(camera.zFar);
 }
 
-bool getPicture(ByteReader& in, FrameRecord& record) {
-    int32_t width = 0, height = 0;
-    size_t size = 0;
-    if (!in.get(width) || !in.get(height) || width < 1 || height < 1 || !in.getCount(1, size) ||
-        size / 3 / size_t(width) != size_t(height) || size != size_t(width) * size_t(height) * 3)
-        return false;
-    record.width = width;
-    record.height = height;
-    record.pixels.assign(in.current(), in.current() + size);
-    in.skip(size);
-    return true;
-}
-
 bool getFlag(ByteReader& in, bool& flag) {
     uint8_t value = 0;
     if (!in.get(value) || value > 1)
@@ -200,11 +187,35 @@ bool getFlag(ByteReader& in, bool& flag) {
     return true;
 }
 
+bool getBytes(ByteReader& in, std::vector<unsigned char>& bytes) {
+    size_t size = 0;
+    if (!in.getCount(1, size))
+        return false;
+    bytes.assign(in.current(), in.current() + size);
+    in.skip(size);
+    return true;
+}
+
+// The picture's size, its pixels (all of them, or none) and its PNG bytes.
+bool getPicture(ByteReader& in, FrameRecord& record) {
+    int32_t width = 0, height = 0;
+    size_t size = 0;
+    if (!in.get(width) || !in.get(height) || width < 1 || height < 1 || !in.getCount(1, size) ||
+        (size != 0 && (size / 3 / size_t(width) != size_t(height) ||
+                       size != size_t(width) * size_t(height) * 3)))
+        return false;
+    record.width = width;
+    record.height = height;
+    record.pixels.assign(in.current(), in.current() + size);
+    in.skip(size);
+    return getFlag(in, record.hasPng) && (!record.hasPng || getBytes(in, record.png));
+}
+
 }  // namespace
 
 std::vector<unsigned char> encodeFrameRecord(const FrameRecord& record) {
     ByteWriter out;
-    out.bytes.reserve(record.pixels.size() + record.rayScene.size() + 4096);
+    out.bytes.reserve(record.pixels.size() + record.png.size() + record.rayScene.size() + 4096);
     out.put<int32_t>(record.frame);
     out.put<uint8_t>(record.hasPicture);
     if (record.hasPicture) {
@@ -212,6 +223,11 @@ std::vector<unsigned char> encodeFrameRecord(const FrameRecord& record) {
         out.put<int32_t>(record.height);
         out.put<uint64_t>(record.pixels.size());
         out.putBytes(record.pixels.data(), record.pixels.size());
+        out.put<uint8_t>(record.hasPng);
+        if (record.hasPng) {
+            out.put<uint64_t>(record.png.size());
+            out.putBytes(record.png.data(), record.png.size());
+        }
     }
     out.put<uint8_t>(record.hasRayScene);
     if (record.hasRayScene)

@@ -15,7 +15,9 @@ struct FrameRecord {
     bool hasPicture = false;
     int width = 0;  // of the picture, in pixels
     int height = 0;
-    std::vector<unsigned char> pixels;  // RGB rows, bottom row first
+    std::vector<unsigned char> pixels;  // RGB rows, bottom row first; empty when only png is wanted
+    bool hasPng = false;
+    std::vector<unsigned char> png;  // the picture as a PNG file's bytes
     bool hasRayScene = false;
     std::string rayScene;  // the ray scene file's text
     bool hasCapture = false;

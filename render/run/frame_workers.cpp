@@ -6,11 +6,13 @@
 #include "render/run/frame_workers.h"
 
 #include "common/temporary_cleanup.h"
+#include "render/run/job_count.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <csignal>
 #include <fcntl.h>
@@ -219,6 +221,10 @@ void FrameWorkers::runWorker(int commandFd, int resultFd) {
         close(nothing);
     }
 
+    // llvmpipe gives each process a raster thread per core: the workers share the
+    // cores instead (its pixels do not depend on the threads).
+    const int rasterThreads = usableCores() / int(workers.size());
+    setenv("LP_NUM_THREADS", std::to_string(rasterThreads < 2 ? 0 : rasterThreads).c_str(), 0);
     FrameDrawer drawer(options, schedule, parts);
     std::string error;
     if (!drawer.open(&error)) {

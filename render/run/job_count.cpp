@@ -8,15 +8,6 @@
 
 namespace {
 
-// The cores the process may run on, as nproc counts them.
-int usableCores() {
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    if (sched_getaffinity(0, sizeof cores, &cores) != 0)
-        return 1;
-    return std::max(1, CPU_COUNT(&cores));
-}
-
 // MemAvailable: what can be had without swapping; none known reads as plenty.
 uint64_t availableMemory() {
     FILE* file = std::fopen("/proc/meminfo", "r");
@@ -32,6 +23,14 @@ uint64_t availableMemory() {
 }
 
 }  // namespace
+
+int usableCores() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) != 0)
+        return 1;
+    return std::max(1, CPU_COUNT(&cores));
+}
 
 uint64_t workerBytes(const RenderOptions& options) {
     const uint64_t pixels = uint64_t(options.width) * uint64_t(options.height);

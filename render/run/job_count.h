@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+// The cores the process may run on (its CPU affinity), as nproc counts them.
+int usableCores();
+
 // The processes that draw options' frames: 1 means the run draws them itself.
 int workersForRun(const RenderOptions& options);
 

@@ -17,6 +17,7 @@ struct FrameGiven {
     int frame = 0;
     const SceneValues* values = nullptr;
     const std::vector<unsigned char>* pixels = nullptr;  // Picture: RGB rows, bottom row first
+    const std::vector<unsigned char>* png = nullptr;     // Picture: as PNG bytes, when asked for
     int width = 0;                                       // of the picture, in pixels
     int height = 0;
     const SceneCapture* capture = nullptr;  // Capture: the frame as drawn
@@ -30,6 +31,11 @@ public:
     virtual ~Output() = default;
 
     virtual FrameNeed need() const = 0;
+
+    // A Picture output that writes PNG files: the run encodes each picture once,
+    // where it is drawn (in its workers), and gives the bytes as well as the pixels
+    // only to the outputs that need those.
+    virtual bool takesPng() const { return false; }
 
     // Before the first frame: a file written once per run gets its temporary
     // made, or its device or pipe opened; numbered files show that their folder

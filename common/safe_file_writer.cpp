@@ -206,24 +206,47 @@ bool SafeFileWriter::commit() {
         return false;
     }
     bool ok = closeStream();
-    if (ok && !tempPath.empty()) {
-        // What was checked at the start may have been replaced while the file was written.
-        const SaveTarget now = findSaveTarget(targetPath);
-        if (now.kind != SaveTargetKind::Missing && now.kind != SaveTargetKind::PlainFile) {
-            failure = "the target was replaced by something that is not a plain file";
-            ok = false;
-        } else if (std::rename(tempPath.c_str(), targetPath.c_str()) != 0) {
-            failure = systemReason(errno);
-            ok = false;
-        } else {
-            tempPath.clear();
-        }
+    if (ok && held) {
+        completed = true;
+        return true;
     }
+    if (ok)
+        ok = renameOverTarget();
     abandon();
     return ok;
 }
 
+bool SafeFileWriter::putInPlace() {
+    if (!completed) {
+        if (failure.empty())
+            failure = "file not completed";
+        return false;
+    }
+    completed = false;
+    const bool ok = renameOverTarget();
+    abandon();
+    return ok;
+}
+
+bool SafeFileWriter::renameOverTarget() {
+    if (tempPath.empty())
+        return true;
+    // What was checked at the start may have been replaced while the file was written.
+    const SaveTarget now = findSaveTarget(targetPath);
+    if (now.kind != SaveTargetKind::Missing && now.kind != SaveTargetKind::PlainFile) {
+        failure = "the target was replaced by something that is not a plain file";
+        return false;
+    }
+    if (std::rename(tempPath.c_str(), targetPath.c_str()) != 0) {
+        failure = systemReason(errno);
+        return false;
+    }
+    tempPath.clear();
+    return true;
+}
+
 void SafeFileWriter::abandon() {
+    completed = false;
     if (file) {
         std::fclose(file);
         file = nullptr;

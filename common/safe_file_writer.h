@@ -41,9 +41,19 @@ public:
     FILE* stream() const { return file; }
 
     // Flushes and closes the stream and, for a plain file, renames the temporary
-    // over the target. False, with error() set and a plain target untouched, if
-    // any write, the close or the rename failed.
+    // over the target (a held writer keeps the temporary for putInPlace()). False,
+    // with error() set and a plain target untouched, if any write, the close or
+    // the rename failed.
     bool commit();
+
+    // Makes commit() complete the file but leave the target alone until
+    // putInPlace(), so that several files can be written first and replaced together.
+    void holdUntilPlaced() { held = true; }
+
+    // After a held writer's commit: renames the completed temporary over the
+    // target (nothing to do for a file written in place). False, with error()
+    // set and the target untouched, if the rename failed or there was no commit.
+    bool putInPlace();
 
     // Closes the stream and removes the temporary; a plain target is untouched
     // (what already went into a device or a pipe cannot be taken back).
@@ -63,6 +73,7 @@ private:
     bool openInPlace(const std::string& target, bool isFifo);
     bool openStandardOutput();
     bool closeStream();
+    bool renameOverTarget();
     void stopIgnoringBrokenPipes();
 
     SaveOptions options;
@@ -71,6 +82,8 @@ private:
     int tempSlot = -1;     // the temporary's slot for removal on a signal
     FILE* file = nullptr;
     bool brokenPipesIgnored = false;
+    bool held = false;       // commit() keeps the temporary for putInPlace()
+    bool completed = false;  // a held commit succeeded
     struct sigaction previousPipeAction {};
     std::string failure;
 };

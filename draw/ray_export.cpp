@@ -11,7 +11,8 @@
 
 namespace {
 
-std::unique_ptr<SafeFileWriter> currentExport;
+std::unique_ptr<SafeFileWriter> ownedExport;  // the writer of an export opened by path
+SafeFileWriter* currentExport = nullptr;
 std::string lastError;
 
 // The export into memory, while one is open.
@@ -60,18 +61,22 @@ bool openRayExport(const char* path, SaveOptions options) {
     }
     if (DrawSettings::instance().rayStream)
         endRayExport();
-    return openRayExport(std::make_unique<SafeFileWriter>(path, options));
+    ownedExport = std::make_unique<SafeFileWriter>(path, options);
+    if (openRayExport(*ownedExport))
+        return true;
+    ownedExport.reset();
+    return false;
 }
 
-bool openRayExport(std::unique_ptr<SafeFileWriter> writer) {
+bool openRayExport(SafeFileWriter& writer) {
     if (DrawSettings::instance().rayStream)
         endRayExport();
-    if (!writer || !writer->stream()) {
-        lastError = writer ? writer->error() : "no file name given";
+    if (!writer.stream()) {
+        lastError = writer.error();
         return false;
     }
-    FILE* stream = writer->stream();
-    currentExport = std::move(writer);
+    FILE* stream = writer.stream();
+    currentExport = &writer;
     DrawSettings::instance().rayStream = stream;
     writeRayHeader(stream);
     return true;
@@ -110,13 +115,17 @@ bool endRayExport() {
     bool written = currentExport->commit();
     if (!written)
         lastError = currentExport->error();
-    currentExport.reset();
+    currentExport = nullptr;
+    ownedExport.reset();
     return written;
 }
 
 void abandonRayExport() {
     DrawSettings::instance().rayStream = nullptr;
-    currentExport.reset();
+    if (currentExport)
+        currentExport->abandon();
+    currentExport = nullptr;
+    ownedExport.reset();
     closeMemoryExport();
 }
 

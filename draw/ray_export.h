@@ -4,7 +4,6 @@
 
 #include "common/safe_file_writer.h"
 
-#include <memory>
 #include <string>
 
 // Starts an export to path: warns on stderr, opens the file (through
@@ -15,9 +14,10 @@ bool beginRayExport(const char* path, SaveOptions options = {});
 // one run and warns once.
 bool openRayExport(const char* path, SaveOptions options = {});
 
-// openRayExport into a writer opened earlier (a run opens its files before it
-// draws); a writer that failed to open fails with its error.
-bool openRayExport(std::unique_ptr<SafeFileWriter> writer);
+// openRayExport into a writer opened earlier and kept by the caller until the
+// export ends (a run opens its files before it draws); a writer that failed to
+// open fails with its error.
+bool openRayExport(SafeFileWriter& writer);
 
 // An export into memory, for a caller that writes the file elsewhere (another
 // process). False, with rayExportError() set, when no memory stream can be had.

@@ -198,6 +198,55 @@ TEST(SafeFileWriter, UncommittedWritesNeverReachTheTarget) {
     }
 }
 
+// A held writer's commit completes the file beside the target; only putInPlace
+// replaces it, and a writer that ends without it leaves the target and no temporary.
+TEST(SafeFileWriter, AHeldCommitReplacesTheTargetOnlyWhenPutInPlace) {
+    enum class Ending { PutInPlace, Abandon, Destructor };
+    for (Ending ending : {Ending::PutInPlace, Ending::Abandon, Ending::Destructor}) {
+        SCOPED_TRACE(static_cast<int>(ending));
+        TempDir dir;
+        const std::string target = dir.path("out.txt");
+        writeFile(target, "old\n");
+        {
+            SafeFileWriter writer(target.c_str());
+            writer.holdUntilPlaced();
+            ASSERT_NE(writer.stream(), nullptr) << writer.error();
+            EXPECT_FALSE(writer.putInPlace()) << "nothing completed yet";
+            std::fputs("new\n", writer.stream());
+            ASSERT_TRUE(writer.commit()) << writer.error();
+            EXPECT_EQ(writer.stream(), nullptr);
+            EXPECT_EQ(readFile(target), "old\n") << "replaced by the held commit";
+            EXPECT_EQ(dir.names().size(), 2u) << "the completed temporary is beside it";
+            if (ending == Ending::PutInPlace) {
+                ASSERT_TRUE(writer.putInPlace()) << writer.error();
+                EXPECT_FALSE(writer.putInPlace()) << "put in place twice";
+            } else if (ending == Ending::Abandon) {
+                writer.abandon();
+                EXPECT_FALSE(writer.putInPlace()) << "an abandoned writer cannot be put in place";
+            }
+        }
+        EXPECT_EQ(readFile(target), ending == Ending::PutInPlace ? "new\n" : "old\n");
+        EXPECT_EQ(dir.names(), std::set<std::string>{"out.txt"});
+    }
+
+    // A write that failed fails the held commit, as any commit, and keeps the target.
+    TempDir dir;
+    const std::string target = dir.path("out.txt");
+    writeFile(target, "old\n");
+    {
+        SafeFileWriter writer(target.c_str());
+        writer.holdUntilPlaced();
+        ASSERT_NE(writer.stream(), nullptr) << writer.error();
+        FileSizeLimit limit(16);
+        std::fputs(std::string(4000, 'x').c_str(), writer.stream());
+        EXPECT_FALSE(writer.commit());
+        EXPECT_FALSE(writer.putInPlace());
+        EXPECT_FALSE(writer.error().empty());
+    }
+    EXPECT_EQ(readFile(target), "old\n");
+    EXPECT_EQ(dir.names(), std::set<std::string>{"out.txt"});
+}
+
 TEST(SafeFileWriter, TargetsThatCannotBeCreatedFailWithAReason) {
     TempDir dir;
     writeFile(dir.path("plain"), "x");

@@ -58,9 +58,15 @@ bool writeAndCommit(SafeFileWriter& writer, const fs::path& path, const Bytes& b
     return true;
 }
 
-bool writeWhole(const fs::path& path, const Bytes& bytes, std::string* error) {
+// Saves bytes as path; false with the system's reason.
+bool writeWhole(const fs::path& path, const Bytes& bytes, std::string* reason) {
     SafeFileWriter writer(path.c_str());
-    return opened(writer, path, error) && writeAndCommit(writer, path, bytes, error);
+    if (writer.stream() && writeAll(writer.stream(), bytes.data(), bytes.size(), reason) &&
+        writer.commit())
+        return true;
+    if (!writer.error().empty())
+        *reason = writer.error();
+    return false;
 }
 
 // A path that cannot be made absolute (no working folder) stays as given.
@@ -97,8 +103,12 @@ bool placeOnce(const fs::path& source, const fs::path& target, bool* placed, std
                  " (move it, or write the scene elsewhere)";
         return false;
     }
-    if (!writeWhole(target, bytes, error))
+    std::string reason;
+    if (!writeWhole(target, bytes, &reason)) {
+        *error = "cannot copy the texture " + source.string() + " to " + target.string() + ": " +
+                 reason;
         return false;
+    }
     *placed = true;
     return true;
 }

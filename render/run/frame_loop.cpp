@@ -59,7 +59,7 @@ struct DrawnOutputs {
     std::vector<Output*> picture, ray, capture;
 };
 
-// Calls step (start or finish) on every output; false at the first that fails.
+// Calls step (start, commitFrame or finish) on every output; false at the first that fails.
 bool callEach(const std::vector<Output*>& outputs, bool (Output::*step)(std::string*),
               std::string* error) {
     for (Output* output : outputs)
@@ -201,7 +201,9 @@ bool renderFrames(const RenderOptions& options, const SceneSchedule& schedule,
             return false;
         }
         const SceneValues values = sceneValuesAtFrame(schedule, frame);
-        if (!handRecord(outputs, record, values, error)) {
+        // A frame's files are put in place only once every output has written its own.
+        if (!handRecord(outputs, record, values, error) ||
+            !callEach(outputs.all, &Output::commitFrame, error)) {
             progress.finish();
             if (options.sequence)
                 *error = "frame " + std::to_string(frame) + ": " + *error;
@@ -221,7 +223,8 @@ bool handValues(const RenderOptions& options, const SceneSchedule& schedule,
         return true;
     for (int frame = options.firstFrame; frame <= options.lastFrame; ++frame) {
         const SceneValues values = sceneValuesAtFrame(schedule, frame);
-        if (!handToAll(outputs, {frame, &values}, error))
+        if (!handToAll(outputs, {frame, &values}, error) ||
+            !callEach(outputs, &Output::commitFrame, error))
             return false;
     }
     return true;

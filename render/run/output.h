@@ -1,7 +1,8 @@
 // One output of a run, as the frame loop sees it: it says what each frame must
 // give it (see FrameNeed), is opened before the first frame is drawn, so that a
-// run that cannot write it ends at once, takes each frame, and is finished once
-// the last is, or abandoned when the run fails.
+// run that cannot write it ends at once, takes each frame, has the frame's file
+// put in place once every output took that frame, and is finished once the last
+// frame is, or abandoned when the run fails.
 #pragma once
 
 #include "draw/scene_capture.h"
@@ -46,13 +47,18 @@ public:
     // textures are ready); not called for a run that draws nothing.
     virtual bool start(std::string*) { return true; }
 
-    // The frame, with what the output's need asked for.
+    // The frame, with what the output's need asked for: a file of the frame is
+    // written whole, but its target is left as it was until commitFrame().
     virtual bool take(const FrameGiven& frame, std::string* error) = 0;
+
+    // Every output took the frame: the frame's file is put in place. A file of
+    // the whole run waits for finish().
+    virtual bool commitFrame(std::string*) { return true; }
 
     // After the last frame: the run's one file completed and put in place.
     virtual bool finish(std::string*) { return true; }
 
-    // The run failed: what is unfinished is dropped (a plain target is left as it
-    // was); files of frames already written stay.
+    // The run failed: what is unfinished or not put in place is dropped (a plain
+    // target is left as it was); files of frames already committed stay.
     virtual void abandon() {}
 };

@@ -1,5 +1,5 @@
 // Opening an output ahead of its frames: one writer kept for a one-file output,
-// a temporary made and removed for numbered ones.
+// a temporary made and removed for numbered ones; a frame's file held until placed.
 #include "render/run/output_file.h"
 
 #include "render/sequence/frame_names.h"
@@ -38,4 +38,21 @@ std::unique_ptr<SafeFileWriter> OutputFile::writerFor(int frame) {
     if (kept && fileName == oneFile)
         return std::move(kept);
     return std::make_unique<SafeFileWriter>(fileName.c_str());
+}
+
+SafeFileWriter& OutputFile::frameWriter(int frame) {
+    framePendingName = nameAt(frame);
+    framePending = writerFor(frame);
+    framePending->holdUntilPlaced();
+    return *framePending;
+}
+
+bool OutputFile::placeFrame(std::string* error) {
+    if (!framePending)
+        return true;
+    const std::unique_ptr<SafeFileWriter> placed = std::move(framePending);
+    if (placed->putInPlace())
+        return true;
+    *error = "cannot write " + framePendingName + ": " + placed->error();
+    return false;
 }

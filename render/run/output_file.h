@@ -1,6 +1,7 @@
-// The files of one output: its name as given, numbered by frame or not, and
-// the one file of a run (a pose's file, an animated glTF, the video, the
-// values) kept open from before the first frame to the end.
+// The files of one output: its name as given, numbered by frame or not, the
+// one file of a run (a pose's file, an animated glTF, the video, the values)
+// kept open from before the first frame to the end, and a frame's file held
+// until every output of the frame has written its own.
 #pragma once
 
 #include "common/safe_file_writer.h"
@@ -27,21 +28,35 @@ public:
     // once, or a new writer (a numbered file).
     std::unique_ptr<SafeFileWriter> writerFor(int frame);
 
-    // Drops the one file if it was not handed over: its temporary removed, a
-    // plain target left as it was.
-    void abandon() { kept.reset(); }
+    // writerFor(frame), kept here and held: its commit completes the file, and
+    // placeFrame() puts it in place.
+    SafeFileWriter& frameWriter(int frame);
+
+    // Puts the frame's completed file, if there is one, in place. False, with
+    // "cannot write NAME: reason", when it could not be.
+    bool placeFrame(std::string* error);
+
+    // Drops the one file if it was not handed over, and a frame's file not put
+    // in place: their temporaries removed, plain targets left as they were.
+    void abandon() {
+        kept.reset();
+        framePending.reset();
+    }
 
 private:
     std::string given;
     bool numbered;
     std::string oneFile;  // empty: the run's frames have names of their own
     std::unique_ptr<SafeFileWriter> kept;
+    std::unique_ptr<SafeFileWriter> framePending;  // from frameWriter() to placeFrame()
+    std::string framePendingName;
 };
 
 // An output that writes through its OutputFile, opened and abandoned with it.
 class FileOutput : public Output {
 public:
     bool open(std::string* error) override { return file.open(error); }
+    bool commitFrame(std::string* error) override { return file.placeFrame(error); }
     void abandon() override { file.abandon(); }
 
 protected:

@@ -487,7 +487,7 @@ TEST_F(PovScene, FilesThatCannotBeWrittenExitWithOneAndLoseNothing) {
         full = runRenderTool({"--pov", dir.path("keep.pov")}, noTextures.dir().string());
     }
     EXPECT_EQ(full.status, 1);
-    EXPECT_NE(full.errors.find("cannot write"), std::string::npos) << full.errors;
+    EXPECT_NE(full.errors.find("--pov: cannot copy the texture "), std::string::npos) << full.errors;
     EXPECT_EQ(readFile(dir.path("keep.pov")), "earlier\n");
     EXPECT_EQ(dir.names(), std::set<std::string>{"keep.pov"});
 }

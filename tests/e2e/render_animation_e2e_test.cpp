@@ -524,7 +524,7 @@ TEST_F(RenderAnimation, FailuresEndTheRunAndKeepTheFilesThatWereThere) {
         {"a frame that cannot be written, with the video and the values of the whole run",
          {"--frames", "3", "--bmp", frames.path("f-#.bmp"), "--video", dir.path("keep.mp4"),
           "--values", dir.path("keep.csv")},
-         "frame 1: cannot write"},
+         "frame 1: --bmp: cannot write"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -379,11 +380,72 @@ TEST_F(RenderTool, AFrameThatFailsEndsTheRunAndKeepsTheFramesBefore) {
     const RenderRun run =
         render({"--frames", "3", "--ray", dir.path("seq-#.ray"), "--sweep", "5=0:90"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.errors.find("frame 1: cannot write " + dir.path("seq-1.ray")),
+    EXPECT_NE(run.errors.find("frame 1: --ray: cannot write " + dir.path("seq-1.ray")),
               std::string::npos)
         << run.errors;
     EXPECT_EQ(readFile(dir.path("seq-0.ray")).compare(0, kRayPreamble.size(), kRayPreamble), 0);
     EXPECT_EQ(dir.names(), (std::set<std::string>{"seq-0.ray", "seq-1.ray"}));
+}
+
+// A frame's files are put in place only once every output has written its own:
+// an output that fails leaves every file of that frame as it was, while the
+// frames before it stay written and no temporary is left.
+TEST_F(RenderTool, AnOutputThatFailsLeavesTheFilesOfItsFrameAsTheyWere) {
+    auto twoFrames = [](std::vector<std::string> outputs) {
+        outputs.insert(outputs.begin(), {"-q", "--frames", "2", "--sweep", "5=0:90"});
+        return outputs;
+    };
+    const std::vector<std::string> allFour = twoFrames(
+        {"--png", "o-#.png", "--bmp", "b-#.bmp", "--ray", "r-#.ray", "--pov", "full/s-#.pov"});
+    const struct {
+        const char* name;
+        std::vector<std::string> args;  // names in the case's folder, its working folder
+        rlim_t fileSize;                // the largest file the run may write; 0: any
+        const char* folder;             // a folder in place of this file; null: none
+        const char* message;
+        std::vector<std::string> kept;      // there before the run, and left as they were
+        std::vector<std::string> replaced;  // there before the run, and written anew
+    } cases[] = {
+        // The 70 kB PNG fits, the 190 kB texture copied beside the scene does not.
+        {"a full disk for the scene's textures, on the first frame",
+         twoFrames({"--png", "o-#.png", "--pov", "full/s-#.pov"}), 100000, nullptr,
+         "frame 0: --pov: cannot copy the texture ", {"o-0.png", "o-1.png"}, {}},
+        {"a full disk for a pose's scene", {"--png", "o.png", "--pov", "full/s.pov"}, 100000,
+         nullptr, "modeler-render: --pov: cannot copy the texture ", {"o.png", "full/s.pov"}, {}},
+        {"a folder in place of the second frame's scene", allFour, 0, "full/s-1.pov",
+         "frame 1: --pov: cannot write full/s-1.pov: Is a directory",
+         {"o-1.png", "b-1.bmp", "r-1.ray"}, {"o-0.png", "b-0.bmp", "r-0.ray", "full/s-0.pov"}},
+        {"a folder in place of the second frame's picture", allFour, 0, "o-1.png",
+         "frame 1: --png: cannot write o-1.png: Is a directory", {"b-1.bmp"},
+         {"o-0.png", "b-0.bmp", "r-0.ray", "full/s-0.pov"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir work;
+        fs::create_directory(work.path("full"));
+        if (c.folder)
+            fs::create_directory(work.path(c.folder));
+        for (const std::vector<std::string>* files : {&c.kept, &c.replaced})
+            for (const std::string& file : *files)
+                writeFile(work.path(file), "earlier\n");
+        RenderRun run;
+        {
+            std::optional<FileSizeLimit> limit;  // the child inherits it
+            if (c.fileSize)
+                limit.emplace(c.fileSize);
+            run = runRenderTool(c.args, work.dir().string());
+        }
+        EXPECT_EQ(run.status, 1) << run.errors;
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+        for (const std::string& file : c.kept)
+            EXPECT_EQ(readFile(work.path(file)), "earlier\n") << file;
+        for (const std::string& file : c.replaced)
+            EXPECT_NE(readFile(work.path(file)), "earlier\n") << file;
+        for (const fs::path& folder : {work.dir(), work.dir() / "full"})
+            for (const auto& entry : fs::directory_iterator(folder))
+                EXPECT_NE(entry.path().filename().string().rfind(".save-", 0), 0u)
+                    << "a temporary left: " << entry.path();
+    }
 }
 
 TEST_F(RenderTool, AFullDiskKeepsThePictureThatWasThere) {

@@ -146,7 +146,7 @@ TEST(RenderJobs, AFailedFrameEndsTheRunAsInOneProcess) {
         "mkdir p-07.png && echo earlier >v.mp4 && $R -q --frames 30 --png p-##.png --video v.mp4";
     const JobsRun alone = runShell(command + " --jobs 1");
     EXPECT_EQ(alone.status, 1);
-    EXPECT_NE(alone.errors.find("frame 7: cannot write p-07.png"), std::string::npos)
+    EXPECT_NE(alone.errors.find("frame 7: --png: cannot write p-07.png"), std::string::npos)
         << alone.errors;
     for (const char* jobs : {" --jobs 3", " --jobs 8"}) {
         const JobsRun workers = runShell(command + jobs);

@@ -1,8 +1,9 @@
 // The frame loop in an offscreen context, with outputs that record what they are
 // given: each draw is made once a frame and handed to every output that asked
 // for it, in the order picture, ray scene, capture; the values go before any
-// drawing; the outputs are opened before the first frame and finished after
-// the last, or abandoned when one fails.
+// drawing; a frame is committed by every output once all took it; the outputs
+// are opened before the first frame and finished after the last, or abandoned
+// when one fails, with the failed frame committed by none.
 #include "lamp/lamp_pose.h"
 #include "render/cli/render_options.h"
 #include "render/run/frame_loop.h"
@@ -48,6 +49,7 @@ public:
         *error = "cannot write " + name + ": test failure";
         return false;
     }
+    bool commitFrame(std::string*) override { return note("commit"); }
     bool finish(std::string*) override { return note("finish"); }
     void abandon() override { note("abandon"); }
 
@@ -101,8 +103,10 @@ TEST(FrameLoopGl, EachDrawGoesToTheOutputsThatAskedForIt) {
 
     std::vector<std::string> expected = {"picture open", "ray open", "capture open",
                                          "picture2 open", "values open"};
-    for (int frame = 0; frame < kFrames; ++frame)
+    for (int frame = 0; frame < kFrames; ++frame) {
         expected.push_back("values take " + std::to_string(frame));
+        expected.push_back("values commit");
+    }
     for (const char* drawn : {"picture", "ray", "capture", "picture2"})
         expected.push_back(std::string(drawn) + " start");
     for (int frame = 0; frame < kFrames; ++frame) {
@@ -110,6 +114,8 @@ TEST(FrameLoopGl, EachDrawGoesToTheOutputsThatAskedForIt) {
         for (const std::string& call :
              {"picture take " + n, "picture2 take " + n, "ray take " + n, "capture take " + n})
             expected.push_back(call);
+        for (const char* drawn : {"picture", "ray", "capture", "picture2"})
+            expected.push_back(std::string(drawn) + " commit");
     }
     for (const char* finished : {"picture", "ray", "capture", "picture2", "values"})
         expected.push_back(std::string(finished) + " finish");
@@ -164,9 +170,10 @@ TEST(FrameLoopGl, AFailedFrameAbandonsEveryOutput) {
         << messages;
     EXPECT_EQ(picture.frames, (std::vector<int>{0, 1}));
     EXPECT_EQ(capture.frames, (std::vector<int>{0, 1}));
-    const std::vector<std::string> tail(log.calls.end() - 3, log.calls.end());
-    EXPECT_EQ(tail,
-              (std::vector<std::string>{"picture abandon", "capture abandon", "values abandon"}));
+    const std::vector<std::string> tail(log.calls.end() - 5, log.calls.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"picture take 1", "capture take 1", "picture abandon",
+                                              "capture abandon", "values abandon"}))
+        << "frame 1 committed by none";
     for (const std::string& call : log.calls)
         EXPECT_EQ(call.find("finish"), std::string::npos) << call;
 }

@@ -38,7 +38,7 @@ bool addFrame(Output& output, int frame, const SceneCapture& capture, std::strin
     FrameGiven given;
     given.frame = frame;
     given.capture = &capture;
-    return output.take(given, error);
+    return output.take(given, error) && output.commitFrame(error);
 }
 
 constexpr int kWidth = 160;

@@ -5,7 +5,7 @@
 
 bool BmpOutput::take(const FrameGiven& frame, std::string* error) {
     std::string reason;
-    if (saveBmp24(*file.writerFor(frame.frame), frame.width, frame.height, frame.pixels->data(),
+    if (saveBmp24(file.frameWriter(frame.frame), frame.width, frame.height, frame.pixels->data(),
                   &reason))
         return true;
     *error = "cannot write " + file.nameAt(frame.frame) + ": " + reason;

@@ -12,7 +12,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <ostream>
 #include <streambuf>
@@ -97,14 +96,14 @@ bool GltfOutput::write(int frame, GltfFrameRecord captures, std::string* error) 
     input.texture = [this](int slot) { return textureImage(slot); };
     input.generator = generatorText();
     input.spotReach = roomReach;
-    const std::unique_ptr<SafeFileWriter> writer = file.writerFor(frame);
+    SafeFileWriter& writer = file.frameWriter(frame);
     tinygltf::Model model;
     std::string reason;
     if (!buildGltfModel(input, model, &reason)) {
         *error = "cannot write " + fileName + ": " + reason;
         return false;
     }
-    return saveGlb(*writer, fileName, model, error);
+    return saveGlb(writer, fileName, model, error);
 }
 
 GltfTextureImage GltfOutput::textureImage(int slot) {
@@ -151,5 +150,6 @@ bool GltfOutput::addFrame(int frame, const SceneCapture& capture, std::string* e
 bool GltfOutput::finish(std::string* error) {
     if (!animated)
         return true;
-    return write(firstFrame, std::move(frames), error);
+    // Held like a frame's file, and put in place at once: the run's frames are all in it.
+    return write(firstFrame, std::move(frames), error) && file.placeFrame(error);
 }

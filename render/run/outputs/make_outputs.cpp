@@ -3,6 +3,7 @@
 
 #include "render/run/outputs/bmp_output.h"
 #include "render/run/outputs/gltf_output.h"
+#include "render/run/outputs/named_output.h"
 #include "render/run/outputs/png_output.h"
 #include "render/run/outputs/pov_output.h"
 #include "render/run/outputs/ray_output.h"
@@ -11,8 +12,8 @@
 
 namespace {
 
-std::unique_ptr<Output> makeOutput(const RenderOptions& options, const OutputKind& kind,
-                                   const std::string& path) {
+std::unique_ptr<Output> formatOutput(const RenderOptions& options, const OutputKind& kind,
+                                     const std::string& path) {
     const bool numbered = isNumberedOutput(options, kind, path);
     OutputFile file(path, numbered, options.firstFrame, options.lastFrame);
     switch (kind.format) {
@@ -35,6 +36,12 @@ std::unique_ptr<Output> makeOutput(const RenderOptions& options, const OutputKin
         return std::make_unique<ValuesOutput>(std::move(file), options.firstFrame);
     }
     return nullptr;
+}
+
+// The row's output, its failures named by its option.
+std::unique_ptr<Output> makeOutput(const RenderOptions& options, const OutputKind& kind,
+                                   const std::string& path) {
+    return std::make_unique<NamedOutput>(kind.option, formatOutput(options, kind, path));
 }
 
 }  // namespace

@@ -25,10 +25,10 @@ bool saveEncoded(SafeFileWriter& writer, const std::vector<unsigned char>& png,
 }  // namespace
 
 bool PngOutput::take(const FrameGiven& frame, std::string* error) {
-    const std::unique_ptr<SafeFileWriter> writer = file.writerFor(frame.frame);
+    SafeFileWriter& writer = file.frameWriter(frame.frame);
     std::string reason;
-    if (frame.png ? saveEncoded(*writer, *frame.png, &reason)
-                  : savePng(*writer, frame.width, frame.height, frame.pixels->data(), &reason))
+    if (frame.png ? saveEncoded(writer, *frame.png, &reason)
+                  : savePng(writer, frame.width, frame.height, frame.pixels->data(), &reason))
         return true;
     *error = "cannot write " + file.nameAt(frame.frame) + ": " + reason;
     return false;

@@ -9,6 +9,6 @@ bool PovOutput::start(std::string*) {
 }
 
 bool PovOutput::take(const FrameGiven& frame, std::string* error) {
-    return scenes->write(*file.writerFor(frame.frame), file.nameAt(frame.frame), *frame.capture,
+    return scenes->write(file.frameWriter(frame.frame), file.nameAt(frame.frame), *frame.capture,
                          error);
 }

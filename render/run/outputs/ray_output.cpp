@@ -11,12 +11,12 @@ bool RayOutput::start(std::string*) {
 }
 
 bool RayOutput::take(const FrameGiven& frame, std::string* error) {
-    const std::unique_ptr<SafeFileWriter> writer = file.writerFor(frame.frame);
+    SafeFileWriter& writer = file.frameWriter(frame.frame);
     // A failed write shows when the file is committed, as the export's own do.
-    if (writer->stream())
-        std::fwrite(frame.rayScene->data(), 1, frame.rayScene->size(), writer->stream());
-    if (writer->commit())
+    if (writer.stream())
+        std::fwrite(frame.rayScene->data(), 1, frame.rayScene->size(), writer.stream());
+    if (writer.commit())
         return true;
-    *error = "cannot write " + file.nameAt(frame.frame) + ": " + writer->error();
+    *error = "cannot write " + file.nameAt(frame.frame) + ": " + writer.error();
     return false;
 }

@@ -87,6 +87,36 @@ bool readWhole(int fd, void* data, size_t size) {
     return true;
 }
 
+// The worker's side of the fork: it ends with the run however the run ends,
+// leaves the terminal's Ctrl+C and hang-up to the run (which ends its workers
+// itself), holds no other worker's pipes (othersFds) and no standard output,
+// and shares the cores among the jobs workers.
+void becomeWorker(const std::vector<int>& othersFds, int jobs) {
+    const pid_t parent = getppid();
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(1);
+    signal(SIGINT, SIG_IGN);
+    signal(SIGHUP, SIG_IGN);
+    signal(SIGTERM, SIG_DFL);
+    signal(SIGPIPE, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int fd : othersFds)
+        close(fd);
+    const int nothing = open("/dev/null", O_RDWR);
+    if (nothing >= 0) {
+        dup2(nothing, STDIN_FILENO);
+        dup2(nothing, STDOUT_FILENO);
+        close(nothing);
+    }
+    // llvmpipe gives each process a raster thread per core: the workers share the
+    // cores instead (its pixels do not depend on the threads).
+    const int rasterThreads = usableCores() / jobs;
+    setenv("LP_NUM_THREADS", std::to_string(rasterThreads < 2 ? 0 : rasterThreads).c_str(), 0);
+}
+
 std::string framesText(int first, int last) {
     return first == last ? "frame " + std::to_string(first)
                          : "frames " + std::to_string(first) + " to " + std::to_string(last);
@@ -196,35 +226,12 @@ bool FrameWorkers::startWorker(Worker& worker, std::string* error) {
 }
 
 void FrameWorkers::runWorker(int commandFd, int resultFd) {
-    // The worker ends with the run, however the run ends.
-    const pid_t parent = getppid();
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent)
-        _exit(1);
-    // A terminal's Ctrl+C or hang-up reaches the run, which ends its workers itself.
-    signal(SIGINT, SIG_IGN);
-    signal(SIGHUP, SIG_IGN);
-    signal(SIGTERM, SIG_DFL);
-    signal(SIGPIPE, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    // Only the run writes the outputs; the other workers' pipes are theirs alone.
+    std::vector<int> othersFds;
     for (const Worker& other : workers)
         for (int fd : {other.commandFd, other.resultFd})
             if (fd >= 0)
-                close(fd);
-    const int nothing = open("/dev/null", O_RDWR);
-    if (nothing >= 0) {
-        dup2(nothing, STDIN_FILENO);
-        dup2(nothing, STDOUT_FILENO);
-        close(nothing);
-    }
-
-    // llvmpipe gives each process a raster thread per core: the workers share the
-    // cores instead (its pixels do not depend on the threads).
-    const int rasterThreads = usableCores() / int(workers.size());
-    setenv("LP_NUM_THREADS", std::to_string(rasterThreads < 2 ? 0 : rasterThreads).c_str(), 0);
+                othersFds.push_back(fd);
+    becomeWorker(othersFds, int(workers.size()));
     FrameDrawer drawer(options, schedule, parts);
     std::string error;
     if (!drawer.open(&error)) {

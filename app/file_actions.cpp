@@ -5,6 +5,8 @@
 #include "app/modeler_application.h"
 #include "app/modeler_windows.h"
 #include "draw/ray_export.h"
+#include "lamp/camera_values.h"
+#include "lamp/drawable_frame.h"
 #include "view/bitmap_snapshot.h"
 #include "view/modeler_view.h"
 
@@ -53,6 +55,15 @@ void chooseAndRun(const char* title, const char* pattern, const FileAction& acti
 
 }  // namespace
 
+bool viewFrameIsDrawable(const ModelerView& view, std::string* problem) {
+    ModelerApplication* app = ModelerApplication::Instance();
+    SceneValues values{};
+    for (int i = 0; i < LampControlCount && i < app->GetControlCount(); ++i)
+        values[i] = app->GetControlValue(i);
+    storeCameraValues(*view.camera, values);
+    return frameIsDrawable(values, problem);
+}
+
 bool exportRayScene(ModelerView& view, const char* path, bool* opened, std::string* error) {
     if (!beginRayExport(path, kInteractiveSave)) {
         if (opened)
@@ -94,8 +105,11 @@ PositionReadResult openPositionFrom(ModelerWindows& windows, const char* path,
 void ModelerWindows::saveRaytracerFile(Fl_Widget* widget, void*) {
     ModelerView& view = *fromWidget(widget)->view;
     chooseAndRun("Save RAY File", "*.ray", [&view](const char* path) -> std::optional<FileFailure> {
-        bool opened = false;
         std::string reason;
+        // Refused before the file is touched: an older file of that name stays as it was.
+        if (!viewFrameIsDrawable(view, &reason))
+            return FileFailure{"couldn't save ray file", reason};
+        bool opened = false;
         if (exportRayScene(view, path, &opened, &reason))
             return std::nullopt;
         if (!opened)

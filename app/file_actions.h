@@ -10,6 +10,11 @@
 class ModelerView;
 class ModelerWindows;
 
+// Whether the view's frame (the sliders' values and the view's camera) can be
+// drawn with every number finite, as modeler-render checks its frames; false,
+// with the value that is too large named in problem, when not.
+bool viewFrameIsDrawable(const ModelerView& view, std::string* problem);
+
 // Draws one frame of the view with the ray export open, so the scene's
 // primitives write themselves to path. False, with the reason, on failure;
 // opened says whether the file could be opened at all.

@@ -25,5 +25,26 @@ enum LampControl : int {
     LampControlCount = 17
 };
 
+// Each control's name, as its slider and the program's messages show it.
+constexpr const char* kLampControlNames[LampControlCount] = {
+    "X Position",
+    "Y Position",
+    "Z Position",
+    "Height",
+    "Base pitch",
+    "Base rotation",
+    "Elbow Pitch",
+    "Lamp rotation",
+    "Lamp pitch",
+    "Reel",
+    "Lean",
+    "Animation",
+    "Mood [normal,happy,angry,depressed]",
+    "Action [nothing,poke,yell,confuse]",
+    "Light Red value",
+    "Light Green value",
+    "Light Blue value",
+};
+
 // The value of every lamp control, by index.
 using LampControlValues = std::array<double, LampControlCount>;

@@ -113,23 +113,30 @@ bool placeOnce(const fs::path& source, const fs::path& target, bool* placed, std
     return true;
 }
 
+// Removes the copies placed, and forgets them as placed in the run.
+void removeCopies(std::vector<PlacedCopy>& copies, std::set<std::string>& runPlaced) {
+    std::error_code ignored;
+    for (const PlacedCopy& copy : copies) {
+        fs::remove(copy.path, ignored);
+        runPlaced.erase(copy.pair);
+    }
+    copies.clear();
+}
+
 // The copies one scene placed, removed again unless the scene is written.
 class PlacedCopies {
 public:
     explicit PlacedCopies(std::set<std::string>& runPlaced) : runPlaced(runPlaced) {}
-    void add(const std::string& pair, const fs::path& copy) { copies.push_back({pair, copy}); }
-    void keep() { copies.clear(); }
-    ~PlacedCopies() {
-        std::error_code ignored;
-        for (const auto& [pair, copy] : copies) {
-            fs::remove(copy, ignored);
-            runPlaced.erase(pair);
-        }
+    void add(const std::string& pair, const fs::path& copy) {
+        copies.push_back({pair, copy.string()});
     }
+    // The scene is written: its copies handed to kept.
+    void keepIn(std::vector<PlacedCopy>& kept) { kept.swap(copies); }
+    ~PlacedCopies() { removeCopies(copies, runPlaced); }
 
 private:
     std::set<std::string>& runPlaced;  // the run's copies placed or found
-    std::vector<std::pair<std::string, fs::path>> copies;
+    std::vector<PlacedCopy> copies;
 };
 
 // Puts the texture file beside the scene, unless the run has it there already;
@@ -211,6 +218,7 @@ std::vector<std::string> povTextureCopies(const std::string& path,
 
 bool PovSceneFiles::write(SafeFileWriter& scene, const std::string& path,
                           const SceneCapture& capture, std::string* error) {
+    lastCopies.clear();  // the scene before is in place: its copies stay
     std::set<int> used;
     for (const CapturedShape& shape : capture.shapes)
         if (shape.texture >= 0 && size_t(shape.texture) < textures.size())
@@ -239,6 +247,8 @@ bool PovSceneFiles::write(SafeFileWriter& scene, const std::string& path,
     const std::string text = povSceneText(capture, sceneTextures);
     if (!writeAndCommit(scene, path, Bytes(text.begin(), text.end()), error))
         return false;
-    placedForScene.keep();
+    placedForScene.keepIn(lastCopies);
     return true;
 }
+
+void PovSceneFiles::removeLastCopies() { removeCopies(lastCopies, placed); }

@@ -33,6 +33,12 @@ std::string povTextureFolder(const std::string& path);
 std::vector<std::string> povTextureCopies(const std::string& path,
                                           const std::vector<std::string>& fileNames);
 
+// A texture copy placed beside a scene.
+struct PlacedCopy {
+    std::string pair;  // "source\ntarget"
+    std::string path;  // the copy
+};
+
 // The .pov files of one run, which places each texture copy and works out each
 // image's mean colour once, however many scenes it writes.
 class PovSceneFiles {
@@ -49,12 +55,17 @@ public:
     bool write(SafeFileWriter& scene, const std::string& path, const SceneCapture& capture,
                std::string* error);
 
+    // Removes the copies the last write() placed (none it found there already),
+    // for a scene that is not put in place after all; the next write() keeps them.
+    void removeLastCopies();
+
 private:
     const float* averageColour(int slot);
     std::string nameInScene(const std::string& copy);
 
     std::vector<PovTextureSource> textures;
     std::set<std::string> placed;          // "source\ntarget" of the copies placed or found
+    std::vector<PlacedCopy> lastCopies;    // placed by the last write()
     std::map<int, PovTexture> averages;    // by slot
     bool toldOfBareNames = false;
 };

@@ -1,8 +1,6 @@
 // palettegen over every frame, then paletteuse frame by frame, each in a
-// filter graph of its own, with the frames kept in between in a temporary file.
+// filter graph of its own, with the frames kept in between in a FrameStore.
 #include "export/video/gif_palette.h"
-
-#include "common/write_all.h"
 
 extern "C" {
 #include <libavfilter/avfilter.h>
@@ -12,10 +10,7 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 
@@ -28,27 +23,6 @@ std::string ffmpegReason(int code) {
 bool fail(const std::string& what, int code, std::string* error) {
     *error = code < 0 ? what + ": " + ffmpegReason(code) : what;
     return false;
-}
-
-// An unnamed file for the frames: made in TMPDIR (or /tmp) and unlinked at once,
-// so that nothing is left behind however the run ends.
-FILE* unnamedTemporary(std::string* error) {
-    const char* folder = std::getenv("TMPDIR");
-    std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/modeler-gif-XXXXXX";
-    const int fd = mkstemp(&pattern[0]);
-    if (fd < 0) {
-        *error = "cannot keep the frames for the GIF's palette in " +
-                 pattern.substr(0, pattern.rfind('/')) + ": " + std::strerror(errno);
-        return nullptr;
-    }
-    unlink(pattern.c_str());
-    FILE* file = fdopen(fd, "w+b");
-    if (!file) {
-        *error =
-            std::string("cannot keep the frames for the GIF's palette: ") + std::strerror(errno);
-        close(fd);
-    }
-    return file;
 }
 
 // A video source of width x height frames of format into graph.
@@ -77,16 +51,14 @@ GifPalette::~GifPalette() {
     avfilter_graph_free(&counting);
     avfilter_graph_free(&mapping);
     av_frame_free(&palette);
-    if (store)
-        std::fclose(store);
 }
 
 bool GifPalette::open(int frameWidth, int frameHeight, std::string* error) {
     width = frameWidth;
     height = frameHeight;
     row.resize(static_cast<size_t>(width) * height * 3);
-    store = unnamedTemporary(error);
-    return store && openCounting(error);
+    return store.open(row.size(), "the frames for the GIF's palette", error) &&
+           openCounting(error);
 }
 
 // buffer -> palettegen -> buffersink: 255 colours counted over every frame, one
@@ -155,11 +127,7 @@ bool GifPalette::push(AVFilterContext* source, const uint8_t* pixels, int64_t pt
 }
 
 bool GifPalette::keep(const uint8_t* pixels, std::string* error) {
-    if (!writeAll(store, pixels, row.size(), nullptr))
-        return fail(std::string("cannot keep the frames for the GIF's palette: ") +
-                        std::strerror(errno != 0 ? errno : EIO),
-                    0, error);
-    return push(countIn, pixels, kept++, error);
+    return store.keep(pixels, error) && push(countIn, pixels, kept++, error);
 }
 
 bool GifPalette::makePalette(std::string* error) {
@@ -169,11 +137,7 @@ bool GifPalette::makePalette(std::string* error) {
     palette = av_frame_alloc();
     if (code < 0 || !palette || (code = av_buffersink_get_frame(countOut, palette)) < 0)
         return fail("cannot make the GIF's palette", code, error);
-    if (std::fflush(store) != 0 || fseeko(store, 0, SEEK_SET) != 0)
-        return fail(std::string("cannot read back the frames kept for the GIF: ") +
-                        std::strerror(errno),
-                    0, error);
-    if (!openMapping(error))
+    if (!store.rewind(error) || !openMapping(error))
         return false;
     // The palette for every frame: the one frame of its input, then its end.
     if ((code = av_buffersrc_add_frame_flags(paletteIn, palette, AV_BUFFERSRC_FLAG_KEEP_REF)) < 0 ||
@@ -203,9 +167,7 @@ bool GifPalette::next(AVFrame* frame, std::string* error) {
                 return fail("cannot apply the GIF's palette", code, error);
             continue;
         }
-        if (std::fread(row.data(), 1, row.size(), store) != row.size())
-            return fail("cannot read back the frames kept for the GIF", 0, error);
-        if (!push(mapIn, row.data(), given++, error))
+        if (!store.readNext(row.data(), error) || !push(mapIn, row.data(), given++, error))
             return false;
     }
 }

@@ -1,12 +1,12 @@
 // The one palette of an animated GIF, made for the whole video with
 // libavfilter's palettegen (every colour of every frame counted) and applied to
 // each frame with paletteuse. The palette is known only after the last frame,
-// so the frames are kept until then in an unnamed temporary file (in TMPDIR, or
-// /tmp), which holds them at 3 bytes a pixel and goes when the writer does.
+// so the frames are kept until then in a FrameStore, compressed.
 #pragma once
 
+#include "export/video/frame_store.h"
+
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -43,7 +43,7 @@ private:
     int width = 0, height = 0;
     int64_t kept = 0, given = 0;  // frames
     bool ended = false;           // the mapping told that no frame follows
-    FILE* store = nullptr;        // the frames kept, RGB top row first
+    FrameStore store;             // the frames kept, RGB top row first
     std::vector<uint8_t> row;     // one frame read back
     AVFrame* palette = nullptr;   // 16 x 16 colours, from palettegen
     AVFilterGraph* counting = nullptr;

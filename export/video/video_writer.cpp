@@ -86,6 +86,16 @@ void setVp9Quality(AVCodecContext* encoder) {
     av_opt_set(encoder->priv_data, "cpu-used", "4", 0);
 }
 
+// The length of frames, in AV_TIME_BASE units, as Matroska's muxer counts it in a
+// file it can seek back over: the last frame's start and its own length, each in
+// whole milliseconds.
+int64_t webmLength(int64_t frames, AVRational frameTime) {
+    const AVRational millisecond = {1, 1000};
+    const int64_t milliseconds =
+        av_rescale_q(frames - 1, frameTime, millisecond) + av_rescale_q(1, frameTime, millisecond);
+    return av_rescale_q(milliseconds, millisecond, AV_TIME_BASE_Q);
+}
+
 }  // namespace
 
 VideoWriter::~VideoWriter() {
@@ -252,6 +262,9 @@ bool VideoWriter::openOutput(std::string* error) {
         av_dict_set(&muxerOptions, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
     if (format == VideoFormat::Gif)
         av_dict_set(&muxerOptions, "loop", "0", 0);  // for ever
+    // Nor for a WebM's length, which Matroska's muxer writes up front when it is given.
+    if (format == VideoFormat::Webm && !seekable && expectedFrames > 0)
+        output->duration = webmLength(expectedFrames, encoder->time_base);
     code = avformat_write_header(output, &muxerOptions);
     av_dict_free(&muxerOptions);
     if (code < 0)

@@ -4,7 +4,8 @@
 //   seek (a pipe, standard output) gets fragmented MP4 without B-frames, so
 //   that its first frame too is shown at time 0.
 // - WebM: VP9 (libvpx, constant quality 32, yuv420p), with cues in a file that
-//   can seek; a pipe gets the same stream without them.
+//   can seek; a pipe gets the same stream without them, its length written up
+//   front when the frames to come were given.
 // - GIF: an animated GIF that loops forever, in one palette made for the whole
 //   video (see GifPalette); frame k starts at round(100 k / fps) hundredths of a
 //   second, so that the delays add up to the video's length.
@@ -43,6 +44,10 @@ public:
     bool open(FILE* file, int width, int height, double fps, VideoFormat format,
               const std::string& preset, int crf, std::string* error);
 
+    // Before open: how many frames the video will hold, so that a WebM written
+    // where it cannot seek back (a pipe) still states its length at the start.
+    void expectFrames(int64_t count) { expectedFrames = count; }
+
     // Encodes one frame: RGB rows, bottom row first, as the renderer reads them.
     bool addFrame(const unsigned char* pixels, std::string* error);
 
@@ -73,6 +78,7 @@ private:
     int width = 0, height = 0;
     int evenWidth = 0, evenHeight = 0;  // the encoded sides (even in MP4 only)
     int64_t nextFrame = 0;
+    int64_t expectedFrames = 0;  // 0: not known
     std::vector<uint8_t> padded;  // the frame top row first, RGB, with even sides, then slack
     AVCodecContext* encoder = nullptr;
     AVFormatContext* output = nullptr;

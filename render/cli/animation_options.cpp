@@ -1,8 +1,8 @@
 // Parsing and checks of keys, camera values, --interpolate, --fps and --part.
 #include "render/cli/animation_options.h"
 
+#include "lamp/camera_values.h"
 #include "render/cli/argument_numbers.h"
-#include "render/cli/camera_values.h"
 #include "render/sequence/frame_names.h"
 
 #include <algorithm>
@@ -100,10 +100,10 @@ bool takeInterpolateOption(RenderOptions& options, const std::string& value, std
 
 bool takeFpsOption(RenderOptions& options, const std::string& value, std::string* error) {
     double fps = 0;
-    if (!readNumber(value, fps))
+    if (!readNumber(value, fps) && !spellsNumber(value))
         return fail(error, "--fps \"" + value + "\" is not a number");
     // Far below a frame in ten seconds FFmpeg's MP4 muxer loses frames or gives up.
-    if (fps < 0.1 || fps > 1000)
+    if (!readNumber(value, fps) || fps < 0.1 || fps > 1000)
         return fail(error, "--fps " + value + ": frames per second must be within 0.1..1000");
     options.fps = fps;
     return true;

@@ -68,6 +68,14 @@ bool readNumber(const std::string& text, double& value) {
     return readReal<double>(text, std::strtod, value);
 }
 
+bool spellsNumber(const std::string& text) {
+    if (!startsLikeNumber(text))
+        return false;
+    char* end = nullptr;
+    std::strtod(text.c_str(), &end);
+    return end != text.c_str() && *end == '\0';
+}
+
 bool readFloatNumber(const std::string& text, double& value) {
     return readReal<float>(text, std::strtof, value);
 }

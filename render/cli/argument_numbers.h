@@ -21,6 +21,10 @@ std::string integerRefusal(const std::string& text);
 // A finite number, as strtod reads it.
 bool readNumber(const std::string& text, double& value);
 
+// Whether strtod reads all of text as a number, finite or not ("inf", "nan", "1e999"):
+// such an argument is out of an option's range rather than no number.
+bool spellsNumber(const std::string& text);
+
 // A finite number read as a float, as the position file reader reads its values,
 // then widened to double.
 bool readFloatNumber(const std::string& text, double& value);

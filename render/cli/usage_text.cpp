@@ -3,7 +3,7 @@
 
 #include "app/control_table.h"
 #include "common/animation_rate.h"
-#include "render/cli/camera_values.h"
+#include "lamp/camera_values.h"
 #include "render/cli/output_table.h"
 #include "render/cli/render_options.h"
 

@@ -2,7 +2,7 @@
 #include "render/cli/value_columns.h"
 
 #include "app/control_table.h"
-#include "render/cli/camera_values.h"
+#include "lamp/camera_values.h"
 
 std::vector<std::string> valueColumnNames() {
     std::vector<std::string> names;

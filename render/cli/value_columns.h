@@ -3,7 +3,7 @@
 // command-line units (camera angles in degrees).
 #pragma once
 
-#include "render/sequence/scene_values.h"
+#include "lamp/scene_values.h"
 
 #include <string>
 #include <vector>

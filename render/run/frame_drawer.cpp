@@ -8,7 +8,7 @@
 #include "draw/ray_export.h"
 #include "image/png_encoder.h"
 #include "lamp/lamp_pose.h"
-#include "render/cli/camera_values.h"
+#include "lamp/camera_values.h"
 #include "render/gl/antialiased_picture.h"
 #include "render/gl/frame_capture.h"
 #include "render/gl/gl_errors.h"

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "draw/scene_capture.h"
+#include "lamp/scene_values.h"
 #include "render/cli/output_table.h"
-#include "render/sequence/scene_values.h"
 
 #include <string>
 #include <vector>

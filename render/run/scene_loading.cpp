@@ -2,7 +2,7 @@
 #include "render/run/scene_loading.h"
 
 #include "app/position_file.h"
-#include "render/cli/camera_values.h"
+#include "lamp/camera_values.h"
 #include "view/orbit_camera.h"
 
 #include <filesystem>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "lamp/lamp_controls.h"
+#include "lamp/scene_values.h"
 #include "render/sequence/keyframes.h"
-#include "render/sequence/scene_values.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 // keys it never leaves their range. Pure arithmetic.
 #pragma once
 
-#include "render/sequence/scene_values.h"
+#include "render/sequence/value_kind.h"
 
 #include <vector>
 

@@ -1,6 +1,7 @@
 // The File menu through the real menus and dialogs: position files saved and
-// opened again, the ray scene export, the bitmap snapshot, a path that cannot
-// be written and a named pipe that nobody reads.
+// opened again, the ray scene export and its refusal of a pose too large to
+// draw, the bitmap snapshot, a path that cannot be written and a named pipe
+// that nobody reads.
 #include "e2e/modeler_session.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +177,51 @@ TEST_F(FileScenario, BitmapSnapshotIsThePictureOfTheView) {
     ASSERT_EQ(saved.rgb.size(), 340u * 296u * 3u);
     EXPECT_GT(saved.distinctColours(), 100u);
     EXPECT_EQ(saved.differingPixels(onScreen), 0u);
+    expectCleanExit();
+}
+
+// A pose whose drawing would carry numbers beyond a float, opened from a
+// position file: the ray scene save refuses it as modeler-render refuses the
+// frame, naming the value, and an older file of that name stays as it was.
+TEST_F(FileScenario, RayExportOfAPoseTooLargeToDrawIsRefusedAndKeepsTheOlderFile) {
+    const struct {
+        const char* line;     // the control's line in the position file
+        const char* problem;  // as modeler-render says it
+    } cases[] = {
+        {"3 1e38", "Height 1e+38 is too large to draw"},
+        {"0 2e35", "X Position 2e+35 is too large to draw"},
+    };
+    const std::string older = session.workPath("tall.ray");
+    std::ofstream(older) << "earlier\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::vector<std::string> position = lines(kStartPosition);
+        const std::string control = std::string(c.line).substr(0, std::string(c.line).find(' '));
+        for (std::string& line : position)
+            if (line.compare(0, control.size() + 1, control + " ") == 0)
+                line = c.line;
+        std::ofstream out(session.workPath("tall.pos"));
+        for (const std::string& line : position)
+            out << line << "\n";
+        out.close();
+        // The one file dialog opens on the folder; picked again with another
+        // pattern it holds the last folder chosen, without its closing '/'.
+        const std::string folder = &c == cases ? "" : "/";
+        ASSERT_NO_FATAL_FAILURE(answerDialog(OpenPositionFile, kOpenPositionTitle, folder + "tall.pos"));
+        ASSERT_EQ(session.waitForAlert(0.3), 0u) << session.errorOutput();
+        ASSERT_NO_FATAL_FAILURE(answerDialog(SaveRaytracerFile, kSaveRayTitle, "/tall.ray"));
+        XWindowId alert = session.waitForAlert();
+        ASSERT_NE(alert, 0u) << "no alert; stderr: " << session.errorOutput();
+        EXPECT_NE(session.errorOutput().find("Error: couldn't save ray file " + older + "\n    " +
+                                             c.problem + "\n"),
+                  std::string::npos)
+            << session.errorOutput();
+        EXPECT_TRUE(session.dismissAlert(alert));
+        EXPECT_EQ(readText(older), "earlier\n");
+        for (const auto& entry : fs::directory_iterator(session.workPath(".")))
+            EXPECT_NE(entry.path().filename().string().rfind(".save-", 0), 0u) << entry.path();
+    }
+    EXPECT_TRUE(session.bothWindowsOpen());
     expectCleanExit();
 }
 

@@ -1,15 +1,20 @@
 // modeler-render --gltf end to end, with no X display: a pose and an animation
 // that the Khronos glTF Validator passes with no error and no warning and that
-// Blender's importer opens with the camera, the lights and the animation; the
+// Blender's importer opens with the camera, the lights and the animation, and
+// whose spot light lights in Cycles, once imported as docs/gltf.md says, the
+// pool the view has; the
 // animation not much larger than a pose; and the exit statuses of names that
 // meet (2, nothing written) and of saves that fail (1, nothing lost).
+#include "support/light_pool.h"
 #include "support/render_tool.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -89,6 +94,66 @@ TEST_F(GltfTool, ValidatorAndBlenderOpenAPoseAndAnAnimation) {
                      dir.dir().string(), 240);
     EXPECT_EQ(run.status, 0) << run.output << run.errors;
     EXPECT_NE(run.output.find("imported " + pose), std::string::npos) << run.output;
+}
+
+// The one-line Blender command of docs/gltf.md, as written there: it reads
+// poke.glb and saves poke.blend in the working folder. Empty when it is not found.
+std::string documentedBlenderCommand() {
+    std::ifstream page(sourceDir() + "/docs/gltf.md");
+    for (std::string line; std::getline(page, line);) {
+        const size_t start = line.find_first_not_of(' ');
+        if (start != std::string::npos && line.compare(start, 25, "blender -b --python-expr ") == 0)
+            return line.substr(start);
+    }
+    return "";
+}
+
+// The modeler's picture size, the importer's camera keeps its aspect ratio.
+constexpr int kWidth = 340, kHeight = 296;
+// The part of the view's pool that Cycles must light as well.
+constexpr double kPoolCoverage = 0.7;
+
+// The spot light sits inside the bulb's closed sphere, which in Cycles shades all
+// of it unless the bulb casts no shadow: the documented import must see to it.
+TEST_F(GltfTool, BlenderImportedAsDocumentedLightsThePoolTheViewHas) {
+    const std::string command = documentedBlenderCommand();
+    ASSERT_FALSE(command.empty()) << "docs/gltf.md has no blender -b --python-expr line";
+    // The documented command's file: the start-up lamp, whose pool lies on the rug
+    // (the poke's first frame points the light out of the picture).
+    RenderRun run = render({"--gltf", dir.path("poke.glb"), "--bmp", dir.path("view.bmp")});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    run = render({"--set", "14=0", "--set", "15=0", "--set", "16=0", "--bmp",
+                  dir.path("view-spot-off.bmp")});
+    ASSERT_EQ(run.status, 0) << run.errors;
+
+    TempDir home;  // Blender keeps its settings in the home folder
+    run = runProgram({"/usr/bin/env", "HOME=" + home.dir().string(),
+                      "PATH=" + fs::path(BLENDER_EXECUTABLE).parent_path().string() + ":/usr/bin:/bin",
+                      "/bin/sh", "-c", command},
+                     dir.dir().string(), 240);
+    ASSERT_EQ(run.status, 0) << command << "\n" << run.output << run.errors;
+    ASSERT_TRUE(fs::exists(dir.path("poke.blend"))) << command << "\n" << run.output;
+    run = runProgram({"/usr/bin/env", "HOME=" + home.dir().string(), BLENDER_EXECUTABLE, "-b",
+                      "--factory-startup", "--python-exit-code", "3", "--python",
+                      sourceDir() + "/tests/e2e/blender_render_pool.py", "--",
+                      dir.path("poke.blend"), "0", dir.path("cycles"), std::to_string(kWidth),
+                      std::to_string(kHeight)},
+                     dir.dir().string(), 240);
+    ASSERT_EQ(run.status, 0) << run.output << run.errors;
+
+    const Picture view = loadPicture(dir.path("view.bmp"), kWidth, kHeight),
+                  viewOff = loadPicture(dir.path("view-spot-off.bmp"), kWidth, kHeight),
+                  cycles = loadPicture(dir.path("cycles-lit.bmp"), kWidth, kHeight),
+                  cyclesOff = loadPicture(dir.path("cycles-spot-off.bmp"), kWidth, kHeight);
+    for (const Picture* picture : {&view, &viewOff, &cycles, &cyclesOff})
+        ASSERT_EQ(picture->width, kWidth);
+    const Mask viewPool = poolOf(view, viewOff), cyclesPool = poolOf(cycles, cyclesOff);
+    const int viewCount = countOf(viewPool), shared = bothOf(viewPool, cyclesPool);
+    EXPECT_GE(viewCount, 1000) << "the view has no pool";
+    EXPECT_GE(shared, kPoolCoverage * viewCount)
+        << "Cycles lights " << shared << " of the view's " << viewCount << " pool pixels";
+    std::printf("pool: %d pixels in the view, %d in Cycles, %d shared (%.0f%%)\n", viewCount,
+                countOf(cyclesPool), shared, viewCount ? 100.0 * shared / viewCount : 0.0);
 }
 
 TEST_F(GltfTool, NamesThatMeetAreRefusedAndFailedSavesLoseNothing) {

@@ -5,10 +5,9 @@
 // pixels agree to a 1-pixel band, and the spot light's pool on the rug (its
 // lights fade with the square of the distance, the view's do not) covers most
 // of the pixels it covers in the modeler's picture.
+#include "support/light_pool.h"
 #include "support/render_tool.h"
 #include "support/test_files.h"
-
-#include "image/bmp.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +24,6 @@ namespace {
 
 constexpr int kWidth = 340, kHeight = 296;
 
-// A pixel is in the pool where the spot light raises one of its channels by at
-// least this over the same picture with the spot light off: a tenth of full
-// scale, far above 8-bit rounding and clearly visible. Both pictures of one
-// renderer share every fragment, so any rise at all is the light's.
-constexpr int kPoolRise = 26;
 // The part of the modeler's pool that three.js must light as well.
 constexpr double kPoolCoverage = 0.7;
 // A pose "has a pool on the rug" with at least this many pool pixels there.
@@ -53,48 +47,13 @@ const Pose kPoses[] = {
     {"cyan light, moved", {"--set", "14=0", "--set", "0=-2", "--set", "2=2", "--set", "6=30"}},
 };
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;  // bottom row first
-
-    const unsigned char* at(int x, int y) const { return &rgb[size_t((y * width + x) * 3)]; }
-};
-
-Picture load(const std::string& path) {
-    Picture picture;
-    int32_t width = 0, height = 0;
-    std::string error;
-    std::unique_ptr<unsigned char[]> pixels(loadBmp24(path.c_str(), &width, &height, &error));
-    EXPECT_TRUE(pixels) << path << ": " << error;
-    EXPECT_EQ(width, kWidth) << path;
-    EXPECT_EQ(height, kHeight) << path;
-    if (!pixels || width != kWidth || height != kHeight)
-        return picture;
-    picture.width = width;
-    picture.height = height;
-    picture.rgb.assign(pixels.get(), pixels.get() + size_t(width) * size_t(height) * 3);
-    return picture;
-}
-
-using Mask = std::vector<bool>;
+Picture load(const std::string& path) { return loadPicture(path, kWidth, kHeight); }
 
 // Where the two pictures differ at all.
 Mask differences(const Picture& a, const Picture& b) {
     Mask mask(size_t(kWidth * kHeight), false);
     for (size_t i = 0; i < mask.size(); ++i)
         mask[i] = !std::equal(&a.rgb[3 * i], &a.rgb[3 * i + 3], &b.rgb[3 * i]);
-    return mask;
-}
-
-// Where lit is brighter than dark by kPoolRise in some channel, within inside.
-Mask pool(const Picture& lit, const Picture& dark, const Mask& inside) {
-    Mask mask(size_t(kWidth * kHeight), false);
-    for (size_t i = 0; i < mask.size(); ++i) {
-        int rise = 0;
-        for (size_t k = 0; k < 3; ++k)
-            rise = std::max(rise, int(lit.rgb[3 * i + k]) - int(dark.rgb[3 * i + k]));
-        mask[i] = inside[i] && rise >= kPoolRise;
-    }
     return mask;
 }
 
@@ -136,15 +95,6 @@ int outsideBand(const Mask& a, const Mask& b) {
                 }
             count += near ? 0 : 1;
         }
-    return count;
-}
-
-int countOf(const Mask& mask) { return int(std::count(mask.begin(), mask.end(), true)); }
-
-int bothOf(const Mask& a, const Mask& b) {
-    int count = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        count += a[i] && b[i] ? 1 : 0;
     return count;
 }
 
@@ -218,8 +168,8 @@ TEST_F(GltfInBrowser, ThreeJsShowsTheLampAndTheSpotLightsPoolAsTheModelerDoes) {
 
         // The pool: on the rug, a band in from its edges and the lamp's.
         const Mask rug = eroded(white(rugPicture));
-        const Mask viewPool = pool(view, viewOff, rug);
-        const Mask threePool = pool(three, threeOff, rug);
+        const Mask viewPool = poolOf(view, viewOff, rug);
+        const Mask threePool = poolOf(three, threeOff, rug);
         const int viewCount = countOf(viewPool), shared = bothOf(viewPool, threePool);
         EXPECT_GE(viewCount, kLeastPool) << "the pose has no pool on the rug";
         EXPECT_GE(shared, kPoolCoverage * viewCount)

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -577,6 +579,79 @@ TEST_F(RenderAnimation, FailuresEndTheRunAndKeepTheFilesThatWereThere) {
     expectStatus({"--strict", "-q", "--frames", "2", "--bmp", dir.path("s-#.bmp"), "--ray",
                   dir.path("s-#.ray")},
                  0);
+}
+
+// A GIF's frames wait for its palette in TMPDIR, compressed: a quarter of their
+// raw bytes there is room enough, and the GIF is the one written with room to
+// spare. A place far too small ends the run and keeps the file that was there.
+// The place is a file size limit on the run, or, for root, a tmpfs of that size
+// in a mount namespace of the run's own (gone with it).
+TEST_F(RenderAnimation, AGifsFramesWaitCompressedInASmallTemporaryFolder) {
+    const int frames = 40, width = 320, height = 240;
+    const double rawBytes = double(frames) * width * height * 3;
+    const std::vector<std::string> shot = {
+        "-q", "--frames", std::to_string(frames), "--size",
+        std::to_string(width) + "x" + std::to_string(height), "--sweep", "11=0:100", "--sweep",
+        "azimuth=0:120", "--video"};
+    const auto withVideo = [&shot](const std::string& video) {
+        std::vector<std::string> args = shot;
+        args.push_back(video);
+        return args;
+    };
+    const RenderRun roomy = render(withVideo(dir.path("roomy.gif")));
+    ASSERT_EQ(roomy.status, 0) << roomy.errors;
+    const std::string expected = readFile(dir.path("roomy.gif"));
+    ASSERT_GT(expected.size(), 1000u);
+    ASSERT_LT(double(expected.size()), rawBytes / 4) << "the GIF itself is under the size limits";
+
+    const struct {
+        const char* place;
+        bool tmpfs;         // else a file size limit
+        double shareOfRaw;  // the place's size against the raw frames
+        int status;
+        int errorNumber;  // the system's reason for the failure
+    } places[] = {
+        {"a file size limit of a quarter", false, 0.25, 0, 0},
+        {"a tmpfs of a quarter", true, 0.25, 0, 0},
+        {"a file size limit of a hundredth", false, 0.01, 1, EFBIG},
+        {"a tmpfs of a hundredth", true, 0.01, 1, ENOSPC},
+    };
+    for (const auto& p : places) {
+        SCOPED_TRACE(p.place);
+        if (p.tmpfs && geteuid() != 0) {
+            std::printf("  (not root: no tmpfs can be mounted for \"%s\")\n", p.place);
+            continue;
+        }
+        const auto bytes = static_cast<long long>(p.shareOfRaw * rawBytes);
+        const std::string video = dir.path("small.gif"), folder = dir.path("tmp");
+        fs::create_directory(folder);
+        writeFile(video, "earlier\n");
+        RenderRun run;
+        if (p.tmpfs) {
+            std::vector<std::string> argv = {
+                "/usr/bin/unshare", "-m", "/bin/sh", "-c",
+                "mount -t tmpfs -o size=" + std::to_string(bytes) + " tmpfs \"$0\" && exec \"$@\"",
+                folder, MODELER_RENDER_EXECUTABLE};
+            const std::vector<std::string> args = withVideo(video);
+            argv.insert(argv.end(), args.begin(), args.end());
+            run = runProgram(argv, dataDir(), 120, {"TMPDIR=" + folder});
+        } else {
+            FileSizeLimit limit(static_cast<rlim_t>(bytes));  // the child inherits it
+            run = runRenderTool(withVideo(video), dataDir(), 120, {"TMPDIR=" + folder});
+        }
+        EXPECT_EQ(run.status, p.status) << run.errors;
+        if (p.status == 0) {
+            EXPECT_TRUE(readFile(video) == expected) << "the GIF differs from the one with room";
+        } else {
+            EXPECT_NE(run.errors.find("cannot write " + video +
+                                      ": cannot keep the frames for the GIF's palette: " +
+                                      std::strerror(p.errorNumber)),
+                      std::string::npos)
+                << run.errors;
+            EXPECT_EQ(readFile(video), "earlier\n");
+        }
+        EXPECT_TRUE(fs::is_empty(folder)) << "the temporary was left behind";
+    }
 }
 
 }  // namespace

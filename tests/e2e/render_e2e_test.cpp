@@ -387,6 +387,13 @@ TEST_F(RenderTool, AFrameThatFailsEndsTheRunAndKeepsTheFramesBefore) {
     EXPECT_EQ(dir.names(), (std::set<std::string>{"seq-0.ray", "seq-1.ray"}));
 }
 
+std::set<std::string> namesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
 // A frame's files are put in place only once every output has written its own:
 // an output that fails leaves every file of that frame as it was, while the
 // frames before it stay written and no temporary is left.
@@ -405,19 +412,26 @@ TEST_F(RenderTool, AnOutputThatFailsLeavesTheFilesOfItsFrameAsTheyWere) {
         const char* message;
         std::vector<std::string> kept;      // there before the run, and left as they were
         std::vector<std::string> replaced;  // there before the run, and written anew
+        bool scenePlaced;  // a scene put in place, with its textures beside it
     } cases[] = {
         // The 70 kB PNG fits, the 190 kB texture copied beside the scene does not.
         {"a full disk for the scene's textures, on the first frame",
          twoFrames({"--png", "o-#.png", "--pov", "full/s-#.pov"}), 100000, nullptr,
-         "frame 0: --pov: cannot copy the texture ", {"o-0.png", "o-1.png"}, {}},
+         "frame 0: --pov: cannot copy the texture ", {"o-0.png", "o-1.png"}, {}, false},
         {"a full disk for a pose's scene", {"--png", "o.png", "--pov", "full/s.pov"}, 100000,
-         nullptr, "modeler-render: --pov: cannot copy the texture ", {"o.png", "full/s.pov"}, {}},
+         nullptr, "modeler-render: --pov: cannot copy the texture ", {"o.png", "full/s.pov"}, {},
+         false},
         {"a folder in place of the second frame's scene", allFour, 0, "full/s-1.pov",
          "frame 1: --pov: cannot write full/s-1.pov: Is a directory",
-         {"o-1.png", "b-1.bmp", "r-1.ray"}, {"o-0.png", "b-0.bmp", "r-0.ray", "full/s-0.pov"}},
+         {"o-1.png", "b-1.bmp", "r-1.ray"}, {"o-0.png", "b-0.bmp", "r-0.ray", "full/s-0.pov"},
+         true},
         {"a folder in place of the second frame's picture", allFour, 0, "o-1.png",
          "frame 1: --png: cannot write o-1.png: Is a directory", {"b-1.bmp"},
-         {"o-0.png", "b-0.bmp", "r-0.ray", "full/s-0.pov"}},
+         {"o-0.png", "b-0.bmp", "r-0.ray", "full/s-0.pov"}, true},
+        // The scene took the frame and copied its textures, which go with it.
+        {"a folder in place of the first frame's glTF file",
+         twoFrames({"--pov", "full/s-#.pov", "--gltf", "g-#.glb"}), 0, "g-0.glb",
+         "frame 0: --gltf: cannot write g-0.glb: Is a directory", {"full/s-0.pov"}, {}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -428,6 +442,7 @@ TEST_F(RenderTool, AnOutputThatFailsLeavesTheFilesOfItsFrameAsTheyWere) {
         for (const std::vector<std::string>* files : {&c.kept, &c.replaced})
             for (const std::string& file : *files)
                 writeFile(work.path(file), "earlier\n");
+        const std::set<std::string> sceneFolder = namesIn(work.dir() / "full");
         RenderRun run;
         {
             std::optional<FileSizeLimit> limit;  // the child inherits it
@@ -441,6 +456,9 @@ TEST_F(RenderTool, AnOutputThatFailsLeavesTheFilesOfItsFrameAsTheyWere) {
             EXPECT_EQ(readFile(work.path(file)), "earlier\n") << file;
         for (const std::string& file : c.replaced)
             EXPECT_NE(readFile(work.path(file)), "earlier\n") << file;
+        if (!c.scenePlaced) {
+            EXPECT_EQ(namesIn(work.dir() / "full"), sceneFolder) << "textures left";
+        }
         for (const fs::path& folder : {work.dir(), work.dir() / "full"})
             for (const auto& entry : fs::directory_iterator(folder))
                 EXPECT_NE(entry.path().filename().string().rfind(".save-", 0), 0u)

@@ -279,23 +279,56 @@ TEST(VideoWriter, AGifRefusesMoreFramesASecondThanItsHundredthsCanShow) {
     std::fclose(file);
 }
 
-// A WebM file that can seek gets its cues (the index players seek by) and its
-// length; through a pipe it has neither, and plays all the same.
-TEST(VideoWriter, AWebmFileHasCuesAndALength) {
+// A WebM file that can seek gets its cues (the index players seek by); through a
+// pipe it has none and plays all the same. Both state their length, the pipe's
+// written up front from the frames it was told to expect.
+TEST(VideoWriter, AWebmStatesItsLengthInAFileAndThroughAPipe) {
     TempDir dir;
-    const std::string path = dir.path("v.webm");
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    writeVideo(file, 9, 25, VideoFormat::Webm);
-    ASSERT_EQ(std::fclose(file), 0);
     const std::string cues("\x1c\x53\xbb\x6b", 4);
-    EXPECT_NE(readFile(path).find(cues), std::string::npos);
-    const std::string report = dir.path("duration.txt");
-    ASSERT_EQ(std::system(("ffprobe -v error -show_entries format=duration -of csv=p=0 " + path +
-                           " > " + report)
-                              .c_str()),
-              0);
-    EXPECT_EQ(readFile(report), "0.360000\n");
+    const struct {
+        int frames;
+        double fps;
+    } lengths[] = {{9, 25}, {60, 40}, {60, 30}, {7, 29.97}};
+    for (const auto& length : lengths) {
+        std::string fileLength;  // ffprobe's, of the plain file
+        for (bool piped : {false, true}) {
+            const std::string path = dir.path((piped ? "piped-" : "file-") +
+                                              std::to_string(length.frames) + "-" +
+                                              std::to_string(length.fps) + ".webm");
+            SCOPED_TRACE(path);
+            FILE* file = piped ? popen(("cat > '" + path + "'").c_str(), "w")
+                               : std::fopen(path.c_str(), "wb");
+            ASSERT_NE(file, nullptr);
+            {
+                VideoWriter writer;
+                std::string error;
+                writer.expectFrames(length.frames);
+                ASSERT_TRUE(writer.open(file, 65, 31, length.fps, VideoFormat::Webm, "", 23,
+                                        &error))
+                    << error;
+                const std::vector<unsigned char> pixels = halves(65, 31);
+                for (int k = 0; k < length.frames; ++k)
+                    ASSERT_TRUE(writer.addFrame(pixels.data(), &error)) << error;
+                ASSERT_TRUE(writer.finish(&error)) << error;
+            }
+            ASSERT_EQ(piped ? pclose(file) : std::fclose(file), 0);
+            EXPECT_EQ(readFile(path).find(cues) != std::string::npos, !piped);
+            const std::string report = dir.path("duration.txt");
+            ASSERT_EQ(std::system(("ffprobe -v error -show_entries format=duration -of csv=p=0 '" +
+                                   path + "' > " + report)
+                                      .c_str()),
+                      0);
+            // Matroska counts in whole milliseconds: the file's own length is the
+            // pipe's too.
+            double seconds = -1;
+            EXPECT_EQ(std::sscanf(readFile(report).c_str(), "%lf", &seconds), 1);
+            EXPECT_NEAR(seconds, length.frames / length.fps, 1e-3);
+            if (piped)
+                EXPECT_EQ(readFile(report), fileLength);
+            else
+                fileLength = readFile(report);
+        }
+    }
 }
 
 }  // namespace

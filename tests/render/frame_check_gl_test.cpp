@@ -4,10 +4,10 @@
 // (OpenGL's matrices, the capture the scene files are written from); and the
 // frames it refuses for Height 1e38 or a far camera really overflow.
 #include "draw/draw_settings.h"
+#include "lamp/camera_values.h"
+#include "lamp/drawable_frame.h"
 #include "lamp/lamp_extent.h"
 #include "lamp/lamp_pose.h"
-#include "render/cli/camera_values.h"
-#include "render/cli/frame_check.h"
 #include "render/gl/frame_capture.h"
 #include "render/gl/frame_renderer.h"
 #include "render/gl/offscreen_context.h"

@@ -2,7 +2,7 @@
 // around keys, camera values by name and unit, farm parts, the values file's
 // header and rows, and the command lines of keys, videos and parts.
 #include "export/values/values_csv.h"
-#include "render/cli/camera_values.h"
+#include "lamp/camera_values.h"
 #include "render/cli/frame_part.h"
 #include "render/cli/render_options.h"
 #include "render/cli/usage_text.h"
@@ -297,6 +297,12 @@ TEST(AnimationCommandLine, KeysCameraValuesVideosAndParts) {
         {{"--video", "a.mp4", "--fps", "1000.5"}, "must be within 0.1..1000"},
         {{"--video", "a.mp4", "--fps", "1e9"}, "must be within 0.1..1000"},
         {{"--video", "a.mp4", "--fps", "fast"}, "is not a number"},
+        {{"--video", "a.mp4", "--fps", "25fps"}, "--fps \"25fps\" is not a number"},
+        {{"--video", "a.mp4", "--fps", "inf"},
+         "--fps inf: frames per second must be within 0.1..1000"},
+        {{"--video", "a.mp4", "--fps", "-Infinity"}, "--fps -Infinity: frames per second must be"},
+        {{"--video", "a.mp4", "--fps", "nan"}, "--fps nan: frames per second must be within"},
+        {{"--video", "a.mp4", "--fps", "1e400"}, "--fps 1e400: frames per second must be within"},
         {{"--bmp", "a.bmp", "--fps", "25"}, "--fps needs --video"},
         {{"--ray", "a#.ray", "--frames", "3", "--sweep", "5=0:1", "--interpolate", "linear"},
          "--interpolate needs --key"},

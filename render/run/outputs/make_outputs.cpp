@@ -29,9 +29,10 @@ std::unique_ptr<Output> formatOutput(const RenderOptions& options, const OutputK
         return std::make_unique<GltfOutput>(std::move(file), options.sequence && !numbered,
                                             options.firstFrame);
     case OutputFormat::Video:
-        return std::make_unique<VideoOutput>(std::move(file), options.firstFrame, options.width,
-                                             options.height, options.fps, options.videoFormat,
-                                             options.videoPreset, options.videoCrf);
+        return std::make_unique<VideoOutput>(
+            std::move(file), options.firstFrame, options.lastFrame - options.firstFrame + 1,
+            options.width, options.height, options.fps, options.videoFormat, options.videoPreset,
+            options.videoCrf);
     case OutputFormat::Values:
         return std::make_unique<ValuesOutput>(std::move(file), options.firstFrame);
     }

@@ -9,6 +9,21 @@ bool PovOutput::start(std::string*) {
 }
 
 bool PovOutput::take(const FrameGiven& frame, std::string* error) {
+    sceneHeld = true;
     return scenes->write(file.frameWriter(frame.frame), file.nameAt(frame.frame), *frame.capture,
                          error);
+}
+
+bool PovOutput::commitFrame(std::string* error) {
+    if (!FileOutput::commitFrame(error))
+        return false;
+    sceneHeld = false;
+    return true;
+}
+
+void PovOutput::abandon() {
+    if (scenes && sceneHeld)
+        scenes->removeLastCopies();
+    sceneHeld = false;
+    FileOutput::abandon();
 }

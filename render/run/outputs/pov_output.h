@@ -13,7 +13,11 @@ public:
     FrameNeed need() const override { return FrameNeed::Capture; }
     bool start(std::string* error) override;
     bool take(const FrameGiven& frame, std::string* error) override;
+    bool commitFrame(std::string* error) override;
+    // The texture copies of a scene not put in place go with it.
+    void abandon() override;
 
 private:
     std::unique_ptr<PovSceneFiles> scenes;  // from start(), once the textures are loaded
+    bool sceneHeld = false;                 // a scene taken and not yet put in place
 };

@@ -9,6 +9,7 @@ bool VideoOutput::start(std::string* error) {
         return false;
     }
     std::string reason;
+    writer.expectFrames(frameCount);
     if (!writer.open(stream->stream(), width, height, fps, format, preset, crf, &reason)) {
         *error = "cannot write " + name + ": " + reason;
         return false;

@@ -9,12 +9,13 @@
 
 class VideoOutput : public FileOutput {
 public:
-    // The frames are width x height pixels, shown at fps a second; preset and crf
-    // are libx264's, for an MP4 video.
-    VideoOutput(OutputFile file, int firstFrame, int width, int height, double fps,
-                VideoFormat format, std::string preset, int crf)
-        : FileOutput(std::move(file)), firstFrame(firstFrame), width(width), height(height),
-          fps(fps), format(format), preset(std::move(preset)), crf(crf) {}
+    // The frameCount frames from firstFrame are width x height pixels, shown at
+    // fps a second; preset and crf are libx264's, for an MP4 video.
+    VideoOutput(OutputFile file, int firstFrame, int frameCount, int width, int height,
+                double fps, VideoFormat format, std::string preset, int crf)
+        : FileOutput(std::move(file)), firstFrame(firstFrame), frameCount(frameCount),
+          width(width), height(height), fps(fps), format(format), preset(std::move(preset)),
+          crf(crf) {}
 
     FrameNeed need() const override { return FrameNeed::Picture; }
     bool start(std::string* error) override;
@@ -23,6 +24,7 @@ public:
 
 private:
     int firstFrame;
+    int frameCount;
     int width, height;
     double fps;
     VideoFormat format;

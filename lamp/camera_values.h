@@ -2,7 +2,7 @@
 // angles in degrees there, radians in the camera and position files.
 #pragma once
 
-#include "render/sequence/scene_values.h"
+#include "lamp/scene_values.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
-// Kinds of the scene's values and the controls among them.
-#include "render/sequence/scene_values.h"
+// The kinds of a frame's values.
+#include "render/sequence/value_kind.h"
 
 ValueKind valueKind(int id) {
     if (id == Mood || id == Action)
@@ -9,11 +9,4 @@ ValueKind valueKind(int id) {
         id == cameraValueId(Twist))
         return ValueKind::Angle;
     return ValueKind::Level;
-}
-
-LampControlValues controlsOf(const SceneValues& values) {
-    LampControlValues controls{};
-    for (int i = 0; i < LampControlCount; ++i)
-        controls[i] = values[i];
-    return controls;
 }

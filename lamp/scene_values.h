@@ -1,5 +1,5 @@
-// The values a frame of a sequence is made of: the lamp's controls by index,
-// then the camera's seven values. Keys, sweeps and sets address them by one id.
+// The values a frame is drawn from: the lamp's controls by index, then the
+// camera's seven values. A sequence's keys, sweeps and sets address them by one id.
 #pragma once
 
 #include "lamp/lamp_controls.h"
@@ -19,15 +19,6 @@ constexpr bool isCameraValueId(int id) { return id >= LampControlCount && id < S
 // Angles in radians and distances in world units, as the camera and the
 // position files keep them; controls as the sliders hold them.
 using SceneValues = std::array<double, SceneValueCount>;
-
-// How a value passes from one key to the next.
-enum class ValueKind {
-    Level,  // any number: interpolated
-    Angle,  // radians: interpolated the shorter way round
-    Step    // a choice (Mood, Action): the last key's value holds
-};
-
-ValueKind valueKind(int id);
 
 // The controls of a frame's values.
 LampControlValues controlsOf(const SceneValues& values);

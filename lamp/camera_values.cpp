@@ -1,5 +1,5 @@
 // Camera value names, units and the camera's fields they map to.
-#include "render/cli/camera_values.h"
+#include "lamp/camera_values.h"
 
 #include "common/vector_math.h"
 #include "view/orbit_camera.h"

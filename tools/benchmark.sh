@@ -8,7 +8,8 @@
 #    scene sequence, POV-Ray scenes, the cost of a picture in a sequence, PNG
 #    against BMP pictures (time a frame and bytes a file), glTF files (a pose
 #    at High and Medium, a 61-frame animation; times and sizes; the memory of
-#    an animated file at 61 and 3,000 frames), a picture sequence split over
+#    an animated file at 61 and 3,000 frames), web pages (--html against
+#    --gltf, and the pages' sizes), a picture sequence split over
 #    1, 2 and 4 processes with --range, and antialiased pictures
 #    (--antialias 1, 2 and 4) at 340 x 296 and 1920 x 1080;
 #  - a run's worker processes (--jobs): a 240-frame 1280 x 720 --antialias 2
@@ -142,6 +143,33 @@ measure --no-shell \
   "$render -q --frames 61 --set 12=1 --set 13=1 --gltf $out/poke.glb"
 for file in pose-high pose-medium poke; do
   printf '  %-44s %9s kB\n' "$file.glb" "$(( $(stat -c %s "$out/$file.glb") / 1000 ))"
+done
+
+# Web pages: the same runs as --html, against --gltf; and each page's size
+# against what it may hold: the .glb in base64, three.js and the viewer's code,
+# and 20 kB more.
+echo
+echo "Web pages (--html) against the same runs' --gltf, whole runs, and the pages' sizes:"
+measure --no-shell \
+  "pose .html High" "$render -q --html $out/pose-high.html" \
+  "61-frame animated .html (happy poke)" \
+  "$render -q --frames 61 --set 12=1 --set 13=1 --html $out/poke.html"
+for run in "pose .glb High:pose .html High" \
+           "61-frame animated .glb (happy poke):61-frame animated .html (happy poke)"; do
+  awk -v g="${mean_ms[${run%%:*}]}" -v h="${mean_ms[${run#*:}]}" -v n="${run#*:}" \
+    'BEGIN { printf "  %-44s %+8.1f%% of its --gltf run\n", n, (h / g - 1) * 100 }'
+done
+three=/usr/share/javascript/three
+viewer=$(cat $three/build/three.min.js $three/examples/js/loaders/GLTFLoader.js \
+              $three/examples/js/controls/OrbitControls.js ../export/html/viewer.js \
+              ../export/html/viewer.css | wc -c)
+for file in pose-high poke; do
+  glb=$(stat -c %s "$out/$file.glb") page=$(stat -c %s "$out/$file.html")
+  awk -v g="$glb" -v p="$page" -v v="$viewer" -v f="$file.html" 'BEGIN {
+    b = int((g + 2) / 3) * 4
+    printf "  %-16s %7.1f kB: .glb %.1f kB (base64 %.1f kB), three.js and viewer %.1f kB,\n", \
+           f, p / 1000, g / 1000, b / 1000, v / 1000
+    printf "  %-16s the rest %.1f kB (at most 20.48)\n", "", (p - b - v) / 1000 }'
 done
 
 # An animated .glb keeps only its nodes' keys per frame: the peak resident set

@@ -39,6 +39,7 @@ pose-png-bmp     | -         | --size 96x72 --png both.png --bmp both.bmp
 pose-ray         | -         | --ray pose.ray
 pose-pov         | -         | --pov scene.pov
 pose-gltf        | -         | --gltf pose.glb
+pose-html        | -         | --html pose.html
 pose-values      | -         | --values pose.csv
 pose-video       | -         | --size 64x48 --video pose.mp4
 pose-webm        | -         | --size 64x48 --video pose.webm
@@ -57,12 +58,15 @@ pipe-webm        | pipe      | --frames 4 --size 64x48 --video - --video-format 
 pipe-gif         | pipe      | --frames 4 --size 64x48 --video - --video-format gif
 pipe-values      | pipe      | --frames 4 --values -
 pipe-gltf        | pipe      | --frames 3 --gltf -
+pipe-html        | pipe      | --frames 3 --sweep look-x=0:1 --html -
 # sequences and numbered names
 seq-files        | -         | --frames 4 --size 96x72 --bmp f-##.bmp --ray f-##.ray --values seq.csv
 seq-pov          | -         | --frames 3 --pov p-#.pov
 seq-png          | -         | --frames 4 --size 96x72 --sweep 0=0:90 --png f-##.png --video seq.mp4
 gltf-animated    | -         | --frames 4 --gltf anim.glb
 gltf-per-frame   | -         | --frames 3 --gltf g-#.glb
+html-animated    | -         | --frames 4 --sweep look-y=0:1 --fps 12 --html anim.html
+html-per-frame   | -         | --frames 3 --antialias 2 --html h-#.html
 video-file       | -         | --frames 6 --size 64x48 --video seq.mp4
 video-fps-odd    | -         | --frames 5 --size 63x47 --fps 24 --video odd.mp4
 webm-fps-odd     | -         | --frames 5 --size 63x47 --fps 24 --video odd.webm

@@ -16,10 +16,10 @@ set -euo pipefail
 run_packages=(cmake g++ make libfltk1.3-dev fluid libgl-dev libglu1-mesa-dev libegl-dev
               libegl1-mesa-dev xvfb x11-utils libtinygltf-dev libpng-dev pkg-config
               libavcodec-dev libavformat-dev libswscale-dev libavutil-dev libavfilter-dev
-              zlib1g-dev)
+              zlib1g-dev libjs-three)
 package_packages=(dpkg-dev file help2man)
 test_packages=(googletest libgtest-dev libx11-dev xdotool imagemagick clang libclang-rt-14-dev
-               desktop-file-utils povray nodejs npm blender python3-numpy ffmpeg chromium
+               desktop-file-utils povray nodejs npm blender python3-numpy ffmpeg chromium firefox-esr
                lintian appstream bash-completion man-db bsdextrautils python3)
 farm_packages=(openssh-server openssh-client rsync parallel slurm-wlm munge iproute2)
 bench_packages=(hyperfine time python3 util-linux)

@@ -147,21 +147,24 @@ bool checkAnimation(RenderOptions& options, bool rangeGiven, bool fpsGiven, bool
         framesOfPart(options.part, options.frameCount, options.firstFrame, options.lastFrame);
     }
     const std::string video = outputPath(options, OutputFormat::Video);
-    const std::string gltf = outputPath(options, OutputFormat::Gltf);
     if (!video.empty() && (rangeGiven || options.partGiven))
         return fail(error, std::string("--video writes the whole sequence: it cannot be "
                                        "split with ") +
                                (rangeGiven ? "--range" : "--part"));
     // Every part would write its frames over the others' in the one file.
-    if (!gltf.empty() && options.partGiven && !hasFrameNumberField(gltf))
-        return fail(error, "--gltf " + gltf +
-                               ": a name without # is one animated file of the run, which "
-                               "--part cannot split: give the name a # for a file per frame, "
-                               "or --range FIRST:LAST for one file of those frames");
+    for (const OutputFormat format : {OutputFormat::Gltf, OutputFormat::Html}) {
+        const std::string path = outputPath(options, format);
+        if (!path.empty() && options.partGiven && !hasFrameNumberField(path))
+            return fail(error, std::string(outputKind(format).option) + " " + path +
+                                   ": a name without # is one animated file of the run, which "
+                                   "--part cannot split: give the name a # for a file per "
+                                   "frame, or --range FIRST:LAST for one file of those frames");
+    }
     // Sweeps are straight lines: without keys the choice would change nothing.
     if (interpolateGiven && options.keys.empty())
         return fail(error, "--interpolate needs --key FRAME=FILE");
-    if (fpsGiven && video.empty())
-        return fail(error, "--fps needs --video FILE");
+    const std::string html = outputPath(options, OutputFormat::Html);
+    if (fpsGiven && video.empty() && (html.empty() || !options.sequence || hasFrameNumberField(html)))
+        return fail(error, "--fps needs --video FILE or an animated --html FILE");
     return true;
 }

@@ -22,6 +22,14 @@ const std::vector<OutputKind>& outputTable() {
          "write the scene as a binary glTF 2.0 file (.glb):\n"
          "every shape, the textures, camera and lights; the\n"
          "draw mode does not apply to it (it carries shapes)"},
+        {OutputFormat::Html, "--html", OutputNaming::AnimatedUnlessNumbered, true, true,
+         FrameNeed::Capture,
+         "write the scene as one web page that a browser opens\n"
+         "from disk: the .glb of --gltf, three.js from the\n"
+         "package libjs-three and a viewer with the modeler's\n"
+         "mouse; an animated page plays at --fps. The\n"
+         "environment's MODELER_THREE_JS_DIR names another\n"
+         "three.js r111 tree of the package's layout"},
         {OutputFormat::Video, "--video", OutputNaming::OneFile, true, true, FrameNeed::Picture,
          "write the sequence as one video, its format by its\n"
          "name: .mp4 H.264 (yuv420p; an odd width or height is\n"

@@ -8,7 +8,7 @@
 #include <vector>
 
 // The rows, in the order they are checked, opened, handed each frame and finished.
-enum class OutputFormat { Ray, Bmp, Png, Pov, Gltf, Video, Values };
+enum class OutputFormat { Ray, Bmp, Png, Pov, Gltf, Html, Video, Values };
 
 // What a frame must give an output. The frame loop draws each kind at most once
 // a frame, in this order (the picture, the ray scene, the capture), and hands it

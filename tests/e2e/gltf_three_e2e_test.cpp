@@ -5,16 +5,14 @@
 // pixels agree to a 1-pixel band, and the spot light's pool on the rug (its
 // lights fade with the square of the distance, the view's do not) covers most
 // of the pixels it covers in the modeler's picture.
-#include "support/light_pool.h"
+#include "support/browser_pictures.h"
 #include "support/render_tool.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,84 +22,7 @@ namespace {
 
 constexpr int kWidth = 340, kHeight = 296;
 
-// The part of the modeler's pool that three.js must light as well.
-constexpr double kPoolCoverage = 0.7;
-// A pose "has a pool on the rug" with at least this many pool pixels there.
-constexpr int kLeastPool = 500;
-
-const std::vector<std::string> kSpotOff = {"--set", "14=0", "--set", "15=0", "--set", "16=0"};
-// Far above the room, out of the picture: the room alone, the lamp's pixels told
-// apart from it (the fixed-function view casts no shadows).
-const std::vector<std::string> kLampAway = {"--set", "1=100"};
-
-struct Pose {
-    const char* name;
-    std::vector<std::string> controls;
-};
-
-// Poses whose spot light falls on the rug: the start-up lamp, a red light on a
-// lamp turned on its base, and a green-blue one on a lamp moved and bent.
-const Pose kPoses[] = {
-    {"start-up", {}},
-    {"red light, turned", {"--set", "15=0", "--set", "16=0", "--set", "5=200", "--set", "8=60"}},
-    {"cyan light, moved", {"--set", "14=0", "--set", "0=-2", "--set", "2=2", "--set", "6=30"}},
-};
-
-Picture load(const std::string& path) { return loadPicture(path, kWidth, kHeight); }
-
-// Where the two pictures differ at all.
-Mask differences(const Picture& a, const Picture& b) {
-    Mask mask(size_t(kWidth * kHeight), false);
-    for (size_t i = 0; i < mask.size(); ++i)
-        mask[i] = !std::equal(&a.rgb[3 * i], &a.rgb[3 * i + 3], &b.rgb[3 * i]);
-    return mask;
-}
-
-// The white pixels of a mask picture.
-Mask white(const Picture& picture) {
-    Mask mask(size_t(kWidth * kHeight), false);
-    for (size_t i = 0; i < mask.size(); ++i)
-        mask[i] = picture.rgb[3 * i] > 127;
-    return mask;
-}
-
-// The pixels of mask with all eight neighbours in it too (a 1-pixel band off).
-Mask eroded(const Mask& mask) {
-    Mask inner(mask.size(), false);
-    for (int y = 1; y + 1 < kHeight; ++y)
-        for (int x = 1; x + 1 < kWidth; ++x) {
-            bool all = true;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                    all = all && mask[size_t((y + dy) * kWidth + x + dx)];
-            inner[size_t(y * kWidth + x)] = all;
-        }
-    return inner;
-}
-
-// The pixels of a that are more than one pixel from every pixel of b.
-int outsideBand(const Mask& a, const Mask& b) {
-    int count = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            if (!a[size_t(y * kWidth + x)])
-                continue;
-            bool near = false;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int nx = x + dx, ny = y + dy;
-                    near = near || (nx >= 0 && ny >= 0 && nx < kWidth && ny < kHeight &&
-                                    b[size_t(ny * kWidth + nx)]);
-                }
-            count += near ? 0 : 1;
-        }
-    return count;
-}
-
-std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+using namespace browser_pictures;
 
 class GltfInBrowser : public testing::Test {
 protected:
@@ -149,35 +70,8 @@ TEST_F(GltfInBrowser, ThreeJsShowsTheLampAndTheSpotLightsPoolAsTheModelerDoes) {
     for (size_t p = 0; p < std::size(kPoses); ++p) {
         SCOPED_TRACE(kPoses[p].name);
         const std::string base = dir.path("pose" + std::to_string(p));
-        const Picture view = load(base + "-view.bmp"), viewOff = load(base + "-view-spot-off.bmp"),
-                      viewNoLamp = load(base + "-view-no-lamp.bmp"),
-                      three = load(base + "-three-lit.bmp"),
-                      threeOff = load(base + "-three-spot-off.bmp"),
-                      threeNoLamp = load(base + "-three-no-lamp.bmp"),
-                      rugPicture = load(base + "-three-rug.bmp");
-        for (const Picture* picture :
-             {&view, &viewOff, &viewNoLamp, &three, &threeOff, &threeNoLamp, &rugPicture})
-            ASSERT_EQ(picture->width, kWidth);
-
-        // The lamp: the pixels that change when it leaves, in each renderer.
-        const Mask viewLamp = differences(viewOff, viewNoLamp);
-        const Mask threeLamp = differences(threeOff, threeNoLamp);
-        EXPECT_GT(countOf(viewLamp), 1000) << "the lamp is in the picture";
-        EXPECT_EQ(outsideBand(viewLamp, threeLamp), 0) << "lamp pixels three.js leaves out";
-        EXPECT_EQ(outsideBand(threeLamp, viewLamp), 0) << "lamp pixels three.js adds";
-
-        // The pool: on the rug, a band in from its edges and the lamp's.
-        const Mask rug = eroded(white(rugPicture));
-        const Mask viewPool = poolOf(view, viewOff, rug);
-        const Mask threePool = poolOf(three, threeOff, rug);
-        const int viewCount = countOf(viewPool), shared = bothOf(viewPool, threePool);
-        EXPECT_GE(viewCount, kLeastPool) << "the pose has no pool on the rug";
-        EXPECT_GE(shared, kPoolCoverage * viewCount)
-            << "three.js lights " << shared << " of the modeler's " << viewCount
-            << " pool pixels on the rug (its own pool: " << countOf(threePool) << ")";
-        std::printf("%s: pool %d pixels in the view, %d in three.js, %d shared (%.0f%%)\n",
-                    kPoses[p].name, viewCount, countOf(threePool), shared,
-                    viewCount ? 100.0 * shared / viewCount : 0.0);
+        expectLampAndPoolAsTheModeler(base, base + "-three", kWidth, kHeight,
+                                                        kPoses[p].name);
     }
 }
 

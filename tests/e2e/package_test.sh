@@ -6,7 +6,7 @@
 # every shared library the programs need, and on which Debian's lintian finds
 # no error and no warning. Every picture and page the README and the pages of
 # docs/ show or link is in the package, where the link leads from the
-# installed page.
+# installed page. The packaged modeler-render writes a web page with no network.
 #   package_test.sh CPACK BUILD_DIR VERSION SOURCE_DIR LINTIAN
 set -euo pipefail
 cpack=$1 build=$2 version=$3 source=$4 lintian=$5
@@ -94,10 +94,32 @@ for library in $(tr ' ' '\n' <<<"$needed" | sort -u); do
   done
   [ "$found" = yes ] || fail "$library comes from $(echo $owners), which Depends does not name"
 done
-# The toolkit, GLU and the C++ runtime by name, as apt must bring them.
-for package in libfltk1.3 libfltk-gl1.3 libglu1-mesa libegl1 libstdc++6 libc6; do
+# The toolkit, GLU and the C++ runtime by name, as apt must bring them, and
+# three.js, which modeler-render --html reads when it writes a web page.
+for package in libfltk1.3 libfltk-gl1.3 libglu1-mesa libegl1 libstdc++6 libc6 libjs-three; do
   depends_on "$package" || fail "Depends lacks $package"
 done
+
+# The packaged modeler-render writes a web page with no network at all (a
+# network namespace of its own), from the folder it is installed in and the
+# three.js that Depends brings: the page holds three.js and its licence.
+no_network=(unshare --net)
+[ "$(id -u)" -eq 0 ] || no_network=(unshare --net --map-root-user)
+if ! "${no_network[@]}" true 2>/dev/null; then
+  fail "unshare cannot make a network namespace here, to run the program with no network"
+elif ! (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY "${no_network[@]}" \
+          "$work/root/usr/bin/modeler-render" -q --html lamp.html) 2>"$work/html.err"; then
+  cat "$work/html.err" >&2
+  fail "the packaged modeler-render --html lamp.html failed with no network"
+else
+  three=/usr/share/javascript/three/build/three.min.js
+  grep -qF "$(head -c 200 "$three")" "$work/lamp.html" || fail "lamp.html does not hold $three"
+  grep -qF 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$work/lamp.html" ||
+    fail "lamp.html does not hold three.js's licence notice"
+  grep -q 'id="scene" type="model/gltf-binary;base64">Z2xURg' "$work/lamp.html" ||
+    fail "lamp.html holds no .glb"
+  echo "The packaged modeler-render wrote lamp.html ($(stat -c %s "$work/lamp.html") bytes) with no network."
+fi
 
 # The copyright file in Debian's machine-readable form, and the changelog a
 # Debian changelog whose latest entry is this version.

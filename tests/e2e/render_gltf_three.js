@@ -10,8 +10,8 @@
 //   node render_gltf_three.js NODE_MODULES CHROMIUM WxH GLB PREFIX [GLB PREFIX ...]
 'use strict';
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
+const {launchBrowser, bmpOf, limitTime} = require('./test_browser.js');
 
 const kOrigin = 'http://gltf.test';
 const kSeconds = 150;  // the whole run; a hung browser fails instead of waiting
@@ -80,29 +80,6 @@ window.renderGlb = async (url, width, height) => {
 window.pageReady = true;
 </script></body></html>`;
 
-// A 24-bit BMP of bottom-up RGBA rows.
-function bmpOf(rgba, width, height) {
-  const stride = (width * 3 + 3) & ~3;
-  const bmp = Buffer.alloc(54 + stride * height);
-  bmp.write('BM', 0, 'latin1');
-  bmp.writeUInt32LE(bmp.length, 2);
-  bmp.writeUInt32LE(54, 10);
-  bmp.writeUInt32LE(40, 14);
-  bmp.writeInt32LE(width, 18);
-  bmp.writeInt32LE(height, 22);
-  bmp.writeUInt16LE(1, 26);
-  bmp.writeUInt16LE(24, 28);
-  bmp.writeUInt32LE(stride * height, 34);
-  for (let y = 0; y < height; ++y)
-    for (let x = 0; x < width; ++x) {
-      const from = (y * width + x) * 4, to = 54 + y * stride + x * 3;
-      bmp[to] = rgba[from + 2];
-      bmp[to + 1] = rgba[from + 1];
-      bmp[to + 2] = rgba[from];
-    }
-  return bmp;
-}
-
 function contentType(file) {
   if (file.endsWith('.js')) return 'text/javascript';
   if (file.endsWith('.glb')) return 'model/gltf-binary';
@@ -130,15 +107,7 @@ async function main() {
   if (!modules || !chromium || !match || jobs.length === 0 || jobs.length % 2 !== 0)
     throw new Error('usage: render_gltf_three.js NODE_MODULES CHROMIUM WxH GLB PREFIX ...');
   const width = Number(match[1]), height = Number(match[2]);
-  const puppeteer = require(path.join(modules, 'puppeteer-core'));
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'gltf-chromium-'));
-  const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run',
-                '--disable-background-networking', '--disable-component-update',
-                '--disable-default-apps', '--disable-sync', '--disable-extensions'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: chromium, headless: true, args,
-                                          userDataDir: profile, timeout: 60000,
-                                          protocolTimeout: 60000});
+  const {browser, close} = await launchBrowser(modules, chromium);
   try {
     const tab = await browser.newPage();
     const problems = [];
@@ -161,16 +130,8 @@ async function main() {
     }
     if (problems.length) console.log('page messages: ' + problems.join('; '));
   } finally {
-    await browser.close();
-    fs.rmSync(profile, {recursive: true, force: true});
+    await close();
   }
 }
 
-const timer = setTimeout(() => {
-  console.error(`render_gltf_three.js: no result within ${kSeconds} s`);
-  process.exit(2);
-}, kSeconds * 1000);
-main().then(() => clearTimeout(timer), (e) => {
-  console.error('render_gltf_three.js: ' + (e && e.message ? e.message : e));
-  process.exit(1);
-});
+limitTime('render_gltf_three.js', kSeconds, main);

@@ -1,6 +1,6 @@
 // modeler-render --jobs end to end, with no X display: every output written by
-// worker processes holds the bytes one process writes (files, a video and a
-// glTF into a pipe, parts, ranges, keys, sweeps, antialiasing and draw modes);
+// worker processes holds the bytes one process writes (files, web pages, a
+// video and a glTF into a pipe, parts, ranges, keys, sweeps, antialiasing and draw modes);
 // a failed frame, a worker with no drawing surface and a worker killed from
 // outside end the run as one process would; signals to the run, or its death,
 // end every worker; bad --jobs values are refused.
@@ -93,9 +93,10 @@ TEST(RenderJobs, WorkersWriteTheBytesOfOneProcess) {
     const std::vector<std::string> commandLines = {
         // Every kind of output at once, in a poke that plays over the frames.
         "$R -q --frames 24 --set 12=1 --set 13=1 --png p-##.png --bmp b-##.bmp --ray r-##.ray "
-        "--pov v-##.pov --gltf g.glb --video v.mp4 --values v.csv",
-        // Numbered glTF files, a WebM video and Flat shading.
-        "$R -q --frames 20 --set 12=2 --set 13=2 --mode flat --gltf g-##.glb --video v.webm",
+        "--pov v-##.pov --gltf g.glb --video v.mp4 --values v.csv --html page.html",
+        // Numbered glTF files and web pages, a WebM video and Flat shading.
+        "$R -q --frames 20 --set 12=2 --set 13=2 --mode flat --gltf g-##.glb --html p-##.html "
+        "--video v.webm",
         // A range of a longer sequence, antialiased, in Wireframe at Low quality.
         "$R -q --frames 60 --range 17:45 --set 12=3 --set 13=3 --mode wireframe --quality low "
         "--antialias 2 --png p-##.png --pov v-##.pov",

@@ -155,7 +155,7 @@ TEST(RenderOutputs, APictureIsNotWrittenToATerminal) {
     const struct {
         const char* option;
         const char* signature;  // the start of the file, which must not reach the terminal
-    } pictures[] = {{"--bmp", "BM"}, {"--png", "\x89PNG"}};
+    } pictures[] = {{"--bmp", "BM"}, {"--png", "\x89PNG"}, {"--html", "<!doctype"}};
     for (const auto& picture : pictures) {
         SCOPED_TRACE(picture.option);
         int terminal = -1;
@@ -288,6 +288,10 @@ TEST(RenderOutputs, TwoOutputsOnOneFileAreRefusedBeforeAnythingIsWritten) {
          "--bmp f-#.out at frame 0 and --png f-#.out at frame 0 name the same file"},
         {{"--png", "-", "--frames", "3"},
          "--png -: standard output takes one file, not a sequence of 3 frames"},
+        {{"--gltf", "scene.out", "--html", "scene.out"},
+         "--gltf scene.out and --html scene.out name the same file"},
+        {{"--html", "p-#.out", "--bmp", "p-1#.out", "--frames", "20"},
+         "--bmp p-1#.out at frame 0 and --html p-#.out at frame 10 name the same file, p-10.out"},
     };
     const std::set<std::string> before = {"target.out", "link.out"};
     for (const auto& c : cases) {

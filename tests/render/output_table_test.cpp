@@ -33,6 +33,7 @@ const ExpectedOutput kExpected[] = {
     {"--png", OutputNaming::PerFrame, true, true, FrameNeed::Picture},
     {"--pov", OutputNaming::PerFrame, true, false, FrameNeed::Capture},
     {"--gltf", OutputNaming::AnimatedUnlessNumbered, true, true, FrameNeed::Capture},
+    {"--html", OutputNaming::AnimatedUnlessNumbered, true, true, FrameNeed::Capture},
     {"--video", OutputNaming::OneFile, true, true, FrameNeed::Picture},
     {"--values", OutputNaming::OneFile, true, false, FrameNeed::Values},
 };

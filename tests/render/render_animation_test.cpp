@@ -258,6 +258,11 @@ TEST(AnimationCommandLine, KeysCameraValuesVideosAndParts) {
     ASSERT_EQ(line.action, CommandLineAction::Render) << line.error;
     EXPECT_EQ(line.options.fps, 25);
     EXPECT_TRUE(line.options.strict);
+    line = parseCommandLine({"--frames", "4", "--html", "a.html", "--fps", "12.5"});
+    ASSERT_EQ(line.action, CommandLineAction::Render) << line.error;
+    EXPECT_EQ(line.options.fps, 12.5) << "an animated page plays at --fps";
+    line = parseCommandLine({"--frames", "8", "--part", "1/4", "--html", "h-#.html"});
+    ASSERT_EQ(line.action, CommandLineAction::Render) << line.error;
     for (const char* fps : {"0.1", "1000"}) {
         line = parseCommandLine({"--frames", "4", "--video", "a.mp4", "--fps", fps});
         ASSERT_EQ(line.action, CommandLineAction::Render) << line.error;
@@ -289,6 +294,8 @@ TEST(AnimationCommandLine, KeysCameraValuesVideosAndParts) {
         {{"--video", "a.mp4", "--frames", "3", "--part", "0/2"}, "cannot be split with --part"},
         {{"--gltf", "a.glb", "--frames", "8", "--part", "1/4"}, "--part cannot split"},
         {{"--gltf", "a.glb", "--frames", "8", "--part", "0/1"}, "--part cannot split"},
+        {{"--html", "a.html", "--frames", "8", "--part", "1/4"},
+         "--html a.html: a name without # is one animated file of the run, which --part cannot split"},
         {{"--video", "a.mp4", "--fps", "0"}, "must be within 0.1..1000"},
         {{"--video", "a.mp4", "--fps", "-5"}, "must be within 0.1..1000"},
         {{"--video", "a.mp4", "--fps", "0.0002"}, "--fps 0.0002: frames per second must be"},
@@ -304,6 +311,9 @@ TEST(AnimationCommandLine, KeysCameraValuesVideosAndParts) {
         {{"--video", "a.mp4", "--fps", "nan"}, "--fps nan: frames per second must be within"},
         {{"--video", "a.mp4", "--fps", "1e400"}, "--fps 1e400: frames per second must be within"},
         {{"--bmp", "a.bmp", "--fps", "25"}, "--fps needs --video"},
+        {{"--html", "a.html", "--fps", "25"}, "--fps needs --video FILE or an animated --html"},
+        {{"--html", "a-#.html", "--frames", "3", "--fps", "25"},
+         "--fps needs --video FILE or an animated --html"},
         {{"--ray", "a#.ray", "--frames", "3", "--sweep", "5=0:1", "--interpolate", "linear"},
          "--interpolate needs --key"},
         {{"--ray", "a#.ray", "--frames", "3", "--set", "5=1", "--sweep", "5=0:1"},
@@ -324,7 +334,7 @@ TEST(AnimationCommandLine, HelpNamesTheCameraValuesAndTheOrder) {
     for (const char* text : {"elevation", "look-z", "degrees", "world units", "--key FRAME=FILE",
                              "--interpolate", "--values FILE", "--video FILE", "--fps",
                              "--part I/P", "--strict", "then sweeps, then sets",
-                             "in a sequence --video, --values or a --gltf name without #"})
+                             "in a sequence --video, --values or a --gltf or --html name"})
         EXPECT_NE(help.find(text), std::string::npos) << text;
 }
 

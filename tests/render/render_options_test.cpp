@@ -379,8 +379,8 @@ TEST(RenderCommandLine, BadLinesAreRefusedNamingTheProblem) {
         {{"--gltf="}, "--gltf needs a file name"},
         {{"--gltf", "a.glb", "--gltf", "b.glb"}, "--gltf is given twice"},
         {{"--quality", "low"},
-         "give --ray FILE, --bmp FILE, --png FILE, --pov FILE, --gltf FILE, --video FILE or "
-         "--values FILE"},
+         "give --ray FILE, --bmp FILE, --png FILE, --pov FILE, --gltf FILE, --html FILE, "
+         "--video FILE or --values FILE"},
         {{"--bmp", "-", "--frames", "5"},
          "--bmp -: standard output takes one file, not a sequence of 5 frames"},
         {{"--video", "v.mp4", "--crf", "52"},

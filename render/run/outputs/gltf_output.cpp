@@ -19,14 +19,6 @@
 
 namespace {
 
-std::string generatorText() {
-#ifdef MODELER_VERSION
-    return "modeler-render " MODELER_VERSION;
-#else
-    return "modeler-render";
-#endif
-}
-
 // Writes to a C stream: the .glb goes to the file as it is made, without a
 // copy of the whole file in memory.
 class CFileBuffer : public std::streambuf {
@@ -84,6 +76,14 @@ bool saveGlb(SafeFileWriter& writer, const std::string& fileName, tinygltf::Mode
 
 } // namespace
 
+std::string generatorText() {
+#ifdef MODELER_VERSION
+    return "modeler-render " MODELER_VERSION;
+#else
+    return "modeler-render";
+#endif
+}
+
 GltfOutput::GltfOutput(OutputFile runFile, bool animatedFile, int first)
     : FileOutput(std::move(runFile)), animated(animatedFile), firstFrame(first) {}
 
@@ -103,6 +103,11 @@ bool GltfOutput::write(int frame, GltfFrameRecord captures, std::string* error) 
         *error = "cannot write " + fileName + ": " + reason;
         return false;
     }
+    return save(writer, fileName, frame, model, error);
+}
+
+bool GltfOutput::save(SafeFileWriter& writer, const std::string& fileName, int /*frame*/,
+                      tinygltf::Model& model, std::string* error) {
     return saveGlb(writer, fileName, model, error);
 }
 

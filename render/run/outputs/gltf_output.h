@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// The text naming the program and its version in the files it writes.
+std::string generatorText();
+
 class GltfOutput : public FileOutput {
 public:
     // animated: one file of every frame from firstFrame on, named as given.
@@ -29,6 +32,12 @@ public:
 
     // Writes the animated file, when there is one, after the last frame.
     bool finish(std::string* error) override;
+
+protected:
+    // Saves the model of frame's file (of the animated file: its first frame) to
+    // fileName through writer; here as the .glb.
+    virtual bool save(SafeFileWriter& writer, const std::string& fileName, int frame,
+                      tinygltf::Model& model, std::string* error);
 
 private:
     // The file of frame, or the animated one (frame is its first), of these frames.

@@ -3,6 +3,7 @@
 
 #include "render/run/outputs/bmp_output.h"
 #include "render/run/outputs/gltf_output.h"
+#include "render/run/outputs/html_output.h"
 #include "render/run/outputs/named_output.h"
 #include "render/run/outputs/png_output.h"
 #include "render/run/outputs/pov_output.h"
@@ -28,6 +29,10 @@ std::unique_ptr<Output> formatOutput(const RenderOptions& options, const OutputK
     case OutputFormat::Gltf:
         return std::make_unique<GltfOutput>(std::move(file), options.sequence && !numbered,
                                             options.firstFrame);
+    case OutputFormat::Html:
+        return std::make_unique<HtmlOutput>(
+            std::move(file), options.sequence && !numbered, options.firstFrame,
+            HtmlPageShape{options.width, options.height, options.fps, options.antialias > 1});
     case OutputFormat::Video:
         return std::make_unique<VideoOutput>(
             std::move(file), options.firstFrame, options.lastFrame - options.firstFrame + 1,

@@ -63,7 +63,7 @@ PositionReadResult readPositionStream(std::istream& in, OrbitCamera& camera, int
 
     camera.elevation = numbers[0];
     if (camera.elevation < 0.0f)
-        camera.elevation += OrbitCamera::kTwoPi;  // once only: -7 stays negative
+        camera.elevation += OrbitCamera::kTurn;  // once only: -7 stays negative
     camera.azimuth = numbers[1];
     camera.dolly = numbers[2];
     camera.twist = numbers[3];

@@ -1,14 +1,13 @@
 // Primitive shapes in immediate mode and GLU quadrics, or as ray scene entries.
 #include "draw/primitives.h"
 
-#include "common/vector_math.h"
 #include "draw/draw_settings.h"
 #include "draw/primitive_observer.h"
 #include "draw/ray_export.h"
+#include "draw/shape_geometry.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
-#include <cmath>
 #include <initializer_list>
 
 namespace {
@@ -27,21 +26,6 @@ const Tessellation& currentTessellation() {
         level = static_cast<int>(RenderQuality::Medium);
     return kTessellation[level];
 }
-
-// One face of the unit cube: its normal and its corners, counter-clockwise seen from outside.
-struct CubeFace {
-    GLdouble normal[3];
-    GLdouble corners[4][3];
-};
-
-const CubeFace kUnitCube[] = {
-    {{0, 0, -1}, {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}},  // z = 0
-    {{0, -1, 0}, {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}},  // y = 0
-    {{-1, 0, 0}, {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}}},  // x = 0
-    {{0, 0, 1}, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}},   // z = 1
-    {{0, 1, 0}, {{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}}},   // y = 1
-    {{1, 0, 0}, {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}}},   // x = 1
-};
 
 // The quadrics are filled and textured; the draw mode's polygon mode turns them into lines.
 GLUquadric* newTexturedQuadric(GLenum orientation = GLU_OUTSIDE) {
@@ -113,7 +97,7 @@ void drawBox(double x, double y, double z) {
         glBegin(GL_QUADS);
         for (const CubeFace& face : kUnitCube) {
             glNormal3dv(face.normal);
-            for (const GLdouble* corner : face.corners)
+            for (const double* corner : face.corners)
                 glVertex3dv(corner);
         }
         glEnd();
@@ -144,10 +128,9 @@ void drawCylinder(double height, double bottomRadius, double topRadius) {
 
 void drawTriangle(double x1, double y1, double z1, double x2, double y2, double z2, double x3,
                   double y3, double z3) {
+    const Vec3d normal = triangleNormal({x1, y1, z1}, {x2, y2, z2}, {x3, y3, z3});
     glBegin(GL_TRIANGLES);
-    glNormal3d((y2 - y1) * (z3 - z1) - (z2 - z1) * (y3 - y1),
-               (z2 - z1) * (x3 - x1) - (x2 - x1) * (z3 - z1),
-               (x2 - x1) * (y3 - y1) - (y2 - y1) * (x3 - x1));
+    glNormal3d(normal.x, normal.y, normal.z);
     glVertex3d(x1, y1, z1);
     glVertex3d(x2, y2, z2);
     glVertex3d(x3, y3, z3);
@@ -186,19 +169,12 @@ void primOpenCone(double height, double radius) {
     // No ray scene form: the cone draws even while an export runs.
     applyDrawMode();
     ObservedCall observed(PrimitiveShape::OpenCone, {height, radius});
-    const double divisions = coneDivisionsForQuality();
     glBegin(GL_TRIANGLE_FAN);
     glVertex3d(0, 0, 0);  // the apex takes the current normal
-    double previousX = 0, previousY = 0;
-    for (int i = 0; i <= divisions; ++i) {
-        double theta = 2 * kPi * i / divisions;
-        double x = radius * std::cos(theta);
-        double y = radius * std::sin(theta);
-        // V(i) x V(i-1): outward from the axis, tilted toward the apex.
-        glNormal3d(height * (y - previousY), height * (previousX - x), x * previousY - y * previousX);
-        glVertex3d(x, y, height);
-        previousX = x;
-        previousY = y;
-    }
+    forEachOpenConeRimPoint(height, radius, coneDivisionsForQuality(),
+                            [](Vec3d point, Vec3d normal) {
+                                glNormal3d(normal.x, normal.y, normal.z);
+                                glVertex3d(point.x, point.y, point.z);
+                            });
     glEnd();
 }

@@ -4,7 +4,7 @@
 // calls that draw it, so it can never describe a different scene.
 #pragma once
 
-#include "draw/primitive_observer.h"
+#include "common/vector_math.h"
 
 #include <string>
 #include <vector>
@@ -32,8 +32,7 @@ struct CapturedShape {
     std::vector<CapturedVertex> quad;  // Quad only: the four corners as drawn
     std::string group;                 // "room" or "lamp"
     std::string part;                  // the part it is: "base", "upper arm", "rug", ...
-    // The model matrix at the call, without the view; column-major, as OpenGL keeps it.
-    double worldFromShape[16] = {};
+    Mat4d worldFromShape;              // the model matrix at the call, without the view
     CapturedMaterial material;
     int texture = -1;  // the scene's texture slot drawn with, -1 when untextured
 };
@@ -51,7 +50,7 @@ struct CapturedLight {
 };
 
 struct CapturedCamera {
-    double viewFromWorld[16] = {};  // the camera's viewing transform
+    Mat4d viewFromWorld;  // the camera's viewing transform
     double yFovDegrees = 30;
     double aspectRatio = 1;
     double zNear = 1;

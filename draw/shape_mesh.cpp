@@ -3,6 +3,7 @@
 #include "draw/shape_mesh.h"
 
 #include "common/vector_math.h"
+#include "draw/shape_geometry.h"
 
 #include <cmath>
 
@@ -180,25 +181,13 @@ ShapeBatches cylinderBatches(double height, double bottomRadius, double topRadiu
 }
 
 ShapeBatches boxBatches(double x, double y, double z) {
-    struct Face {
-        double normal[3];
-        double corners[4][3];
-    };
-    static const Face kUnitCube[] = {
-        {{0, 0, -1}, {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}},
-        {{0, -1, 0}, {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}},
-        {{-1, 0, 0}, {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}}},
-        {{0, 0, 1}, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}},
-        {{0, 1, 0}, {{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}}},
-        {{1, 0, 0}, {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}}},
-    };
     // OpenGL turns normals by the inverse transpose of the scale: the cofactors,
     // with the determinant's sign; a flat box keeps its cofactors' direction.
     const double scale[3] = {x, y, z};
     const double cofactor[3] = {y * z, x * z, x * y};
     const double sign = x * y * z < 0 ? -1 : 1;
     VertexBatch quads{BatchMode::Quads, {}};
-    for (const Face& face : kUnitCube) {
+    for (const CubeFace& face : kUnitCube) {
         float normal[3];
         for (int k = 0; k < 3; ++k)
             normal[k] = float(sign * face.normal[k] * cofactor[k]);
@@ -213,10 +202,8 @@ ShapeBatches boxBatches(double x, double y, double z) {
 }
 
 ShapeBatches triangleBatches(const double c[9]) {
-    const float normal[3] = {
-        float((c[4] - c[1]) * (c[8] - c[2]) - (c[5] - c[2]) * (c[7] - c[1])),
-        float((c[5] - c[2]) * (c[6] - c[0]) - (c[3] - c[0]) * (c[8] - c[2])),
-        float((c[3] - c[0]) * (c[7] - c[1]) - (c[4] - c[1]) * (c[6] - c[0]))};
+    const Vec3d n = triangleNormal(vec3At(c), vec3At(c + 3), vec3At(c + 6));
+    const float normal[3] = {float(n.x), float(n.y), float(n.z)};
     VertexBatch triangle{BatchMode::Triangles, {}};
     for (int k = 0; k < 3; ++k)
         triangle.vertices.push_back(
@@ -227,17 +214,9 @@ ShapeBatches triangleBatches(const double c[9]) {
 ShapeBatches openConeBatches(double height, double radius, int divisionCount,
                              const float apexNormal[3]) {
     VertexBatch fan{BatchMode::TriangleFan, {vertex(0, 0, 0, apexNormal)}};
-    const double divisions = divisionCount;
-    double previousX = 0, previousY = 0;
-    for (int i = 0; i <= divisions; ++i) {
-        const double theta = 2 * kPi * i / divisions;
-        const double x = radius * std::cos(theta);
-        const double y = radius * std::sin(theta);
-        const float normal[3] = {float(height * (y - previousY)), float(height * (previousX - x)),
-                                 float(x * previousY - y * previousX)};
-        fan.vertices.push_back(vertex(float(x), float(y), float(height), normal));
-        previousX = x;
-        previousY = y;
-    }
+    forEachOpenConeRimPoint(height, radius, divisionCount, [&](Vec3d point, Vec3d normal) {
+        const float n[3] = {float(normal.x), float(normal.y), float(normal.z)};
+        fan.vertices.push_back(vertex(float(point.x), float(point.y), float(point.z), n));
+    });
     return {fan};
 }

@@ -2,6 +2,7 @@
 // is checked against the file's real length before anything is allocated.
 #include "image/bmp.h"
 
+#include "common/failure.h"
 #include "common/safe_file_writer.h"
 #include "common/size_text.h"
 
@@ -188,12 +189,6 @@ std::string readImage(FILE* file, int32_t* width, int32_t* height, unsigned char
     *height = header.height;
     *pixels = buffer;
     return {};
-}
-
-bool fail(std::string* error, const std::string& reason) {
-    if (error)
-        *error = reason;
-    return false;
 }
 
 // Each padded row of the file, bottom row first as the buffer holds them,

@@ -2,6 +2,8 @@
 // the function that sets the jump point holds no object with a destructor.
 #include "image/png_encoder.h"
 
+#include "common/failure.h"
+
 #include <png.h>
 
 #include <csetjmp>
@@ -45,12 +47,6 @@ bool writeRows(png_structp png, png_infop info, const unsigned char* pixels, int
         png_write_row(png, const_cast<png_bytep>(pixels + size_t(row) * stride));
     png_write_end(png, nullptr);
     return true;
-}
-
-bool fail(std::string* error, const char* reason) {
-    if (error)
-        *error = reason;
-    return false;
 }
 
 } // namespace

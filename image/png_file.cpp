@@ -2,20 +2,11 @@
 // so that a picture libpng refuses never reaches the target.
 #include "image/png_file.h"
 
+#include "common/failure.h"
 #include "common/write_all.h"
 #include "image/png_encoder.h"
 
 #include <vector>
-
-namespace {
-
-bool fail(std::string* error, const std::string& reason) {
-    if (error)
-        *error = reason;
-    return false;
-}
-
-}  // namespace
 
 bool savePng(SafeFileWriter& writer, int width, int height, const unsigned char* pixels,
              std::string* error) {

@@ -60,9 +60,8 @@ std::vector<Reach> reaches(const SceneValues& v) {
 bool viewIsFinite(const SceneValues& values) {
     OrbitCamera camera;
     applyCameraValues(values, camera);
-    float rotation[16];
-    camera.viewRotation(rotation);
-    for (float entry : rotation)
+    const Mat4f rotation = camera.viewRotation();
+    for (float entry : rotation.entries)
         if (!std::isfinite(entry))
             return false;
     for (float coordinate : camera.eye)

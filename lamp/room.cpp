@@ -2,6 +2,7 @@
 // wall pictures as thin textured discs.
 #include "lamp/room.h"
 
+#include "common/vector_math.h"
 #include "draw/draw_settings.h"
 #include "draw/primitives.h"
 #include "draw/scene_part.h"
@@ -93,48 +94,38 @@ void drawWood() {
     endTexture();
 }
 
-// A disc 0.01 above the floor; its upper face is the bottom cap.
-void drawRug() {
-    ScenePart part("rug");
-    useTexture(MonsterTexture);
-    glPushMatrix();
-        glTranslated(0, kRugY, 0);
-        glRotated(90, 1, 0, 0);
-        drawThinDisc();
-    glPopMatrix();
-    endTexture();
-}
+// The quarter turn that stands a disc up, about the x or the y axis; none: it
+// lies in the plane x, y.
+enum class DiscTurn { None, AboutX, AboutY };
 
-// On the wall x = +15, facing the room with its bottom cap.
-void drawRightPicture() {
-    ScenePart part("right picture");
-    useTexture(OldManTexture);
-    glPushMatrix();
-        glTranslated(kRightPictureX, kPictureY, 0);
-        glRotated(90, 0, 1, 0);
-        drawThinDisc();
-    glPopMatrix();
-    endTexture();
-}
+// A textured disc of the room: its part, its image, where its centre stands and its turn.
+struct RoomDisc {
+    const char* part;
+    TextureId texture;
+    double centre[3];
+    DiscTurn turn;
+};
 
-// On the wall x = -15, facing the room with its top cap.
-void drawLeftPicture() {
-    ScenePart part("left picture");
-    useTexture(NemoTexture);
-    glPushMatrix();
-        glTranslated(kLeftPictureX, kPictureY, 0);
-        glRotated(90, 0, 1, 0);
-        drawThinDisc();
-    glPopMatrix();
-    endTexture();
-}
+const RoomDisc kRoomDiscs[] = {
+    // 0.01 above the floor; its upper face is the bottom cap.
+    {"rug", MonsterTexture, {0, kRugY, 0}, DiscTurn::AboutX},
+    // On the wall x = +15, facing the room with its bottom cap.
+    {"right picture", OldManTexture, {kRightPictureX, kPictureY, 0}, DiscTurn::AboutY},
+    // On the wall x = -15, facing the room with its top cap.
+    {"left picture", NemoTexture, {kLeftPictureX, kPictureY, 0}, DiscTurn::AboutY},
+    // On the back wall z = -15, facing the room with its top cap.
+    {"back picture", FrontTexture, {0, kPictureY, kBackPictureZ}, DiscTurn::None},
+};
 
-// On the back wall z = -15, facing the room with its top cap.
-void drawBackPicture() {
-    ScenePart part("back picture");
-    useTexture(FrontTexture);
+void drawDisc(const RoomDisc& disc) {
+    ScenePart part(disc.part);
+    useTexture(disc.texture);
     glPushMatrix();
-        glTranslated(0, kPictureY, kBackPictureZ);
+        glTranslated(disc.centre[0], disc.centre[1], disc.centre[2]);
+        if (disc.turn == DiscTurn::AboutX)
+            glRotated(90, 1, 0, 0);
+        else if (disc.turn == DiscTurn::AboutY)
+            glRotated(90, 0, 1, 0);
         drawThinDisc();
     glPopMatrix();
     endTexture();
@@ -170,7 +161,7 @@ const RoomFace kRoomFaces[] = {
 // reach from its bulb to the rug.
 constexpr double kReachOutsideRoom = 6;
 
-bool faceHolds(const RoomFace& face, const double point[3]) {
+bool faceHolds(const RoomFace& face, Vec3d point) {
     const double u = point[(face.axis + 1) % 3] - face.centre[0];
     const double v = point[(face.axis + 2) % 3] - face.centre[1];
     if (face.round)
@@ -181,20 +172,19 @@ bool faceHolds(const RoomFace& face, const double point[3]) {
 } // namespace
 
 double roomReach(const double from[3], const double along[3]) {
-    const double size = std::sqrt(along[0] * along[0] + along[1] * along[1] + along[2] * along[2]);
+    const Vec3d start = vec3At(from), direction = vec3At(along);
+    const double size = length(direction);
     if (!(size > 0) || !std::isfinite(size))
         return kReachOutsideRoom;
     double nearest = INFINITY;
     for (const RoomFace& face : kRoomFaces) {
-        const double step = along[face.axis] / size;
+        const double step = direction[face.axis] / size;
         if (step == 0)
             continue;
-        const double t = (face.offset - from[face.axis]) / step;
+        const double t = (face.offset - start[face.axis]) / step;
         if (!(t > 0) || t >= nearest)
             continue;
-        const double point[3] = {from[0] + t * along[0] / size, from[1] + t * along[1] / size,
-                                 from[2] + t * along[2] / size};
-        if (faceHolds(face, point))
+        if (faceHolds(face, start + direction * t / size))
             nearest = t;
     }
     return std::isfinite(nearest) ? nearest : kReachOutsideRoom;
@@ -204,8 +194,6 @@ void drawRoom() {
     SceneGroup room("room");
     drawWood();
     // No material is set after the wood: the rug and the pictures wear its 0.2 grey.
-    drawRug();
-    drawRightPicture();
-    drawLeftPicture();
-    drawBackPicture();
+    for (const RoomDisc& disc : kRoomDiscs)
+        drawDisc(disc);
 }

@@ -131,16 +131,14 @@ TEST(OrbitCameraTest, TwistChangesNeitherEyeNorUpNorViewRotation) {
     reference.elevation = 0.7f;
     reference.azimuth = 1.3f;
     reference.updateEye();
-    float expected[16];
-    reference.viewRotation(expected);
+    const Mat4f expected = reference.viewRotation();
 
     for (float twist : {-12.5f, 0.5f, kPi, 1e6f}) {
         SCOPED_TRACE(twist);
         OrbitCamera camera = reference;
         camera.twist = twist;
         camera.dirty = true;
-        float rotation[16];
-        camera.viewRotation(rotation);
+        const Mat4f rotation = camera.viewRotation();
         EXPECT_EQ(camera.twist, twist);
         for (int i = 0; i < 16; ++i)
             EXPECT_EQ(rotation[i], expected[i]) << "element " << i;
@@ -211,10 +209,9 @@ TEST(OrbitCameraTest, EyeOnTheLookAtPointStaysFinite) {
         OrbitCamera justBehind = camera;
         justBehind.dolly = -0.01f;
         justBehind.dirty = true;
-        float rotation[16], expected[16];
-        camera.viewRotation(rotation);
-        justBehind.viewRotation(expected);
-        expectFinite(rotation, 16, "rotation");
+        const Mat4f rotation = camera.viewRotation();
+        const Mat4f expected = justBehind.viewRotation();
+        expectFinite(rotation.data(), 16, "rotation");
         expectFinite(camera.eye, 3, "eye");
         for (int i = 0; i < 16; ++i)
             EXPECT_NEAR(rotation[i], expected[i], 1e-4f) << "element " << i;

@@ -51,9 +51,7 @@ void setOneTimeState() {
 } // namespace
 
 void OrbitCamera::applyView() {
-    float rotation[16];
-    viewRotation(rotation);
-    glMultMatrixf(rotation);
+    glMultMatrixf(viewRotation().data());
     glTranslatef(-eye[0], -eye[1], -eye[2]);
 }
 

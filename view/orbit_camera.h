@@ -5,6 +5,8 @@
 // links no OpenGL.
 #pragma once
 
+#include "common/vector_math.h"
+
 enum class DragMode : int { None = 0, Pan = 1, Rotate = 2, Dolly = 3 };
 
 class OrbitCamera {
@@ -24,9 +26,7 @@ public:
     static constexpr float kRotateGain = 1.0f / 90.0f;  // radians per pixel
     static constexpr float kPanGain = 0.03f;            // world units per pixel
     static constexpr float kDollyGain = 0.08f;          // world units per pixel
-    static constexpr float kTwoPi = 6.2831855f;
-    static constexpr float kHalfPi = 1.5707964f;
-    static constexpr float kThreeHalfPi = 4.712389f;
+    static constexpr float kTurn = static_cast<float>(kTwoPi);  // radians: a whole turn, in float
 
     OrbitCamera();
 
@@ -41,7 +41,7 @@ public:
     // OpenGL matrix. Defined in view/frame_setup.cpp.
     void applyView();
 
-    // The rotation part of the viewing transform, column-major, as applyView() hands it to
-    // OpenGL before translating by -eye. Derives eye and up first when dirty.
-    void viewRotation(float rotation[16]);
+    // The rotation part of the viewing transform, as applyView() hands it to OpenGL
+    // before translating by -eye. Derives eye and up first when dirty.
+    Mat4f viewRotation();
 };

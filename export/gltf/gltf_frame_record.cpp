@@ -38,7 +38,7 @@ NodeTrs facing(const double position[3], const double zAxis[3]) {
     return trs;
 }
 
-void addSplit(ShapeKeys& keys, const double m[16]) {
+void addSplit(ShapeKeys& keys, const Mat4d& m) {
     const NodeSplit parts = splitMatrix(m);
     keys.parent.add(parts.parent);
     keys.child.add(parts.child);
@@ -47,7 +47,7 @@ void addSplit(ShapeKeys& keys, const double m[16]) {
 std::string systemError() { return errno ? std::strerror(errno) : "input/output error"; }
 
 // True when a shape's matrix is one node, not sheared.
-bool holdsOneNode(const double worldFromShape[16]) {
+bool holdsOneNode(const Mat4d& worldFromShape) {
     return isTrsMatrix(worldFromShape, kShearTolerance);
 }
 
@@ -77,9 +77,7 @@ bool sameShapes(const SceneCapture& a, const SceneCapture& b) {
 
 // The node of a camera with this viewing transform.
 NodeTrs cameraNode(const CapturedCamera& camera) {
-    double worldFromView[16];
-    invertRigid(camera.viewFromWorld, worldFromView);
-    return trsOfMatrix(worldFromView);
+    return trsOfMatrix(inverseRigid(camera.viewFromWorld));
 }
 
 // A spot light at its place shining along its node's -z; a directional light
@@ -117,14 +115,14 @@ void GltfFrameRecord::addFirst(const SceneCapture& frame) {
     shapeKeys.resize(frame.shapes.size());
     noted.resize(frame.shapes.size());
     for (size_t i = 0; i < frame.shapes.size(); ++i) {
-        const double* m = frame.shapes[i].worldFromShape;
+        const Mat4d& m = frame.shapes[i].worldFromShape;
         ShapeKeys& keys = shapeKeys[i];
         keys.split = !holdsOneNode(m);
         if (keys.split) {
             addSplit(keys, m);
         } else {
             keys.whole.add(trsOfMatrix(m));
-            noted[i].assign(m, m + 16);
+            noted[i] = m;
         }
     }
     cameraKeys.add(cameraNode(frame.camera));
@@ -141,7 +139,7 @@ bool GltfFrameRecord::addLater(const SceneCapture& frame, std::string* error) {
     if (!shearedNow.empty() && !splitFromNow(shearedNow, error))
         return false;
     for (size_t i = 0; i < frame.shapes.size(); ++i) {
-        const double* m = frame.shapes[i].worldFromShape;
+        const Mat4d& m = frame.shapes[i].worldFromShape;
         if (shapeKeys[i].split)
             addSplit(shapeKeys[i], m);
         else
@@ -158,13 +156,14 @@ bool GltfFrameRecord::addLater(const SceneCapture& frame, std::string* error) {
 // The shapes turn into two nodes from this frame on: their earlier frames are
 // split again from the matrices noted, frame 0's and then the changes on disk.
 bool GltfFrameRecord::splitFromNow(const std::vector<size_t>& shapes, std::string* error) {
-    std::vector<std::vector<double>> current(shapeKeys.size());
+    std::vector<Mat4d> current(shapeKeys.size());
+    std::vector<bool> splitting(shapeKeys.size(), false);
     for (size_t i : shapes) {
-        const double* m = firstFrame.shapes[i].worldFromShape;
-        current[i].assign(m, m + 16);
+        current[i] = firstFrame.shapes[i].worldFromShape;
+        splitting[i] = true;
         shapeKeys[i].split = true;
         shapeKeys[i].whole.release();
-        addSplit(shapeKeys[i], current[i].data());
+        addSplit(shapeKeys[i], current[i]);
     }
     FILE* file = changes.get();
     errno = 0;
@@ -186,15 +185,13 @@ bool GltfFrameRecord::splitFromNow(const std::vector<size_t>& shapes, std::strin
                 *error = "cannot read back the matrices noted: " + systemError();
                 return false;
             }
-            if (!current[shape].empty())
+            if (splitting[shape])
                 for (int e = 0; e < 12; ++e)
-                    current[shape][size_t(kAffineEntries[e])] = entries[e];
+                    current[shape][kAffineEntries[e]] = entries[e];
         }
         for (size_t i : shapes)
-            addSplit(shapeKeys[i], current[i].data());
+            addSplit(shapeKeys[i], current[i]);
     }
-    for (size_t i : shapes)
-        std::vector<double>().swap(noted[i]);
     if (file && std::fseek(file, 0, SEEK_END) != 0) {
         *error = "cannot note the matrices: " + systemError();
         return false;
@@ -214,22 +211,22 @@ bool GltfFrameRecord::noteChanges(const SceneCapture& frame, std::string* error)
     }
     std::vector<uint32_t> moved;
     for (size_t i = 0; i < frame.shapes.size(); ++i) {
-        const double* m = frame.shapes[i].worldFromShape;
+        const Mat4d& m = frame.shapes[i].worldFromShape;
         // Bit for bit: a -0 that was 0 is a change the file keeps.
-        if (!shapeKeys[i].split && std::memcmp(m, noted[i].data(), 16 * sizeof(double)) != 0)
+        if (!shapeKeys[i].split && std::memcmp(m.data(), noted[i].data(), sizeof m.entries) != 0)
             moved.push_back(uint32_t(i));
     }
     FILE* file = changes.get();
     const uint32_t count = uint32_t(moved.size());
     bool written = std::fwrite(&count, sizeof count, 1, file) == 1;
     for (uint32_t i : moved) {
-        const double* m = frame.shapes[i].worldFromShape;
+        const Mat4d& m = frame.shapes[i].worldFromShape;
         double entries[12];
         for (int e = 0; e < 12; ++e)
             entries[e] = m[kAffineEntries[e]];
         written = written && std::fwrite(&i, sizeof i, 1, file) == 1 &&
                   std::fwrite(entries, sizeof entries, 1, file) == 1;
-        std::copy(m, m + 16, noted[i].begin());
+        noted[i] = m;
     }
     if (!written) {
         *error = "cannot note the matrices: " + systemError();

@@ -53,6 +53,6 @@ private:
     std::vector<NodeKeys> lightKeys;
     // Of the shapes not yet split: the matrix last noted, and the file of the
     // changes of frames 1 on (per frame a count, then shape index and matrix).
-    std::vector<std::vector<double>> noted;
+    std::vector<Mat4d> noted;
     std::unique_ptr<FILE, int (*)(FILE*)> changes{nullptr, &std::fclose};
 };

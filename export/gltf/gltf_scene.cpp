@@ -3,7 +3,6 @@
 #include "export/gltf/gltf_scene.h"
 
 #include "common/vector_math.h"
-#include "export/gltf/glb_writer.h"
 #include "export/gltf/gltf_animation.h"
 #include "export/gltf/gltf_buffer.h"
 #include "export/gltf/gltf_materials.h"
@@ -16,7 +15,6 @@
 #include <cmath>
 #include <map>
 #include <new>
-#include <sstream>
 
 namespace {
 
@@ -163,14 +161,4 @@ bool buildGltfModel(GltfSceneInput& input, tinygltf::Model& model, std::string* 
         *error = "not enough memory for the glTF scene";
         return false;
     }
-}
-
-bool buildGlb(GltfSceneInput& input, std::vector<unsigned char>& glb, std::string* error) {
-    tinygltf::Model model;
-    std::ostringstream stream;
-    if (!buildGltfModel(input, model, error) || !writeGlb(model, stream, error))
-        return false;
-    const std::string bytes = stream.str();
-    glb.assign(bytes.begin(), bytes.end());
-    return true;
 }

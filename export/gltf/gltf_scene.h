@@ -50,6 +50,3 @@ struct GltfSceneInput {
 // with the reason in *error, when there is no frame or the frames do not draw
 // the same shapes (an animation cannot change its meshes).
 bool buildGltfModel(GltfSceneInput& input, tinygltf::Model& model, std::string* error);
-
-// Both steps, into glb.
-bool buildGlb(GltfSceneInput& input, std::vector<unsigned char>& glb, std::string* error);

@@ -10,29 +10,16 @@ namespace {
 
 using Mat3 = double[3][3];  // by rows
 
-void linearPart(const double m[16], Mat3 a) {
+void linearPart(const Mat4d& m, Mat3 a) {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
-            a[r][c] = m[4 * c + r];
-}
-
-double columnDot(const Mat3 a, int i, int j) {
-    return a[0][i] * a[0][j] + a[1][i] * a[1][j] + a[2][i] * a[2][j];
+            a[r][c] = m.at(r, c);
 }
 
 double determinant(const Mat3 a) {
     return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
            a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
            a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
-}
-
-// Divides the row by its length; false for a row of no length.
-bool normaliseRow(double row[3]) {
-    Vec3d v = vec3At(row);
-    if (!normalise(v))
-        return false;
-    store(v, row);
-    return true;
 }
 
 // Eigenvectors (the columns of v) and eigenvalues of the symmetric s, by cyclic
@@ -88,55 +75,49 @@ void completeRows(Mat3 w, const bool given[3]) {
     if (count == 1) {
         // Any direction across the known row: its cross product with the axis it leans on least.
         const int known = present[0] ? 0 : present[1] ? 1 : 2;
-        const double* row = w[known];
+        const Vec3d row = vec3At(w[known]);
         int least = 0;
         for (int k = 1; k < 3; ++k)
             if (std::fabs(row[k]) < std::fabs(row[least]))
                 least = k;
-        double axis[3] = {0, 0, 0};
-        axis[least] = 1;
-        double* next = w[(known + 1) % 3];
-        store(cross(vec3At(row), vec3At(axis)), next);
-        normaliseRow(next);
+        const Vec3d axis{least == 0 ? 1.0 : 0.0, least == 1 ? 1.0 : 0.0, least == 2 ? 1.0 : 0.0};
+        Vec3d next = cross(row, axis);
+        normalise(next);
+        store(next, w[(known + 1) % 3]);
         present[(known + 1) % 3] = true;
     }
     for (int missing = 0; missing < 3; ++missing)
         if (!present[missing]) {
-            store(cross(vec3At(w[(missing + 1) % 3]), vec3At(w[(missing + 2) % 3])), w[missing]);
-            normaliseRow(w[missing]);
+            Vec3d across = cross(vec3At(w[(missing + 1) % 3]), vec3At(w[(missing + 2) % 3]));
+            normalise(across);
+            store(across, w[missing]);
         }
 }
 
 } // namespace
 
-bool isTrsMatrix(const double m[16], double tolerance) {
-    Mat3 a;
-    linearPart(m, a);
+bool isTrsMatrix(const Mat4d& m, double tolerance) {
     for (int i = 0; i < 3; ++i)
         for (int j = i + 1; j < 3; ++j) {
-            const double scale = std::sqrt(columnDot(a, i, i) * columnDot(a, j, j));
-            if (std::fabs(columnDot(a, i, j)) > tolerance * scale)
+            const Vec3d a = m.column(i), b = m.column(j);
+            const double scale = std::sqrt(dot(a, a) * dot(b, b));
+            if (std::fabs(dot(a, b)) > tolerance * scale)
                 return false;
         }
     return true;
 }
 
-NodeTrs trsOfMatrix(const double m[16]) {
-    Mat3 a;
-    linearPart(m, a);
+NodeTrs trsOfMatrix(const Mat4d& m) {
     NodeTrs node;
-    for (int k = 0; k < 3; ++k)
-        node.translation[k] = m[12 + k];
+    store(m.column(3), node.translation);
     // Rotation rows from the normalised columns; a column of no length is completed.
     Mat3 rotationT;  // rows are the rotation's columns
     bool present[3];
     for (int c = 0; c < 3; ++c) {
-        node.scale[c] = std::sqrt(columnDot(a, c, c));
-        for (int r = 0; r < 3; ++r)
-            rotationT[c][r] = a[r][c];
-        present[c] = normaliseRow(rotationT[c]);
-        if (!present[c])
-            rotationT[c][0] = rotationT[c][1] = rotationT[c][2] = 0;
+        Vec3d axis = m.column(c);
+        node.scale[c] = length(axis);
+        present[c] = normalise(axis);
+        store(present[c] ? axis : Vec3d{0, 0, 0}, rotationT[c]);
     }
     completeRows(rotationT, present);
     if (determinant(rotationT) < 0) {  // a mirror: one scale turns negative
@@ -152,14 +133,14 @@ NodeTrs trsOfMatrix(const double m[16]) {
     return node;
 }
 
-NodeSplit splitMatrix(const double m[16]) {
+NodeSplit splitMatrix(const Mat4d& m) {
     Mat3 a;
     linearPart(m, a);
     // The stretch A A^T = V D^2 V^T.
     Mat3 stretch, v;
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
-            stretch[r][c] = a[r][0] * a[c][0] + a[r][1] * a[c][1] + a[r][2] * a[c][2];
+            stretch[r][c] = dot(m.row(r), m.row(c));
     double values[3];
     symmetricEigen(stretch, v, values);
     if (determinant(v) < 0)
@@ -198,20 +179,20 @@ NodeSplit splitMatrix(const double m[16]) {
     return split;
 }
 
-void matrixOfTrs(const NodeTrs& node, double m[16]) {
+Mat4d matrixOfTrs(const NodeTrs& node) {
     const double x = node.rotation[0], y = node.rotation[1], z = node.rotation[2],
                  w = node.rotation[3];
     const Mat3 r = {{1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
                     {2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)},
                     {2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)}};
-    for (int c = 0; c < 3; ++c) {
+    Mat4d m;
+    for (int c = 0; c < 3; ++c)
         for (int row = 0; row < 3; ++row)
             m[4 * c + row] = r[row][c] * node.scale[c];
-        m[4 * c + 3] = 0;
-    }
     for (int k = 0; k < 3; ++k)
         m[12 + k] = node.translation[k];
     m[15] = 1;
+    return m;
 }
 
 void quaternionOfRotation(const double r[3][3], double q[4]) {

@@ -3,6 +3,7 @@
 // place them, and the finish that gives OpenGL's lighting of its colours.
 #include "export/pov/pov_material.h"
 
+#include "common/vector_math.h"
 #include "export/pov/pov_text.h"
 
 #include <cctype>
@@ -62,21 +63,17 @@ ImagePlacement imagePlacement(const CapturedShape& shape) {
         const double det = ds1 * dt3 - ds3 * dt1;
         if (det == 0)
             return {};
-        double origin[3], u[3], w[3];
-        for (int i = 0; i < 3; ++i) {
-            const double e1 = p1.position[i] - p0.position[i];
-            const double e3 = p3.position[i] - p0.position[i];
-            u[i] = (e1 * dt3 - e3 * dt1) / det;
-            w[i] = (e3 * ds1 - e1 * ds3) / det;
-            origin[i] = p0.position[i] - p0.texCoord[0] * u[i] - p0.texCoord[1] * w[i];
-        }
-        const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
-                             u[0] * w[1] - u[1] * w[0]};
+        const Vec3d corner = vec3At(p0.position);
+        const Vec3d e1 = vec3At(p1.position) - corner, e3 = vec3At(p3.position) - corner;
+        const Vec3d u = (e1 * dt3 - e3 * dt1) / det;
+        const Vec3d w = (e3 * ds1 - e1 * ds3) / det;
+        const Vec3d origin = corner - u * p0.texCoord[0] - w * p0.texCoord[1];
+        const Vec3d n = cross(u, w);
         std::string text = "matrix <";
-        const double* columns[] = {u, w, n, origin};
-        for (const double* column : columns)
+        const Vec3d columns[] = {u, w, n, origin};
+        for (int c = 0; c < 4; ++c)
             for (int i = 0; i < 3; ++i)
-                text += povNumber(column[i]) + (column == origin && i == 2 ? ">" : ", ");
+                text += povNumber(columns[c][i]) + (c == 3 && i == 2 ? ">" : ", ");
         return {0, text};
     }
     case CapturedKind::Cylinder: {

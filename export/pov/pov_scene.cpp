@@ -13,20 +13,18 @@ constexpr double kParallelLightDistance = 1000;
 
 // The world-from-shape matrix with z mirrored after it: POV-Ray's matrix takes
 // the twelve values of a column-major affine matrix without its bottom row.
-std::string mirroredMatrix(const double* m) {
+std::string mirroredMatrix(const Mat4d& m) {
     std::string text = "matrix <";
     for (int column = 0; column < 4; ++column)
         for (int row = 0; row < 3; ++row) {
-            const double value = row == 2 ? -m[column * 4 + row] : m[column * 4 + row];
+            const double value = row == 2 ? -m.at(row, column) : m.at(row, column);
             text += povNumber(value) + (column == 3 && row == 2 ? ">" : ", ");
         }
     return text;
 }
 
-double determinant3(const double* m) {
-    return m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) +
-           m[8] * (m[1] * m[6] - m[5] * m[2]);
-}
+// The determinant of the linear part: its rows' triple product.
+double linearDeterminant(const Mat4d& m) { return dot(m.row(0), cross(m.row(1), m.row(2))); }
 
 // POV-Ray takes a matrix entry below this for zero: a world axis along which no
 // column reaches it is a "scale by 0.0", which POV-Ray changes to 1.
@@ -36,18 +34,14 @@ constexpr double kPovMatrixZero = 1e-10;
 // a shape is a flat one: its matrix is as good as singular.
 constexpr double kFlatVolume = 1e-9;
 
-double columnLength(const double* m, int column) {
-    return length(vec3At(m + column * 4));
-}
-
 // Whether the matrix squashes its shape flat (a Height of 0): POV-Ray would refuse it or undo the squash.
-bool squashesFlat(const double* m) {
+bool squashesFlat(const Mat4d& m) {
     for (int row = 0; row < 3; ++row)
-        if (std::fabs(m[row]) < kPovMatrixZero && std::fabs(m[4 + row]) < kPovMatrixZero &&
-            std::fabs(m[8 + row]) < kPovMatrixZero)
+        if (std::fabs(m.at(row, 0)) < kPovMatrixZero && std::fabs(m.at(row, 1)) < kPovMatrixZero &&
+            std::fabs(m.at(row, 2)) < kPovMatrixZero)
             return true;
-    const double axes = columnLength(m, 0) * columnLength(m, 1) * columnLength(m, 2);
-    return !(std::fabs(determinant3(m)) > kFlatVolume * axes);
+    const double axes = length(m.column(0)) * length(m.column(1)) * length(m.column(2));
+    return !(std::fabs(linearDeterminant(m)) > kFlatVolume * axes);
 }
 
 // The shape's solid in its own frame, as the primitive draws it; empty for a
@@ -110,52 +104,43 @@ std::string shapeObject(const CapturedShape& shape, const std::vector<PovTexture
            shape.part + "\n";
 }
 
-std::string exactly(Vec3d v) {
-    const double at[3] = {v.x, v.y, v.z};
-    return povMirroredExactly(at);
-}
-
 std::string cameraBlock(const CapturedCamera& camera) {
     // The rows of the viewing transform's rotation are the camera's side, up and back.
     // POV-Ray wants them exactly perpendicular, so they are made so again in double precision.
-    const double* v = camera.viewFromWorld;
-    Vec3d forward{-v[2], -v[6], -v[10]};
-    Vec3d up{v[1], v[5], v[9]};
+    const Mat4d& view = camera.viewFromWorld;
+    Vec3d forward = -view.row(2);
+    Vec3d up = view.row(1);
     normalise(forward);
     up = up - forward * dot(up, forward);
     normalise(up);
     const Vec3d side = cross(forward, up);
     // The eye: where the inverse of the viewing transform puts the origin.
-    double worldFromView[16];
-    invertRigid(v, worldFromView);
-    const double* eye = worldFromView + 12;
+    const Vec3d eye = inverseRigid(view).column(3);
     // The picture's own shape, as the view's follows its window: the vertical angle
     // stays, the horizontal one POV-Ray takes follows the width povray renders.
     const double halfHeight = std::tan(camera.yFovDegrees * kPi / 360);
     return "#declare Picture_Aspect = image_width / image_height;\n"
            "camera {\n  perspective\n  location " + povMirrored(eye) + "\n  right " +
-           exactly(side) + " * Picture_Aspect\n  up " + exactly(up) +
-           "\n  direction " + exactly(forward) + "\n  angle 2 * degrees(atan(" + povNumber(halfHeight) +
-           " * Picture_Aspect))  // " + povNumber(camera.yFovDegrees) + " degrees high\n}\n";
+           povMirroredExactly(side) + " * Picture_Aspect\n  up " + povMirroredExactly(up) +
+           "\n  direction " + povMirroredExactly(forward) + "\n  angle 2 * degrees(atan(" +
+           povNumber(halfHeight) + " * Picture_Aspect))  // " + povNumber(camera.yFovDegrees) +
+           " degrees high\n}\n";
 }
 
 std::string lightColour(const float* c) { return povLinearColour(c[0], c[1], c[2]); }
 
 std::string lightBlock(const CapturedLight& light) {
     if (light.kind == CapturedLightKind::Directional) {
-        const double* p = light.position;
-        const double length = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
-        if (length == 0)
+        const Vec3d towardLight = vec3At(light.position);
+        const double size = length(towardLight);
+        if (size == 0)
             return "";
-        const double far[3] = {p[0] / length * kParallelLightDistance,
-                               p[1] / length * kParallelLightDistance,
-                               p[2] / length * kParallelLightDistance};
+        const Vec3d far = towardLight / size * kParallelLightDistance;
         return "light_source { " + povMirrored(far) + " color " + lightColour(light.diffuse) +
                " parallel point_at <0, 0, 0> }\n";
     }
-    const double* p = light.position;
-    const double target[3] = {p[0] + light.direction[0], p[1] + light.direction[1],
-                              p[2] + light.direction[2]};
+    const Vec3d p = vec3At(light.position);
+    const Vec3d target = p + vec3At(light.direction);
     // A hard edge at the cutoff, and the exponent's falloff inside it.
     return "light_source { " + povMirrored(p) + " color " + lightColour(light.diffuse) +
            "\n  spotlight point_at " + povMirrored(target) + " radius " +

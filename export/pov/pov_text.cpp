@@ -32,11 +32,11 @@ std::string povVector(double x, double y, double z) {
     return "<" + povNumber(x) + ", " + povNumber(y) + ", " + povNumber(z) + ">";
 }
 
-std::string povMirrored(const double* v) { return povVector(v[0], v[1], -v[2]); }
+std::string povMirrored(Vec3d v) { return povVector(v.x, v.y, -v.z); }
 
-std::string povMirroredExactly(const double* v) {
-    return "<" + numberWithDigits(v[0], kExactDigits) + ", " + numberWithDigits(v[1], kExactDigits) +
-           ", " + numberWithDigits(-v[2], kExactDigits) + ">";
+std::string povMirroredExactly(Vec3d v) {
+    return "<" + numberWithDigits(v.x, kExactDigits) + ", " + numberWithDigits(v.y, kExactDigits) +
+           ", " + numberWithDigits(-v.z, kExactDigits) + ">";
 }
 
 double povLinear(double display) {

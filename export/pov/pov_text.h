@@ -1,6 +1,8 @@
 // Numbers, vectors, colours and strings as a POV-Ray scene file writes them.
 #pragma once
 
+#include "common/vector_math.h"
+
 #include <string>
 
 // A number POV-Ray reads back to ten digits; 0 for a rounding's trace of zero or a non-number.
@@ -11,11 +13,11 @@ std::string povVector(double x, double y, double z);
 
 // A point or direction of the modeler's right-handed world in POV-Ray's
 // left-handed one: z mirrored.
-std::string povMirrored(const double* v);
+std::string povMirrored(Vec3d v);
 
 // The same to the last bit: POV-Ray wants the camera's vectors perpendicular to
 // within 1e-10, which ten digits cannot promise.
-std::string povMirroredExactly(const double* v);
+std::string povMirroredExactly(Vec3d v);
 
 // OpenGL's colours are what the screen shows; POV-Ray computes in linear light.
 // A display value (colour or light intensity) as POV-Ray's linear one; values

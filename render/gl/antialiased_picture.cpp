@@ -3,6 +3,7 @@
 #include "render/gl/antialiased_picture.h"
 
 #include "lamp/lamp_pose.h"
+#include "render/gl/frame_tile.h"
 #include "render/gl/picture_tiles.h"
 #include "view/frame_pixels.h"
 #include "view/frame_setup.h"
@@ -37,29 +38,7 @@ FrameTile frameTileOf(const FrustumWindow& whole, int width, int height, const P
     return frameTile;
 }
 
-// Points the renderer at a tile while it lives, and back at the whole frame after,
-// also when reading a tile back runs out of memory.
-class TileInUse {
-public:
-    TileInUse(FrameRenderer& frameRenderer, const FrameTile& tile) : renderer(frameRenderer) {
-        renderer.setTile(&tile);
-    }
-    ~TileInUse() { renderer.setTile(nullptr); }
-    TileInUse(const TileInUse&) = delete;
-    TileInUse& operator=(const TileInUse&) = delete;
-
-private:
-    FrameRenderer& renderer;
-};
-
 } // namespace
-
-void aimAtTile(const FrameTile& tile) {
-    glViewport(0, 0, tile.width, tile.height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixd(tile.projection.data());
-    glMatrixMode(GL_MODELVIEW);
-}
 
 std::vector<unsigned char> drawAntialiasedPicture(FrameRenderer& renderer,
                                                   const LampControlValues& controls, int samples,
@@ -76,17 +55,15 @@ std::vector<unsigned char> drawAntialiasedPicture(FrameRenderer& renderer,
                                                   kViewFarPlane);
     std::vector<unsigned char> picture(static_cast<size_t>(width) * height * 3);
     const LampAnimationState clock = lampAnimationState();
-    FrameTile frameTile;
-    const TileInUse inUse(renderer, frameTile);
     // Every tile but the last is drawn between a push and a pop of the whole
     // state: the spot light, materials, polygon mode and shade model it inherits.
     for (size_t i = 0; i < tiles.size(); ++i) {
         const bool last = i + 1 == tiles.size();
         if (!last)
             glPushAttrib(GL_ALL_ATTRIB_BITS);
-        frameTile = frameTileOf(whole, width, height, tiles[i], samples);
+        const FrameTile frameTile = frameTileOf(whole, width, height, tiles[i], samples);
         lampAnimationState() = clock;
-        renderer.draw(controls);
+        renderer.drawTile(controls, frameTile, last);
         const std::vector<unsigned char> samplePixels =
             readFramePixels(frameTile.width, frameTile.height);
         boxFilterTile(samplePixels.data(), tiles[i], samples, picture.data(), width);

@@ -5,19 +5,7 @@
 
 #include "render/gl/frame_renderer.h"
 
-#include <array>
 #include <vector>
-
-// A tile as the renderer draws it: the viewport's size from the surface's
-// bottom-left corner, and the projection of the tile's part of the frustum.
-struct FrameTile {
-    int width = 0;
-    int height = 0;
-    std::array<double, 16> projection{};
-};
-
-// Sets the viewport and the projection of tile; leaves the model-view matrix current.
-void aimAtTile(const FrameTile& tile);
 
 // The picture of renderer's frame with these controls, in the layout
 // readFramePixels gives, drawn with samples x samples samples per pixel in

@@ -3,7 +3,6 @@
 
 #include "lamp/lamp_pose.h"
 #include "lamp/lamp_scene.h"
-#include "render/gl/antialiased_picture.h"
 #include "view/frame_setup.h"
 
 FrameRenderer::FrameRenderer(const OrbitCamera& startCamera, int width, int height)
@@ -11,9 +10,15 @@ FrameRenderer::FrameRenderer(const OrbitCamera& startCamera, int width, int heig
 
 void FrameRenderer::draw(const LampControlValues& controls) {
     setUpFrame(camera, frameWidth, frameHeight, contextIsNew);
-    if (tile)
-        aimAtTile(*tile);
-    else
+    contextIsNew = false;
+    drawLampScene(controls.data());
+}
+
+void FrameRenderer::drawTile(const LampControlValues& controls, const FrameTile& tile,
+                             bool lastTile) {
+    setUpFrame(camera, frameWidth, frameHeight, contextIsNew);
+    aimAtTile(tile);
+    if (lastTile)
         contextIsNew = false;
     drawLampScene(controls.data());
 }
@@ -22,11 +27,4 @@ void FrameRenderer::drawKeepingClock(const LampControlValues& controls) {
     const LampAnimationState saved = lampAnimationState();
     draw(controls);
     lampAnimationState() = saved;
-}
-
-void FrameRenderer::setTile(const FrameTile* frameTile) {
-    // Once the tiles are drawn the context has its one-time state.
-    if (tile && !frameTile)
-        contextIsNew = false;
-    tile = frameTile;
 }

@@ -3,10 +3,9 @@
 // lamp and its spot light.
 #pragma once
 
+#include "render/gl/frame_tile.h"
 #include "render/sequence/frame_schedule.h"
 #include "view/orbit_camera.h"
-
-struct FrameTile;
 
 class FrameRenderer {
 public:
@@ -22,10 +21,11 @@ public:
     // The camera of the frames drawn from now on.
     void setCamera(const OrbitCamera& frameCamera) { camera = frameCamera; }
 
-    // The tile of a larger picture of the frame that the draws from now on make
-    // (its viewport and projection), or null for the frame itself. A tile's draw
-    // sets the new context's one-time state as the frame's draw would.
-    void setTile(const FrameTile* frameTile);
+    // Draws tile of a larger picture of the frame (its viewport and projection),
+    // as draw() does. Every tile of a new context's first picture sets the
+    // context's one-time state, as the frame's draw would; lastTile: this tile's
+    // state stays (the others' is popped), so the context has it from now on.
+    void drawTile(const LampControlValues& controls, const FrameTile& tile, bool lastTile);
 
     int width() const { return frameWidth; }
     int height() const { return frameHeight; }
@@ -35,5 +35,4 @@ private:
     int frameWidth;
     int frameHeight;
     bool contextIsNew = true;  // the first frame sets the context's one-time state
-    const FrameTile* tile = nullptr;
 };

@@ -125,10 +125,6 @@ bool OffscreenContext::fail(const std::string& reason, std::string* error) {
     return false;
 }
 
-bool OffscreenContext::open(int width, int height, std::string* error) {
-    return openForSamples(width, height, 1, error);
-}
-
 bool OffscreenContext::openForSamples(int width, int height, int samples, std::string* error) {
     // The surfaceless platform needs no X server, no Wayland and no GPU.
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);

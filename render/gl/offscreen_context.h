@@ -16,13 +16,11 @@ public:
     OffscreenContext(const OffscreenContext&) = delete;
     OffscreenContext& operator=(const OffscreenContext&) = delete;
 
-    // Creates a compatibility-profile context with a width x height pbuffer and
-    // makes it current. False, with the reason in error, when no such context or
-    // pbuffer can be had (no EGL, a size beyond the renderer's limits, no memory).
-    bool open(int width, int height, std::string* error);
-
-    // As open, for a width x height picture drawn samples x samples times larger:
-    // the pbuffer takes that larger size, cut to the largest the renderer allows.
+    // Creates a compatibility-profile context for a width x height picture drawn
+    // samples x samples times larger, and makes it current: its pbuffer takes that
+    // larger size, cut to the largest the renderer allows (samples 1: the picture's
+    // own). False, with the reason in error, when no such context or pbuffer can be
+    // had (no EGL, a size beyond the renderer's limits, no memory).
     bool openForSamples(int width, int height, int samples, std::string* error);
 
 private:

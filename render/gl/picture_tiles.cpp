@@ -30,7 +30,7 @@ std::vector<int> partStarts(int length, int most) {
 
 FrustumWindow perspectiveWindow(double fovyDegrees, double aspect, double nearPlane,
                                 double farPlane) {
-    const double top = nearPlane * std::tan(fovyDegrees / 2 * M_PI / 180);
+    const double top = nearPlane * std::tan(fovyDegrees / 2 * kPi / 180);
     const double right = top * aspect;
     return {-right, right, -top, top, nearPlane, farPlane};
 }
@@ -45,9 +45,9 @@ FrustumWindow windowOfTile(const FrustumWindow& whole, int width, int height,
     return part;
 }
 
-std::array<double, 16> frustumMatrix(const FrustumWindow& w) {
+Mat4d frustumMatrix(const FrustumWindow& w) {
     const double n = w.nearPlane, f = w.farPlane;
-    std::array<double, 16> m{};
+    Mat4d m;
     m[0] = 2 * n / (w.right - w.left);
     m[5] = 2 * n / (w.top - w.bottom);
     m[8] = (w.right + w.left) / (w.right - w.left);

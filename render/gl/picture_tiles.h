@@ -4,7 +4,8 @@
 // each pixel is the average of its samples x samples block.
 #pragma once
 
-#include <array>
+#include "common/vector_math.h"
+
 #include <vector>
 
 // A part of a picture, in the picture's pixels counted from its bottom-left corner.
@@ -32,8 +33,8 @@ FrustumWindow perspectiveWindow(double fovyDegrees, double aspect, double nearPl
 FrustumWindow windowOfTile(const FrustumWindow& whole, int width, int height,
                            const PictureTile& tile);
 
-// glFrustum's matrix of window, column-major as glLoadMatrixd takes it.
-std::array<double, 16> frustumMatrix(const FrustumWindow& window);
+// glFrustum's matrix of window.
+Mat4d frustumMatrix(const FrustumWindow& window);
 
 // The tiles of a width x height picture whose samples x samples blocks are drawn
 // on a surface of at most surfaceWidth x surfaceHeight pixels: the fewest

@@ -95,7 +95,7 @@ void putShape(ByteWriter& out, const CapturedShape& shape) {
     }
     out.putText(shape.group);
     out.putText(shape.part);
-    out.putArray(shape.worldFromShape);
+    out.putArray(shape.worldFromShape.entries);
     putMaterial(out, shape.material);
     out.put<int32_t>(shape.texture);
 }
@@ -114,8 +114,9 @@ bool getShape(ByteReader& in, CapturedShape& shape) {
         if (!in.getArray(vertex.position) || !in.getArray(vertex.normal) ||
             !in.getArray(vertex.texCoord))
             return false;
-    if (!in.getText(shape.group) || !in.getText(shape.part) || !in.getArray(shape.worldFromShape) ||
-        !getMaterial(in, shape.material) || !in.get(texture))
+    if (!in.getText(shape.group) || !in.getText(shape.part) ||
+        !in.getArray(shape.worldFromShape.entries) || !getMaterial(in, shape.material) ||
+        !in.get(texture))
         return false;
     shape.texture = texture;
     return true;
@@ -149,7 +150,7 @@ void putCapture(ByteWriter& out, const SceneCapture& capture) {
     for (const CapturedLight& light : capture.lights)
         putLight(out, light);
     const CapturedCamera& camera = capture.camera;
-    out.putArray(camera.viewFromWorld);
+    out.putArray(camera.viewFromWorld.entries);
     out.put(camera.yFovDegrees);
     out.put(camera.aspectRatio);
     out.put(camera.zNear);
@@ -175,7 +176,7 @@ bool getCapture(ByteReader& in, SceneCapture& capture) {
         if (!getLight(in, light))
             return false;
     CapturedCamera& camera = capture.camera;
-    return in.getArray(camera.viewFromWorld) && in.get(camera.yFovDegrees) &&
+    return in.getArray(camera.viewFromWorld.entries) && in.get(camera.yFovDegrees) &&
            in.get(camera.aspectRatio) && in.get(camera.zNear) && in.get(camera.zFar);
 }
 

@@ -12,16 +12,6 @@ double sweepValue(const ControlSweep& sweep, int frameCount, int frame) {
     return sweep.from + (sweep.to - sweep.from) * frame / (frameCount - 1);
 }
 
-LampControlValues controlsAtFrame(const LampControlValues& base,
-                                  const std::vector<ControlSweep>& sweeps, int frameCount,
-                                  int frame) {
-    LampControlValues values = base;
-    for (const ControlSweep& sweep : sweeps)
-        if (sweep.index >= 0 && sweep.index < LampControlCount)
-            values[sweep.index] = sweepValue(sweep, frameCount, frame);
-    return values;
-}
-
 SceneValues sceneValuesAtFrame(const SceneSchedule& schedule, int frame) {
     SceneValues values = schedule.keys.empty()
                              ? schedule.base

@@ -48,10 +48,5 @@ constexpr int kSettledFrame = kSettledFrameCount - 1;
 // to at the last frame, linear in between; from for a single frame.
 double sweepValue(const ControlSweep& sweep, int frameCount, int frame);
 
-// The base values with each sweep at its value for frame.
-LampControlValues controlsAtFrame(const LampControlValues& base,
-                                  const std::vector<ControlSweep>& sweeps, int frameCount,
-                                  int frame);
-
 // The control values the program starts with, from the control table.
 LampControlValues initialControlValues();

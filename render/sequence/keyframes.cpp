@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr double kTwoPi = 2 * kPi;
-
 // The turn from a to b taken the shorter way, within (-pi, pi].
 double shorterTurn(double a, double b) {
     double turn = std::fmod(b - a, kTwoPi);

@@ -26,7 +26,7 @@ CapturedShape box(double x) {
     shape.group = "lamp";
     shape.part = "bar";
     const double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, 0, 0, 1};
-    std::copy(m, m + 16, shape.worldFromShape);
+    std::copy(m, m + 16, shape.worldFromShape.data());
     shape.material.diffuse[0] = 1.5f;  // above 1: the base colour stops at 1
     shape.material.emission[0] = -1;   // below 0: none
     shape.material.emission[1] = 0.5f;
@@ -57,12 +57,15 @@ bool build(std::vector<SceneCapture> frames, tinygltf::Model& model, std::string
         EXPECT_TRUE(input.frames.add(capture, error)) << *error;
     input.spotReach = std::move(spotReach);
     input.firstFrame = 3;
-    std::vector<unsigned char> glb;
-    if (!buildGlb(input, glb, error))
+    tinygltf::Model built;
+    std::ostringstream stream;
+    if (!buildGltfModel(input, built, error) || !writeGlb(built, stream, error))
         return false;
+    const std::string glb = stream.str();
     tinygltf::TinyGLTF loader;
     std::string warning;
-    return loader.LoadBinaryFromMemory(&model, error, &warning, glb.data(),
+    return loader.LoadBinaryFromMemory(&model, error, &warning,
+                                       reinterpret_cast<const unsigned char*>(glb.data()),
                                        static_cast<unsigned int>(glb.size()));
 }
 
@@ -202,17 +205,9 @@ TEST(GltfScene, KeysOfEveryFrameWhateverFrameChangesFirst) {
         EXPECT_EQ(barShape >= 0, split);
         for (size_t f = 0; f < frames.size(); ++f) {
             SCOPED_TRACE("frame " + std::to_string(f));
-            double world[16];
-            matrixOfTrs(nodeAtKey(model, bar, f), world);
-            if (split) {
-                double child[16], product[16] = {};
-                matrixOfTrs(nodeAtKey(model, barShape, f), child);
-                for (int column = 0; column < 4; ++column)
-                    for (int row = 0; row < 4; ++row)
-                        for (int k = 0; k < 4; ++k)
-                            product[4 * column + row] += world[4 * k + row] * child[4 * column + k];
-                std::copy(product, product + 16, world);
-            }
+            Mat4d world = matrixOfTrs(nodeAtKey(model, bar, f));
+            if (split)
+                world = world * matrixOfTrs(nodeAtKey(model, barShape, f));
             for (int k = 0; k < 16; ++k)
                 EXPECT_NEAR(world[k], frames[f].shapes[0].worldFromShape[k], 1e-6) << k;
         }

@@ -10,18 +10,9 @@
 
 namespace {
 
-using Matrix = std::array<double, 16>;  // column-major
+using Matrix = Mat4d;
 
-Matrix identity() { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
-
-Matrix operator*(const Matrix& a, const Matrix& b) {
-    Matrix m{};
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            for (int k = 0; k < 4; ++k)
-                m[4 * c + r] += a[4 * k + r] * b[4 * c + k];
-    return m;
-}
+Matrix identity() { return Mat4d::identity(); }
 
 Matrix translate(double x, double y, double z) {
     Matrix m = identity();
@@ -47,11 +38,7 @@ Matrix rotate(double degrees, double x, double y, double z) {
     return m;
 }
 
-Matrix ofTrs(const NodeTrs& node) {
-    Matrix m;
-    matrixOfTrs(node, m.data());
-    return m;
-}
+Matrix ofTrs(const NodeTrs& node) { return matrixOfTrs(node); }
 
 void expectUnit(const double q[4]) {
     EXPECT_NEAR(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3], 1.0, 1e-12);
@@ -89,13 +76,13 @@ const Case kCases[] = {
 TEST(NodeTransform, SplitsOnlyShearedMatricesAndKeepsEveryProductExact) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(isTrsMatrix(c.matrix.data()), c.trs);
+        EXPECT_EQ(isTrsMatrix(c.matrix), c.trs);
         if (c.trs) {
-            const NodeTrs node = trsOfMatrix(c.matrix.data());
+            const NodeTrs node = trsOfMatrix(c.matrix);
             expectUnit(node.rotation);
             expectNear(ofTrs(node), c.matrix);
         }
-        const NodeSplit split = splitMatrix(c.matrix.data());
+        const NodeSplit split = splitMatrix(c.matrix);
         expectUnit(split.parent.rotation);
         expectUnit(split.child.rotation);
         for (int k = 0; k < 3; ++k) {
@@ -109,7 +96,7 @@ TEST(NodeTransform, SplitsOnlyShearedMatricesAndKeepsEveryProductExact) {
 TEST(NodeTransform, HeightStretchStaysAlongTheWorldAxes) {
     // The parent is then the Height scale itself, so animated frames change smoothly.
     const Matrix m = scale(1, 1.7, 1) * rotate(-25, 0, 0, 1) * rotate(-90, 1, 0, 0);
-    const NodeSplit split = splitMatrix(m.data());
+    const NodeSplit split = splitMatrix(m);
     EXPECT_NEAR(split.parent.rotation[3], 1, 1e-12);
     std::array<double, 3> scales = {split.parent.scale[0], split.parent.scale[1],
                                     split.parent.scale[2]};

@@ -78,7 +78,7 @@ TEST(PovScene, OneSceneOfMirroredShapesImagesDeclaredOnceAndTheTwoObjectLines) {
     // A Height of 0 as the lamp draws it: the turned frame's y squashed to rounding noise.
     CapturedShape base = shape(CapturedKind::Cylinder, {0.05, 2.1, 2.1}, "lamp", "height 0", -1);
     const double heightZero[16] = {1, 0, 0, 0, 0, 0, -1, 0, 0, 1e-20, -4.371138769e-08, 0, 0, 0, 0, 1};
-    std::copy(heightZero, heightZero + 16, base.worldFromShape);
+    std::copy(heightZero, heightZero + 16, base.worldFromShape.data());
     capture.shapes.push_back(base);
     CapturedLight sun;
     sun.position[0] = 3;
@@ -175,7 +175,7 @@ TEST(PovScene, TheCameraIsTheViewsMirroredAndShowsEveryPointWhereTheViewDoes) {
     // mirrored twice, moves the eye and turns the picture.
     const Vec3 eye = {3, 2, 5}, target = {-1, 0.5, -2};
     SceneCapture capture;
-    lookAt(eye, target, {0.2, 1, 0}, capture.camera.viewFromWorld);
+    lookAt(eye, target, {0.2, 1, 0}, capture.camera.viewFromWorld.data());
     capture.camera.yFovDegrees = 30;
     const std::string text = povSceneText(capture, {});
 
@@ -205,7 +205,8 @@ TEST(PovScene, TheCameraIsTheViewsMirroredAndShowsEveryPointWhereTheViewDoes) {
     // The scene mirrors every shape's z: a world point is drawn at its mirror.
     const Vec3 points[] = {target, {0, 0, 0}, {-2, 1.5, -1}, {1, -0.5, 0.5}, {2.5, 3, -4}};
     for (const Vec3& p : points) {
-        const auto view = glPicturePoint(capture.camera.viewFromWorld, halfHeight, aspect, p);
+        const auto view =
+            glPicturePoint(capture.camera.viewFromWorld.data(), halfHeight, aspect, p);
         const auto pov =
             povPicturePoint(location, right, up, direction, halfWidth, {p[0], p[1], -p[2]});
         SCOPED_TRACE(testing::Message() << "point " << p[0] << ", " << p[1] << ", " << p[2]);

@@ -55,7 +55,7 @@ std::vector<double> numbersOf(const DrawRecord& drawn, const SceneCapture& captu
     for (const ShapeCall& call : drawn.shapes)
         add(call.modelView.data(), 16);
     for (const CapturedShape& shape : capture.shapes) {
-        add(shape.worldFromShape, 16);
+        add(shape.worldFromShape.data(), 16);
         add(shape.args, shape.argCount);
         for (const CapturedVertex& corner : shape.quad)
             add(corner.position, 3);
@@ -67,7 +67,7 @@ std::vector<double> numbersOf(const DrawRecord& drawn, const SceneCapture& captu
         add(light.direction, 3);
         add(light.diffuse, 4);
     }
-    add(capture.camera.viewFromWorld, 16);
+    add(capture.camera.viewFromWorld.data(), 16);
     return numbers;
 }
 
@@ -107,7 +107,7 @@ double lampReachOf(const SceneCapture& capture) {
         double size = 0;
         for (int a = 0; a < shape.argCount; ++a)
             size += std::fabs(shape.args[a]);
-        furthest = std::max(furthest, distance(shape.worldFromShape + 12) + size);
+        furthest = std::max(furthest, distance(shape.worldFromShape.data() + 12) + size);
     }
     return furthest;
 }

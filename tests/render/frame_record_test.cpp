@@ -72,7 +72,7 @@ void expectSameCapture(const SceneCapture& got, const SceneCapture& sent) {
             EXPECT_TRUE(sameBytes(&a.quad[v], &b.quad[v], sizeof a.quad[v]));
         EXPECT_EQ(a.group, b.group);
         EXPECT_EQ(a.part, b.part);
-        EXPECT_TRUE(sameBytes(a.worldFromShape, b.worldFromShape, sizeof a.worldFromShape));
+        EXPECT_TRUE(sameBytes(&a.worldFromShape, &b.worldFromShape, sizeof a.worldFromShape));
         EXPECT_TRUE(sameBytes(&a.material, &b.material, sizeof a.material));
         EXPECT_EQ(a.texture, b.texture);
     }

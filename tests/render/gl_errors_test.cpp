@@ -14,7 +14,7 @@ namespace {
 TEST(GlErrors, EachDistinctErrorIsNamedOnceAndRemembered) {
     OffscreenContext context;
     std::string reason;
-    ASSERT_TRUE(context.open(4, 4, &reason)) << reason;
+    ASSERT_TRUE(context.openForSamples(4, 4, 1, &reason)) << reason;
 
     EXPECT_FALSE(anyGlErrorSeen());
     testing::internal::CaptureStderr();

@@ -77,7 +77,7 @@ TEST(PictureTiles, TheWholePictureIsGluPerspectivesFrustum) {
         SCOPED_TRACE(aspect);
         const FrustumWindow whole = perspectiveWindow(30, aspect, 1, 100);
         const std::array<double, 16> expected = gluPerspectiveMatrix(30, aspect, 1, 100);
-        const std::array<double, 16> got = frustumMatrix(whole);
+        const Mat4d got = frustumMatrix(whole);
         for (int i = 0; i < 16; ++i)
             EXPECT_NEAR(got[i], expected[i], 1e-14 * (1 + std::fabs(expected[i]))) << i;
     }
@@ -109,8 +109,8 @@ TEST(PictureTiles, TheTilesFrustaFillTheWholeFrustumExactly) {
 
 // Where the column-major projection puts an eye-space point in a width x height
 // viewport, in pixels from its bottom-left corner.
-void projectToPixel(const std::array<double, 16>& m, const double eye[3], int width, int height,
-                    double& px, double& py) {
+void projectToPixel(const Mat4d& m, const double eye[3], int width, int height, double& px,
+                    double& py) {
     const double x = m[0] * eye[0] + m[8] * eye[2];
     const double y = m[5] * eye[1] + m[9] * eye[2];
     const double w = -eye[2];
@@ -121,11 +121,10 @@ void projectToPixel(const std::array<double, 16>& m, const double eye[3], int wi
 TEST(PictureTiles, ATileProjectsEveryPointWhereTheWholeFrustumDoes) {
     const int width = 7, height = 5, samples = 3;
     const FrustumWindow whole = perspectiveWindow(30, 7.0 / 5, 1, 100);
-    const std::array<double, 16> wholeMatrix = frustumMatrix(whole);
+    const Mat4d wholeMatrix = frustumMatrix(whole);
     const double points[][3] = {{0, 0, -5}, {1.1, -0.4, -3}, {-2, 1.5, -20}, {0.3, 0.2, -1.5}};
     for (const PictureTile& tile : pictureTiles(width, height, samples, 10, 9)) {
-        const std::array<double, 16> tileMatrix =
-            frustumMatrix(windowOfTile(whole, width, height, tile));
+        const Mat4d tileMatrix = frustumMatrix(windowOfTile(whole, width, height, tile));
         for (const auto& point : points) {
             double wx = 0, wy = 0, tx = 0, ty = 0;
             projectToPixel(wholeMatrix, point, width * samples, height * samples, wx, wy);

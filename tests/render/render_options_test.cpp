@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <sstream>
@@ -518,12 +519,16 @@ TEST(FrameSchedule, SweepsRunFromFromToToAndOverrideTheBase) {
     EXPECT_EQ(sweepValue(fine, 3, 2), 6.949);  // exactly TO, which FROM + (TO - FROM) misses
     EXPECT_NEAR(sweepValue(fine, 3, 1), -0.182, 1e-12);
 
-    LampControlValues base = initialControlValues();
-    EXPECT_EQ(base[Height], 1);
-    EXPECT_EQ(base[LampPitchControl], 45);
-    EXPECT_EQ(base[LightBlue], 5);
-    base[Animation] = 60;
-    const LampControlValues at = controlsAtFrame(base, {hop, fine}, 5, 1);
+    const LampControlValues initial = initialControlValues();
+    EXPECT_EQ(initial[Height], 1);
+    EXPECT_EQ(initial[LampPitchControl], 45);
+    EXPECT_EQ(initial[LightBlue], 5);
+    SceneSchedule schedule;
+    std::copy(initial.begin(), initial.end(), schedule.base.begin());
+    schedule.base[Animation] = 60;
+    schedule.sweeps = {hop, fine};
+    schedule.frameCount = 5;
+    const LampControlValues at = controlsOf(sceneValuesAtFrame(schedule, 1));
     EXPECT_EQ(at[Animation], 25);
     EXPECT_DOUBLE_EQ(at[LightRed], -7.313 + 14.262 / 4);
     EXPECT_EQ(at[LampPitchControl], 45);

@@ -2,6 +2,7 @@
 // draw recorder sees, with its model matrix, kind, arguments, part, material and
 // texture; the floor and walls; the lights and the camera; and a frame that
 // looks the same whether or not it is captured.
+#include "common/vector_math.h"
 #include "draw/draw_settings.h"
 #include "draw/scene_recorder.h"
 #include "lamp/lamp_pose.h"
@@ -26,11 +27,6 @@ namespace {
 
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
-
-void transform(const double* m, const double* p, double w, double* out) {
-    for (int row = 0; row < 3; ++row)
-        out[row] = m[row] * p[0] + m[4 + row] * p[1] + m[8 + row] * p[2] + m[12 + row] * w;
-}
 
 // A pose and a camera that the frame is drawn in.
 struct Case {
@@ -117,7 +113,7 @@ TEST_F(SceneCaptureTest, EveryShapeWithTheMatrixItWasDrawnWith) {
         ASSERT_EQ(capture.shapes.size(), drawn.shapes.size() + 4);
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(capture.shapes[i].kind, CapturedKind::Quad);
-        const double* view = capture.camera.viewFromWorld;
+        const double* view = capture.camera.viewFromWorld.data();
         for (size_t i = 0; i < drawn.shapes.size(); ++i) {
             const CapturedShape& shape = capture.shapes[i + 4];
             const ShapeCall& call = drawn.shapes[i];
@@ -126,7 +122,7 @@ TEST_F(SceneCaptureTest, EveryShapeWithTheMatrixItWasDrawnWith) {
             ASSERT_EQ(shape.argCount, static_cast<int>(call.args.size()));
             for (int a = 0; a < shape.argCount; ++a)
                 EXPECT_EQ(shape.args[a], call.args[a]);
-            const Matrix viewed = multiplyMatrices(view, shape.worldFromShape);
+            const Matrix viewed = multiplyMatrices(view, shape.worldFromShape.data());
             for (int k = 0; k < 16; ++k)
                 ASSERT_NEAR(viewed[k], call.modelView[k], 2e-5) << "element " << k;
             EXPECT_EQ(shape.texture >= 0, call.textured);
@@ -134,7 +130,7 @@ TEST_F(SceneCaptureTest, EveryShapeWithTheMatrixItWasDrawnWith) {
 
         // The start-up base's underside, at (0, -1, 0) on the floor: no view in the world matrix.
         if (c.controls.empty()) {
-            const double* base = capture.shapes[kRoomShapes].worldFromShape;
+            const double* base = capture.shapes[kRoomShapes].worldFromShape.data();
             EXPECT_NEAR(base[12], 0, 1e-6);
             EXPECT_NEAR(base[13], -1, 1e-6);
             EXPECT_NEAR(base[14], 0, 1e-6);
@@ -200,13 +196,12 @@ TEST_F(SceneCaptureTest, LightsAndCameraAsTheFrameSetsThem) {
 
     // The camera: the eye goes to the origin, the look-at point straight ahead.
     const CapturedCamera& view = capture.camera;
-    double eye[3] = {camera.eye[0], camera.eye[1], camera.eye[2]};
-    double lookAt[3] = {camera.lookAt[0], camera.lookAt[1], camera.lookAt[2]};
-    double seen[3];
-    transform(view.viewFromWorld, eye, 1, seen);
-    for (double v : seen)
-        EXPECT_NEAR(v, 0, 1e-5);
-    transform(view.viewFromWorld, lookAt, 1, seen);
+    const Vec3d eye{camera.eye[0], camera.eye[1], camera.eye[2]};
+    const Vec3d lookAt{camera.lookAt[0], camera.lookAt[1], camera.lookAt[2]};
+    Vec3d seen = transformPoint(view.viewFromWorld, eye);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(seen[k], 0, 1e-5);
+    seen = transformPoint(view.viewFromWorld, lookAt);
     EXPECT_NEAR(seen[0], 0, 1e-5);
     EXPECT_NEAR(seen[1], 0, 1e-5);
     EXPECT_NEAR(seen[2], c.dolly, 1e-4);
@@ -231,10 +226,10 @@ TEST_F(SceneCaptureTest, LightsAndCameraAsTheFrameSetsThem) {
     glGetLightfv(GL_LIGHT2, GL_POSITION, eyePosition);
     glGetLightfv(GL_LIGHT2, GL_SPOT_DIRECTION, eyeDirection);
     glGetLightfv(GL_LIGHT2, GL_DIFFUSE, diffuse);
-    transform(view.viewFromWorld, spot.position, spot.position[3], seen);
+    seen = transform(view.viewFromWorld, vec3At(spot.position), spot.position[3]);
     for (int k = 0; k < 3; ++k)
         EXPECT_NEAR(seen[k], eyePosition[k], 1e-4);
-    transform(view.viewFromWorld, spot.direction, 0, seen);
+    seen = transformDirection(view.viewFromWorld, vec3At(spot.direction));
     const double length = std::sqrt(eyeDirection[0] * eyeDirection[0] +
                                     eyeDirection[1] * eyeDirection[1] +
                                     eyeDirection[2] * eyeDirection[2]);

@@ -2,6 +2,8 @@
 // filter graph of its own, with the frames kept in between in a FrameStore.
 #include "export/video/gif_palette.h"
 
+#include "export/video/ffmpeg_failure.h"
+
 extern "C" {
 #include <libavfilter/avfilter.h>
 #include <libavfilter/buffersink.h>
@@ -14,15 +16,14 @@ extern "C" {
 
 namespace {
 
-std::string ffmpegReason(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
-bool fail(const std::string& what, int code, std::string* error) {
-    *error = code < 0 ? what + ": " + ffmpegReason(code) : what;
-    return false;
+// The filter named filter into graph as name; nullptr with FFmpeg's error in code.
+AVFilterContext* makeNamedFilter(AVFilterGraph* graph, const char* filter, const char* name,
+                                 const char* args, int* code) {
+    AVFilterContext* context = nullptr;
+    const AVFilter* kind = avfilter_get_by_name(filter);
+    *code = kind ? avfilter_graph_create_filter(&context, kind, name, args, nullptr, graph)
+                 : AVERROR_FILTER_NOT_FOUND;
+    return *code < 0 ? nullptr : context;
 }
 
 // A video source of width x height frames of format into graph.
@@ -31,18 +32,11 @@ AVFilterContext* makeSource(AVFilterGraph* graph, const char* name, int width, i
     const std::string args = "video_size=" + std::to_string(width) + "x" + std::to_string(height) +
                              ":pix_fmt=" + std::to_string(format) +
                              ":time_base=1/1:pixel_aspect=1/1";
-    AVFilterContext* source = nullptr;
-    *code = avfilter_graph_create_filter(&source, avfilter_get_by_name("buffer"), name,
-                                         args.c_str(), nullptr, graph);
-    return *code < 0 ? nullptr : source;
+    return makeNamedFilter(graph, "buffer", name, args.c_str(), code);
 }
 
 AVFilterContext* makeFilter(AVFilterGraph* graph, const char* filter, const char* args, int* code) {
-    AVFilterContext* context = nullptr;
-    const AVFilter* kind = avfilter_get_by_name(filter);
-    *code = kind ? avfilter_graph_create_filter(&context, kind, filter, args, nullptr, graph)
-                 : AVERROR_FILTER_NOT_FOUND;
-    return *code < 0 ? nullptr : context;
+    return makeNamedFilter(graph, filter, filter, args, code);
 }
 
 }  // namespace
@@ -57,8 +51,7 @@ bool GifPalette::open(int frameWidth, int frameHeight, std::string* error) {
     width = frameWidth;
     height = frameHeight;
     row.resize(static_cast<size_t>(width) * height * 3);
-    return store.open(row.size(), "the frames for the GIF's palette", error) &&
-           openCounting(error);
+    return store.open(row.size(), "the frames for the GIF's palette", error) && openCounting(error);
 }
 
 // buffer -> palettegen -> buffersink: 255 colours counted over every frame, one
@@ -66,18 +59,18 @@ bool GifPalette::open(int frameWidth, int frameHeight, std::string* error) {
 bool GifPalette::openCounting(std::string* error) {
     counting = avfilter_graph_alloc();
     if (!counting)
-        return fail("not enough memory for the GIF's palette", 0, error);
+        return ffmpegFailure("not enough memory for the GIF's palette", 0, error);
     int code = 0;
     AVFilterContext* generator = nullptr;
     if (!(countIn = makeSource(counting, "frames", width, height, AV_PIX_FMT_RGB24, &code)) ||
         !(generator =
               makeFilter(counting, "palettegen", "stats_mode=full:max_colors=256", &code)) ||
         !(countOut = makeFilter(counting, "buffersink", nullptr, &code)))
-        return fail("cannot count the GIF's colours", code, error);
+        return ffmpegFailure("cannot count the GIF's colours", code, error);
     if ((code = avfilter_link(countIn, 0, generator, 0)) < 0 ||
         (code = avfilter_link(generator, 0, countOut, 0)) < 0 ||
         (code = avfilter_graph_config(counting, nullptr)) < 0)
-        return fail("cannot count the GIF's colours", code, error);
+        return ffmpegFailure("cannot count the GIF's colours", code, error);
     return true;
 }
 
@@ -87,7 +80,7 @@ bool GifPalette::openCounting(std::string* error) {
 bool GifPalette::openMapping(std::string* error) {
     mapping = avfilter_graph_alloc();
     if (!mapping)
-        return fail("not enough memory for the GIF's palette", 0, error);
+        return ffmpegFailure("not enough memory for the GIF's palette", 0, error);
     int code = 0;
     AVFilterContext* user = nullptr;
     if (!(mapIn = makeSource(mapping, "frames", width, height, AV_PIX_FMT_RGB24, &code)) ||
@@ -96,12 +89,12 @@ bool GifPalette::openMapping(std::string* error) {
         !(user = makeFilter(mapping, "paletteuse", "dither=bayer:bayer_scale=4:diff_mode=rectangle",
                             &code)) ||
         !(mapOut = makeFilter(mapping, "buffersink", nullptr, &code)))
-        return fail("cannot apply the GIF's palette", code, error);
+        return ffmpegFailure("cannot apply the GIF's palette", code, error);
     if ((code = avfilter_link(mapIn, 0, user, 0)) < 0 ||
         (code = avfilter_link(paletteIn, 0, user, 1)) < 0 ||
         (code = avfilter_link(user, 0, mapOut, 0)) < 0 ||
         (code = avfilter_graph_config(mapping, nullptr)) < 0)
-        return fail("cannot apply the GIF's palette", code, error);
+        return ffmpegFailure("cannot apply the GIF's palette", code, error);
     return true;
 }
 
@@ -109,7 +102,7 @@ bool GifPalette::push(AVFilterContext* source, const uint8_t* pixels, int64_t pt
                       std::string* error) {
     AVFrame* frame = av_frame_alloc();
     if (!frame)
-        return fail("no memory for a GIF frame", 0, error);
+        return ffmpegFailure("no memory for a GIF frame", 0, error);
     frame->format = AV_PIX_FMT_RGB24;
     frame->width = width;
     frame->height = height;
@@ -123,7 +116,7 @@ bool GifPalette::push(AVFilterContext* source, const uint8_t* pixels, int64_t pt
         code = av_buffersrc_add_frame_flags(source, frame, AV_BUFFERSRC_FLAG_PUSH);
     }
     av_frame_free(&frame);
-    return code >= 0 || fail("cannot make the GIF's palette", code, error);
+    return code >= 0 || ffmpegFailure("cannot make the GIF's palette", code, error);
 }
 
 bool GifPalette::keep(const uint8_t* pixels, std::string* error) {
@@ -132,39 +125,37 @@ bool GifPalette::keep(const uint8_t* pixels, std::string* error) {
 
 bool GifPalette::makePalette(std::string* error) {
     if (kept == 0)
-        return fail("a GIF needs a frame", 0, error);
+        return ffmpegFailure("a GIF needs a frame", 0, error);
     int code = av_buffersrc_add_frame_flags(countIn, nullptr, AV_BUFFERSRC_FLAG_PUSH);
     palette = av_frame_alloc();
     if (code < 0 || !palette || (code = av_buffersink_get_frame(countOut, palette)) < 0)
-        return fail("cannot make the GIF's palette", code, error);
+        return ffmpegFailure("cannot make the GIF's palette", code, error);
     if (!store.rewind(error) || !openMapping(error))
         return false;
     // The palette for every frame: the one frame of its input, then its end.
     if ((code = av_buffersrc_add_frame_flags(paletteIn, palette, AV_BUFFERSRC_FLAG_KEEP_REF)) < 0 ||
         (code = av_buffersrc_add_frame_flags(paletteIn, nullptr, 0)) < 0)
-        return fail("cannot apply the GIF's palette", code, error);
+        return ffmpegFailure("cannot apply the GIF's palette", code, error);
     return true;
 }
 
-bool GifPalette::next(AVFrame* frame, std::string* error) {
-    error->clear();
+bool GifPalette::next(AVFrame* frame, bool* filled, std::string* error) {
     av_frame_unref(frame);
     for (;;) {
         int code = av_buffersink_get_frame(mapOut, frame);
-        if (code >= 0)
+        *filled = code >= 0;
+        if (code >= 0 || code == AVERROR_EOF)
             return true;
-        if (code == AVERROR_EOF)
-            return false;
         if (code != AVERROR(EAGAIN))
-            return fail("cannot apply the GIF's palette", code, error);
+            return ffmpegFailure("cannot apply the GIF's palette", code, error);
         // The filter wants more: the next frame kept, or the end of them.
         if (given == kept) {
             if (ended)
-                return fail("the GIF's palette filter kept a frame back", 0, error);
+                return ffmpegFailure("the GIF's palette filter kept a frame back", 0, error);
             ended = true;
             code = av_buffersrc_add_frame_flags(mapIn, nullptr, AV_BUFFERSRC_FLAG_PUSH);
             if (code < 0)
-                return fail("cannot apply the GIF's palette", code, error);
+                return ffmpegFailure("cannot apply the GIF's palette", code, error);
             continue;
         }
         if (!store.readNext(row.data(), error) || !push(mapIn, row.data(), given++, error))

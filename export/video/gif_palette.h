@@ -31,9 +31,9 @@ public:
     // After the last frame: the palette made, the frames ready to be read back.
     bool makePalette(std::string* error);
 
-    // The next frame kept, in the palette's colours (PAL8) into frame; false
-    // with an empty error once every frame has been given.
-    bool next(AVFrame* frame, std::string* error);
+    // The next frame kept, in the palette's colours (PAL8), into frame, and
+    // *filled true; *filled false once every frame has been given.
+    bool next(AVFrame* frame, bool* filled, std::string* error);
 
 private:
     bool openCounting(std::string* error);

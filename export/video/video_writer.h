@@ -7,29 +7,29 @@
 //   can seek; a pipe gets the same stream without them, its length written up
 //   front when the frames to come were given.
 // - GIF: an animated GIF that loops forever, in one palette made for the whole
-//   video (see GifPalette); frame k starts at round(100 k / fps) hundredths of a
+//   video (see GifFeed); frame k starts at round(100 k / fps) hundredths of a
 //   second, so that the delays add up to the video's length.
 #pragma once
 
-#include "export/video/gif_palette.h"
+#include "export/video/muxer_file.h"
 #include "export/video_format/video_format.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
-#include <vector>
 
+class PictureFeed;
+struct AVCodec;
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
-struct AVIOContext;
 struct AVPacket;
 struct AVStream;
-struct SwsContext;
 
 class VideoWriter {
 public:
-    VideoWriter() = default;
+    VideoWriter();
     // Frees the encoder; a video not finished is incomplete in its file.
     ~VideoWriter();
 
@@ -49,43 +49,36 @@ public:
     void expectFrames(int64_t count) { expectedFrames = count; }
 
     // Encodes one frame: RGB rows, bottom row first, as the renderer reads them.
+    // False, with the reason in error (also before a successful open).
     bool addFrame(const unsigned char* pixels, std::string* error);
 
-    // Encodes what the encoder still holds and ends the file; the caller then closes it.
+    // Encodes what the encoder still holds and ends the file; the caller then
+    // closes it. False, with the reason in error.
     bool finish(std::string* error);
 
-    // The encoded picture's sides: the frame's, made even in MP4.
-    int videoWidth() const { return evenWidth; }
-    int videoHeight() const { return evenHeight; }
-
 private:
-    bool fail(const std::string& what, int code, std::string* error);
-    bool openEncoder(double fps, const std::string& preset, int crf, std::string* error);
+    bool openEncoder(int pictureWidth, int pictureHeight, double fps, const std::string& preset,
+                     int crf, std::string* error);
+    bool findEncoder(const AVCodec** codec, std::string* error);
+    bool allocateEncoder(const AVCodec* codec, std::string* error);
+    void describePictures(int pictureWidth, int pictureHeight, double fps);
+    bool startEncoder(const AVCodec* codec, std::string* error);
     bool openOutput(std::string* error);
-    bool writePackets(std::string* error);
+    bool writeHeader(std::string* error);
+    bool encodeReady(std::string* error);
     bool encode(AVFrame* picture, std::string* error);
-    bool finishGif(std::string* error);
-    void fillPadded(const unsigned char* pixels);
-
-    static int writeBytes(void* opaque, uint8_t* data, int size);
-    static int64_t seekFile(void* opaque, int64_t offset, int whence);
+    bool writePackets(std::string* error);
 
     VideoFormat format = VideoFormat::Mp4;
-    FILE* file = nullptr;
-    bool seekable = false;
-    int64_t start = 0;  // where the video begins in a seekable file
-    bool writeFailed = false;
-    int width = 0, height = 0;
-    int evenWidth = 0, evenHeight = 0;  // the encoded sides (even in MP4 only)
+    MuxerFile out;               // the caller's file, as the muxer writes it
+    bool opened = false;         // open succeeded
+    bool headerWritten = false;  // the muxer holds what its trailer ends
+    bool trailerWritten = false;
     int64_t nextFrame = 0;
-    int64_t expectedFrames = 0;  // 0: not known
-    std::vector<uint8_t> padded;  // the frame top row first, RGB, with even sides, then slack
+    int64_t expectedFrames = 0;         // 0: not known
+    std::unique_ptr<PictureFeed> feed;  // the frames on their way to the encoder
     AVCodecContext* encoder = nullptr;
     AVFormatContext* output = nullptr;
-    AVIOContext* io = nullptr;
     AVStream* stream = nullptr;
-    AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
-    SwsContext* converter = nullptr;
-    GifPalette gif;  // a GIF's frames until the last is in
 };

@@ -2,6 +2,7 @@
 #include "export/video_format/video_format.h"
 
 #include <cctype>
+#include <iterator>
 
 namespace {
 
@@ -17,6 +18,24 @@ std::string lowerCase(std::string text) {
 }
 
 }  // namespace
+
+const char* const kVideoPresets[10] = {"ultrafast", "superfast", "veryfast", "faster",   "fast",
+                                       "medium",    "slow",      "slower",   "veryslow", "placebo"};
+
+bool isVideoPreset(const std::string& name) {
+    for (const char* preset : kVideoPresets)
+        if (name == preset)
+            return true;
+    return false;
+}
+
+std::string videoPresetChoices() {
+    std::string text;
+    const size_t count = std::size(kVideoPresets);
+    for (size_t i = 0; i < count; ++i)
+        text += std::string(i == 0 ? "" : i + 1 == count ? " or " : ", ") + kVideoPresets[i];
+    return text;
+}
 
 const char* videoFormatName(VideoFormat format) {
     for (const auto& entry : kFormats)
@@ -47,4 +66,12 @@ VideoNameEnding videoNameEnding(const std::string& path) {
                       ? VideoNameEnding::Format
                       : VideoNameEnding::Other;
     return ending;
+}
+
+bool videoRateFits(VideoFormat format, double fps, std::string* error) {
+    if (format != VideoFormat::Gif || !(fps > kGifMostFramesPerSecond))
+        return true;
+    *error = "a GIF shows at most " + std::to_string(kGifMostFramesPerSecond) +
+             " frames a second (players show a shorter delay as 1/10 s)";
+    return false;
 }

@@ -1,5 +1,6 @@
-// The formats a video is written in, their names ("mp4") and the ending of a
-// file name that says one of them (".mp4", in any case).
+// The formats a video is written in, their names ("mp4"), the ending of a
+// file name that says one of them (".mp4", in any case), the most frames a
+// second a GIF shows and the presets an MP4 is made at.
 #pragma once
 
 #include <string>
@@ -12,7 +13,20 @@ enum class VideoFormat {
 
 // A GIF's delays are hundredths of a second, and players (FFmpeg, web browsers)
 // show one under 2 of them as 10: at most one frame in 2 hundredths.
-constexpr double kGifMostFramesPerSecond = 50;
+constexpr int kGifMostFramesPerSecond = 50;
+
+// Whether a video in format can show fps frames a second; false with why in
+// error ("a GIF shows at most 50 frames a second ...").
+bool videoRateFits(VideoFormat format, double fps, std::string* error);
+
+// libx264's presets, which an MP4 video is made at, fastest first.
+extern const char* const kVideoPresets[10];
+
+// Whether name is one of kVideoPresets.
+bool isVideoPreset(const std::string& name);
+
+// "ultrafast, superfast, ... or placebo": every preset, for a message.
+std::string videoPresetChoices();
 
 // "mp4", "webm" or "gif".
 const char* videoFormatName(VideoFormat format);

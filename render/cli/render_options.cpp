@@ -206,14 +206,10 @@ bool takeQuiet(Parser& parser, const std::string&) {
 }
 
 bool takePreset(Parser& parser, const std::string& value) {
-    for (const char* preset : kVideoPresets)
-        if (value == preset) {
-            parser.options.videoPreset = value;
-            return true;
-        }
-    return refuse(parser, "--preset " + inQuotes(value) +
-                              " is not ultrafast, superfast, veryfast, faster, fast, medium, "
-                              "slow, slower, veryslow or placebo");
+    if (!isVideoPreset(value))
+        return refuse(parser, "--preset " + inQuotes(value) + " is not " + videoPresetChoices());
+    parser.options.videoPreset = value;
+    return true;
 }
 
 bool takeCrf(Parser& parser, const std::string& value) {
@@ -347,11 +343,9 @@ bool checkVideoFormat(Parser& parser) {
     if (!chooseVideoFormat(video, parser.videoFormatGiven ? &parser.videoFormat : nullptr,
                            parser.options.videoFormat, &parser.error))
         return false;
-    if (parser.options.videoFormat == VideoFormat::Gif &&
-        parser.options.fps > kGifMostFramesPerSecond)
-        return refuse(parser, "--fps " + parser.fpsText +
-                                  ": a GIF shows at most 50 frames a second (players show a "
-                                  "shorter delay as 1/10 s)");
+    std::string tooFast;
+    if (!videoRateFits(parser.options.videoFormat, parser.options.fps, &tooFast))
+        return refuse(parser, "--fps " + parser.fpsText + ": " + tooFast);
     return true;
 }
 
@@ -422,9 +416,6 @@ bool takePositionFile(Parser& parser, const std::string& argument) {
 }
 
 } // namespace
-
-const char* const kVideoPresets[10] = {"ultrafast", "superfast", "veryfast", "faster", "fast",
-                                       "medium",    "slow",      "slower",   "veryslow", "placebo"};
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
     Parser parser;

@@ -15,9 +15,8 @@
 #include <string>
 #include <vector>
 
-// libx264's presets, fastest first, and the one a video gets by default: the
-// fastest whose files are no larger than medium's (tools/video-cost.sh).
-extern const char* const kVideoPresets[10];
+// The preset a video gets by default: the fastest whose files are no larger
+// than medium's (tools/video-cost.sh).
 constexpr char kDefaultVideoPreset[] = "veryfast";
 
 // A position file that gives the camera and every control at one frame.

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,8 +32,6 @@ void writeVideo(FILE* file, int frames, double fps = 25, VideoFormat format = Vi
     VideoWriter writer;
     std::string error;
     ASSERT_TRUE(writer.open(file, 65, 31, fps, format, preset, crf, &error)) << error;
-    EXPECT_EQ(writer.videoWidth(), format == VideoFormat::Mp4 ? 66 : 65);
-    EXPECT_EQ(writer.videoHeight(), format == VideoFormat::Mp4 ? 32 : 31);
     const std::vector<unsigned char> pixels = halves(65, 31);
     for (int i = 0; i < frames; ++i)
         ASSERT_TRUE(writer.addFrame(pixels.data(), &error)) << error;
@@ -203,8 +203,6 @@ TEST(VideoWriter, EveryFormatHoldsEveryFrameAtItsSizeAndTimeInAFileAndThroughAPi
                 VideoWriter writer;
                 std::string error;
                 ASSERT_TRUE(writer.open(file, 65, 31, fps, f.format, "medium", 23, &error)) << error;
-                EXPECT_EQ(writer.videoWidth(), f.width);
-                EXPECT_EQ(writer.videoHeight(), f.height);
                 for (int k = 0; k < frames; ++k)
                     ASSERT_TRUE(writer.addFrame(numberedFrame(65, 31, k).data(), &error)) << error;
                 ASSERT_TRUE(writer.finish(&error)) << error;
@@ -328,6 +326,131 @@ TEST(VideoWriter, AWebmStatesItsLengthInAFileAndThroughAPipe) {
             else
                 fileLength = readFile(report);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Frame k of noise that no encoder shrinks much, bottom row first.
+std::vector<unsigned char> noiseFrame(int width, int height, int k) {
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 3);
+    uint32_t state = 2463534242u + static_cast<uint32_t>(k);
+    for (unsigned char& p : pixels) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        p = static_cast<unsigned char>(state >> 24);
+    }
+    return pixels;
+}
+
+enum class Target {
+    NewFile,     // a file of the test's own
+    FullDevice,  // /dev/full: no write goes in, and it cannot seek
+    CappedFile,  // a file that may not grow past 4 KiB: writes fail part way
+};
+
+// What the writer says at the first step that fails, or "" when none does.
+std::string firstFailure(FILE* file, VideoFormat format, const char* preset, bool started,
+                         int frames) {
+    const int width = 128, height = 96;
+    VideoWriter writer;
+    std::string error;
+    if (started && !writer.open(file, width, height, 25, format, preset, 23, &error))
+        return error;
+    for (int k = 0; k < frames; ++k)
+        if (!writer.addFrame(noiseFrame(width, height, k).data(), &error))
+            return error;
+    return writer.finish(&error) ? "" : error;
+}
+
+// A GIF's frames wait in a temporary file, which a cap on files would stop first.
+TEST(VideoWriter, AStepThatFailsSaysWhy) {
+    const struct {
+        const char* what;
+        VideoFormat format;
+        Target target;
+        const char* preset;
+        bool started;
+        int frames;
+        const char* message;
+    } cases[] = {
+        {"an MP4 on a full disk", VideoFormat::Mp4, Target::FullDevice, "ultrafast", true, 12,
+         "cannot write the video: No space left on device"},
+        {"a WebM on a full disk", VideoFormat::Webm, Target::FullDevice, "", true, 12,
+         "cannot write the video: No space left on device"},
+        {"a GIF on a full disk", VideoFormat::Gif, Target::FullDevice, "", true, 12,
+         "cannot write the video: No space left on device"},
+        {"an MP4 past the file size limit", VideoFormat::Mp4, Target::CappedFile, "ultrafast",
+         true, 12, "cannot write the video: File too large"},
+        {"a WebM past the file size limit", VideoFormat::Webm, Target::CappedFile, "", true, 12,
+         "cannot write the video: File too large"},
+        {"a preset libx264 lacks", VideoFormat::Mp4, Target::NewFile, "fastest", true, 1,
+         "libx264 has no preset fastest"},
+        {"a GIF of no frame", VideoFormat::Gif, Target::NewFile, "", true, 0,
+         "a GIF needs a frame"},
+        {"a frame before the start", VideoFormat::Mp4, Target::NewFile, "", false, 1,
+         "the video was not started"},
+        {"the end before the start", VideoFormat::Webm, Target::NewFile, "", false, 0,
+         "the video was not started"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path =
+            c.target == Target::FullDevice ? "/dev/full" : dir.path(std::string(c.what) + ".video");
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::string message;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.target == Target::CappedFile)
+                limit.emplace(4096);
+            message = firstFailure(file, c.format, c.preset, c.started, c.frames);
+        }
+        std::fclose(file);
+        EXPECT_EQ(message, c.message);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// What a pipe receives of frames of noise, the video finished or given up.
+std::string pipedVideo(const TempDir& dir, VideoFormat format, int frames, bool finished) {
+    const std::string path = dir.path(std::string(finished ? "finished." : "given-up.") +
+                                      videoFormatName(format));
+    FILE* pipe = popen(("cat > '" + path + "'").c_str(), "w");
+    EXPECT_NE(pipe, nullptr);
+    if (!pipe)
+        return {};
+    {
+        VideoWriter writer;
+        std::string error;
+        EXPECT_TRUE(writer.open(pipe, 128, 96, 25, format, "ultrafast", 23, &error)) << error;
+        for (int k = 0; k < frames; ++k)
+            EXPECT_TRUE(writer.addFrame(noiseFrame(128, 96, k).data(), &error)) << error;
+        if (finished) {
+            EXPECT_TRUE(writer.finish(&error)) << error;
+        }
+    }
+    EXPECT_EQ(pclose(pipe), 0);
+    return readFile(path);
+}
+
+// The muxer still frees what it holds for a video given up, and none of that
+// reaches the file: what came before is the start of the finished video.
+TEST(VideoWriter, AVideoGivenUpWritesNothingMore) {
+    TempDir dir;
+    for (const FormatCase& f : kFormats) {
+        SCOPED_TRACE(videoFormatName(f.format));
+        const std::string finished = pipedVideo(dir, f.format, 40, true);
+        const std::string givenUp = pipedVideo(dir, f.format, 40, false);
+        EXPECT_LT(givenUp.size(), finished.size());
+        EXPECT_EQ(finished.compare(0, givenUp.size(), givenUp), 0);
     }
 }
 

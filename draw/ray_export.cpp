@@ -15,6 +15,27 @@ std::unique_ptr<SafeFileWriter> ownedExport;  // the writer of an export opened 
 SafeFileWriter* currentExport = nullptr;
 std::string lastError;
 
+// The export into memory, while one is open.
+FILE* memoryStream = nullptr;
+char* memoryText = nullptr;
+size_t memorySize = 0;
+
+// Frees what an export into memory holds.
+void closeMemoryExport() {
+    if (memoryStream)
+        std::fclose(memoryStream);
+    std::free(memoryText);
+    memoryStream = nullptr;
+    memoryText = nullptr;
+    memorySize = 0;
+}
+
+void writeRayHeader(FILE* stream) {
+    std::fputs("KVQ-raytracer 1.0\n\n", stream);
+    std::fputs("camera { fov=30; position=(0,0.8,5); direction=(0,-0.8,-5); }\n\n", stream);
+    std::fputs("directional_light { direction=(-1,-2,-1); color=(0.7,0.7,0.7); }\n\n", stream);
+}
+
 FILE* requireStream() {
     FILE* stream = DrawSettings::instance().rayStream;
     if (!stream) {
@@ -57,10 +78,34 @@ bool openRayExport(SafeFileWriter& writer) {
     FILE* stream = writer.stream();
     currentExport = &writer;
     DrawSettings::instance().rayStream = stream;
-    std::fputs("KVQ-raytracer 1.0\n\n", stream);
-    std::fputs("camera { fov=30; position=(0,0.8,5); direction=(0,-0.8,-5); }\n\n", stream);
-    std::fputs("directional_light { direction=(-1,-2,-1); color=(0.7,0.7,0.7); }\n\n", stream);
+    writeRayHeader(stream);
     return true;
+}
+
+bool openRayExportToMemory() {
+    if (DrawSettings::instance().rayStream)
+        abandonRayExport();
+    memoryStream = open_memstream(&memoryText, &memorySize);
+    if (!memoryStream) {
+        lastError = "not enough memory for the ray scene";
+        return false;
+    }
+    DrawSettings::instance().rayStream = memoryStream;
+    writeRayHeader(memoryStream);
+    return true;
+}
+
+bool endRayExportToMemory(std::string* text) {
+    DrawSettings::instance().rayStream = nullptr;
+    if (!memoryStream)
+        return false;
+    const bool written = !std::ferror(memoryStream) && std::fflush(memoryStream) == 0;
+    if (written)
+        text->assign(memoryText, memorySize);
+    else
+        lastError = "not enough memory for the ray scene";
+    closeMemoryExport();
+    return written;
 }
 
 bool endRayExport() {
@@ -81,6 +126,7 @@ void abandonRayExport() {
         currentExport->abandon();
     currentExport = nullptr;
     ownedExport.reset();
+    closeMemoryExport();
 }
 
 const std::string& rayExportError() { return lastError; }

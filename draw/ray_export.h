@@ -19,6 +19,14 @@ bool openRayExport(const char* path, SaveOptions options = {});
 // open fails with its error.
 bool openRayExport(SafeFileWriter& writer);
 
+// An export into memory, for a caller that writes the file elsewhere (another
+// process). False, with rayExportError() set, when no memory stream can be had.
+bool openRayExportToMemory();
+
+// Closes an export into memory and gives its text. False, with rayExportError()
+// set, when memory ran out while it was written.
+bool endRayExportToMemory(std::string* text);
+
 // The warning every ray scene export gives on standard error.
 void warnOfRayExport();
 

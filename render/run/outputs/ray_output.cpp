@@ -1,34 +1,22 @@
-// The ray scene export around a frame's draw.
+// The ray scene text of a frame's draw, written to its file.
 #include "render/run/outputs/ray_output.h"
 
 #include "draw/ray_export.h"
+
+#include <cstdio>
 
 bool RayOutput::start(std::string*) {
     warnOfRayExport();
     return true;
 }
 
-bool RayOutput::beforeDraw(int frame, std::string* error) {
-    if (!openRayExport(file.frameWriter(frame))) {
-        *error = "cannot write " + file.nameAt(frame) + ": " + rayExportError();
-        return false;
-    }
-    exporting = true;
-    return true;
-}
-
 bool RayOutput::take(const FrameGiven& frame, std::string* error) {
-    exporting = false;
-    if (!endRayExport()) {
-        *error = "cannot write " + file.nameAt(frame.frame) + ": " + rayExportError();
-        return false;
-    }
-    return true;
-}
-
-void RayOutput::abandon() {
-    if (exporting)
-        abandonRayExport();
-    exporting = false;
-    FileOutput::abandon();
+    SafeFileWriter& writer = file.frameWriter(frame.frame);
+    // A failed write shows when the file is committed, as the export's own do.
+    if (writer.stream())
+        std::fwrite(frame.rayScene->data(), 1, frame.rayScene->size(), writer.stream());
+    if (writer.commit())
+        return true;
+    *error = "cannot write " + file.nameAt(frame.frame) + ": " + writer.error();
+    return false;
 }

@@ -1,11 +1,14 @@
-// The signal handler and the fixed table of temporaries it removes. Only
-// async-signal-safe calls run in the handler: unlink, sigaction, raise.
+// The signal handler and the fixed tables of children it ends and temporaries it
+// removes. Only async-signal-safe calls run in the handler: kill, waitpid,
+// unlink, sigaction, raise.
 #include "common/temporary_cleanup.h"
 
 #include <atomic>
 #include <climits>
 #include <csignal>
+#include <cerrno>
 #include <cstring>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -20,7 +23,24 @@ struct Slot {
 
 Slot slots[kSlotCount];
 
+constexpr int kChildSlotCount = 256;
+
+// A child's pid, or 0 for a free slot.
+std::atomic<pid_t> children[kChildSlotCount];
+
+// Kills every registered child, then waits for each, so that none outlives the process.
+void endChildren() {
+    for (std::atomic<pid_t>& child : children)
+        if (const pid_t pid = child.load())
+            kill(pid, SIGKILL);
+    for (std::atomic<pid_t>& child : children)
+        if (const pid_t pid = child.load())
+            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+}
+
 void removeTemporariesAndEnd(int signalNumber) {
+    endChildren();
     for (Slot& slot : slots)
         if (slot.inUse.load())
             unlink(slot.path);
@@ -74,4 +94,19 @@ int guardTemporary(const char* path) {
 void releaseTemporary(int slot) {
     if (slot >= 0 && slot < kSlotCount)
         slots[slot].inUse.store(false);
+}
+
+int guardChildProcess(pid_t pid) {
+    installHandlerOnce();
+    for (int i = 0; i < kChildSlotCount; ++i) {
+        pid_t free = 0;
+        if (children[i].compare_exchange_strong(free, pid))
+            return i;
+    }
+    return -1;
+}
+
+void releaseChildProcess(int slot) {
+    if (slot >= 0 && slot < kChildSlotCount)
+        children[slot].store(0);
 }

@@ -14,6 +14,27 @@ namespace {
 std::unique_ptr<SafeFileWriter> ownedExport;  // the writer of an export opened by path
 SafeFileWriter* currentExport = nullptr;
 
+// The export into memory, while one is open.
+FILE* memoryStream = nullptr;
+char* memoryText = nullptr;
+size_t memorySize = 0;
+
+// Frees what an export into memory holds.
+void closeMemoryExport() {
+    if (memoryStream)
+        std::fclose(memoryStream);
+    std::free(memoryText);
+    memoryStream = nullptr;
+    memoryText = nullptr;
+    memorySize = 0;
+}
+
+void writeRayHeader(FILE* stream) {
+    std::fputs("KVQ-raytracer 1.0\n\n", stream);
+    std::fputs("camera { fov=30; position=(0,0.8,5); direction=(0,-0.8,-5); }\n\n", stream);
+    std::fputs("directional_light { direction=(-1,-2,-1); color=(0.7,0.7,0.7); }\n\n", stream);
+}
+
 FILE* requireStream() {
     FILE* stream = DrawSettings::instance().rayStream;
     if (!stream) {
@@ -63,10 +84,36 @@ bool openRayExport(SafeFileWriter& writer, std::string& error) {
     FILE* stream = writer.stream();
     currentExport = &writer;
     DrawSettings::instance().rayStream = stream;
-    std::fputs("KVQ-raytracer 1.0\n\n", stream);
-    std::fputs("camera { fov=30; position=(0,0.8,5); direction=(0,-0.8,-5); }\n\n", stream);
-    std::fputs("directional_light { direction=(-1,-2,-1); color=(0.7,0.7,0.7); }\n\n", stream);
+    writeRayHeader(stream);
     return true;
+}
+
+bool openRayExportToMemory(std::string& error) {
+    if (DrawSettings::instance().rayStream)
+        abandonRayExport();
+    memoryStream = open_memstream(&memoryText, &memorySize);
+    if (!memoryStream) {
+        error = "not enough memory for the ray scene";
+        return false;
+    }
+    DrawSettings::instance().rayStream = memoryStream;
+    writeRayHeader(memoryStream);
+    return true;
+}
+
+bool endRayExportToMemory(std::string& text, std::string& error) {
+    DrawSettings::instance().rayStream = nullptr;
+    if (!memoryStream) {
+        error = "no ray scene is being recorded";
+        return false;
+    }
+    const bool written = !std::ferror(memoryStream) && std::fflush(memoryStream) == 0;
+    if (written)
+        text.assign(memoryText, memorySize);
+    else
+        error = "not enough memory for the ray scene";
+    closeMemoryExport();
+    return written;
 }
 
 bool endRayExport(std::string& error) {
@@ -87,6 +134,7 @@ void abandonRayExport() {
         currentExport->abandon();
     currentExport = nullptr;
     ownedExport.reset();
+    closeMemoryExport();
 }
 
 void writeRayTransform() {

@@ -20,6 +20,14 @@ bool openRayExport(const char* path, SaveOptions options, std::string& error);
 // reason in error, when the writer failed to open.
 bool openRayExport(SafeFileWriter& writer, std::string& error);
 
+// An export into memory, for a caller that writes the file elsewhere (another
+// process). False, with the reason in error, when no memory stream can be had.
+bool openRayExportToMemory(std::string& error);
+
+// Closes an export into memory and gives its text. False, with the reason in
+// error, when no export into memory is open or memory ran out while it was written.
+bool endRayExportToMemory(std::string& text, std::string& error);
+
 // The warning every ray scene export gives on standard error.
 void warnOfRayExport();
 

@@ -12,8 +12,14 @@
 #    --gltf, and the pages' sizes), a picture sequence split over
 #    1, 2 and 4 processes with --range, and antialiased pictures
 #    (--antialias 1, 2 and 4) at 340 x 296 and 1920 x 1080;
+#  - a run's worker processes (--jobs): a 240-frame 1280 x 720 --antialias 2
+#    PNG sequence, its MP4 video and a 340 x 296 turntable on 1 core to all of
+#    them (taskset), each against --jobs 1 on the same cores, three --part
+#    processes on 3 cores, and the memory of all the processes (JOBS=0 leaves
+#    it out; JOBS_CORES="1 2 6" picks the core counts);
 #  - the video's cost, size and quality for libx264's presets, with
 #    tools/video-cost.sh (VIDEO_COST=0 leaves it out: it takes about 15 minutes).
+# Every measurement but the workers' is of one process (--jobs 1).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh bench
@@ -21,7 +27,9 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DMODELER_TESTS=OFF >/dev
 cmake --build build/release --target bench_frames modeler-render -j"$(nproc)" >/dev/null
 
 echo "CPU: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) threads"
-render=$PWD/build/release/bin/modeler-render
+program=$PWD/build/release/bin/modeler-render
+render="$program --jobs 1"
+peak_memory=$PWD/tools/peak-memory.py
 out=$PWD/build/release/render-bench
 rm -rf "$out"
 mkdir -p "$out"
@@ -65,7 +73,7 @@ unset DISPLAY WAYLAND_DISPLAY
 echo
 echo "modeler-render with no display (EGL pbuffer); mean wall time of whole runs:"
 measure --no-shell \
-  "process start (--version)" "$render --version" \
+  "process start (--version)" "$program --version" \
   "start-up and one ray file" "$render -q --frames 1 --ray $out/one.ray" \
   "61 ray files (happy poke)" "$render -q --frames 61 --set 12=1 --set 13=1 --ray $out/poke-##.ray" \
   "start-up and one .pov" "$render -q --frames 1 --pov $out/one.pov" \
@@ -216,6 +224,54 @@ TIMEFORMAT='%R %U %S'
 cores=$( { time $keyed --bmp "$out/turn-###.bmp"; } 2>&1 | tail -n 1 |
   awk '{ printf "%.2f", ($2 + $3) / $1 }')
 echo "  cores one process keeps busy (user + system time over wall time): $cores"
+
+if [ "${JOBS:-1}" != 0 ]; then
+  # The same frames drawn by the run's workers on 1 core to all of them: each
+  # core count against --jobs 1 on the same cores, measured in turn (hyperfine,
+  # three runs each), the default --jobs being the cores given.
+  echo
+  echo "A run's worker processes (--jobs, by default one per core given with taskset):"
+  all=$(nproc)
+  read -r -a core_counts <<<"${JOBS_CORES:-1 2 3 4 6 9 12 $all}"
+  hd="$program -q --frames 240 --size 1280x720 --antialias 2"
+  turn="$program -q --frames 240 --sweep azimuth=0:357"
+  declare -A work=(
+    [png]="$hd --png $out/hd-###.png"
+    [mp4]="$hd --video $out/hd.mp4"
+    [turntable]="$turn --png $out/turn-###.png"
+  )
+  printf '  %-10s %6s %10s %10s %7s
+' work cores "--jobs 1" workers ratio
+  for name in png mp4 turntable; do
+    for cores in "${core_counts[@]}"; do
+      [ "$cores" -le "$all" ] || continue
+      pin="taskset -c 0-$((cores - 1))"
+      hyperfine --style none --runs 3 --export-csv "$out/jobs.csv" --shell=none \
+        -n one "$pin ${work[$name]} --jobs 1" -n workers "$pin ${work[$name]}" >/dev/null
+      one=$(awk -F, '$1 == "one" { print $2 }' "$out/jobs.csv")
+      workers=$(awk -F, '$1 == "workers" { print $2 }' "$out/jobs.csv")
+      awk -v n="$name" -v c="$cores" -v a="$one" -v b="$workers" \
+        'BEGIN { printf "  %-10s %6d %8.2f s %8.2f s %7.2f\n", n, c, a, b, b / a }'
+    done
+  done
+  # Three --part processes started at once on 3 cores, against one run's 3 workers.
+  if [ "$all" -ge 3 ]; then
+    hyperfine --style none --runs 3 --export-csv "$out/parts.csv" \
+      -n workers "taskset -c 0-2 ${work[png]}" \
+      -n parts "for i in 0 1 2; do taskset -c 0-2 ${work[png]} --jobs 1 --part \$i/3 & done; wait" \
+      >/dev/null
+    awk -F, 'NR > 1 { t[$1] = $2 } END { printf "  720p PNG on 3 cores: 3 workers %.2f s, three --part processes %.2f s (%.2f x)\n", t["workers"], t["parts"], t["workers"] / t["parts"] }' "$out/parts.csv"
+  fi
+  # The memory of all the processes at their peak against one process's.
+  echo "  memory (PSS, pages the processes share counted once; the largest process, the most at once):"
+  for name in turntable png mp4; do
+    for jobs in 1 6; do
+      [ "$jobs" -le "$all" ] || continue
+      printf '    %-10s --jobs %-2s ' "$name" "$jobs"
+      taskset -c 0-$((jobs - 1)) "$peak_memory" ${work[$name]} --jobs "$jobs" 2>&1 >/dev/null | tail -n 1
+    done
+  done
+fi
 rm -rf "$out"
 
 if [ "${VIDEO_COST:-1}" != 0 ]; then

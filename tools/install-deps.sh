@@ -22,7 +22,7 @@ test_packages=(googletest libgtest-dev libx11-dev xdotool imagemagick clang libc
                desktop-file-utils povray nodejs npm blender python3-numpy ffmpeg chromium firefox-esr
                lintian appstream bash-completion man-db bsdextrautils python3)
 farm_packages=(openssh-server openssh-client rsync parallel slurm-wlm munge iproute2)
-bench_packages=(hyperfine time)
+bench_packages=(hyperfine time python3 util-linux)
 gallery_packages=(imagemagick fonts-dejavu-core povray blender python3-numpy)
 
 packages=("${run_packages[@]}")

@@ -70,11 +70,16 @@ bool avoidX264Avx512(AVCodecContext* encoder, std::string* error) {
            setOption(encoder->priv_data, "x264-params", "asm=AVX2", "libx264", error);
 }
 
+// The encoders' threads, whatever the machine: libx264's choices (and so the
+// bytes) follow its thread count, which it would otherwise take from the cores.
+constexpr int kEncoderThreads = 4;
+
 // libx264 at crf and preset; the options are libx264's, so another H.264
 // encoder keeps its own.
 bool setH264Quality(const AVCodec* codec, AVCodecContext* encoder, const EncoderChoices& choices,
                     std::string* error) {
     tagYuvColours(encoder);
+    encoder->thread_count = kEncoderThreads;
     // Fragments carry no edit list to take back the B-frames' reordering delay, so
     // a fragmented video would show every frame late by it: none there.
     if (!choices.seekable)
@@ -92,17 +97,19 @@ bool setH264Quality(const AVCodec* codec, AVCodecContext* encoder, const Encoder
     return !choices.seekable || avoidX264Avx512(encoder, error);
 }
 
+
 // libvpx at a constant quality (crf 32 with no bit rate cap), its "good"
-// deadline at speed 4, on one thread: with more, its choices (and so the
-// bytes) change from run to run.
+// deadline at speed 4, with row multithreading on the fixed threads: frame by
+// frame its bytes are the same from run to run and machine to machine.
 bool setVp9Quality(const AVCodec* codec, AVCodecContext* encoder, const EncoderChoices&,
                    std::string* error) {
     tagYuvColours(encoder);
     encoder->bit_rate = 0;
-    encoder->thread_count = 1;
+    encoder->thread_count = kEncoderThreads;
     if (std::strcmp(codec->name, "libvpx-vp9") != 0)
         return true;  // the options are libvpx's
-    return setOption(encoder->priv_data, "crf", "32", "libvpx", error) &&
+    return setOption(encoder->priv_data, "row-mt", "1", "libvpx", error) &&
+           setOption(encoder->priv_data, "crf", "32", "libvpx", error) &&
            setOption(encoder->priv_data, "deadline", "good", "libvpx", error) &&
            setOption(encoder->priv_data, "cpu-used", "4", "libvpx", error);
 }

@@ -105,6 +105,17 @@ bool takeAntialias(Parser& parser, const std::string& value) {
     return true;
 }
 
+bool takeJobs(Parser& parser, const std::string& value) {
+    int jobs = 0;
+    if (!isWholeNumber(value))
+        return refuse(parser, "--jobs " + integerRefusal(value));
+    if (!readInteger(value, jobs) || jobs < 1 || jobs > kMostJobs)
+        return refuse(parser, "--jobs " + value + ": the processes must be within 1.." +
+                                  std::to_string(kMostJobs));
+    parser.options.jobs = jobs;
+    return true;
+}
+
 // A control index or a camera value's name, for option's argument.
 bool readValueIndex(Parser& parser, const std::string& option, const std::string& argument,
                     const std::string& text, int& index) {
@@ -254,6 +265,7 @@ const OptionEntry kOptions[] = {
     {"--part", true, false, takeAnimationOption<takePartOption>},
     {"--strict", false, false, takeStrict},
     {"--video-format", true, false, takeVideoFormat},
+    {"--jobs", true, false, takeJobs},
 };
 
 // The option named name (or its short form); false when there is none.

@@ -29,6 +29,9 @@ struct KeyFile {
 constexpr int kFewestSamples = 1;
 constexpr int kMostSamples = 8;
 
+// --jobs: worker processes that draw the frames of one run.
+constexpr int kMostJobs = 128;
+
 struct RenderOptions {
     std::string positionFile;  // empty: the start-up camera and controls
     std::map<OutputFormat, std::string> outputs;  // each output given, by its row: its FILE
@@ -53,6 +56,7 @@ struct RenderOptions {
     bool partGiven = false;  // --part: firstFrame..lastFrame is that part, maybe empty
     FramePart part;
     bool strict = false;  // an unusable texture or a GL error ends the run
+    int jobs = 0;  // processes drawing the frames, 1..kMostJobs; 0: chosen by the run
 };
 
 enum class CommandLineAction { Render, ShowHelp, ShowVersion, Refuse };

@@ -108,6 +108,12 @@ std::string usageText() {
         "                         as a whole run: a sequence splits over processes\n"
         "  --part I/P             write part I (from 0) of P: frames I*N/P to\n"
         "                         (I+1)*N/P-1; a part without frames writes nothing\n"
+        "  --jobs N               draw the frames with N processes, N in 1.." +
+        std::to_string(kMostJobs) + ", the\n"
+        "                         files byte for byte those of one (default: one for\n"
+        "                         each core the run may use, as nproc counts them, as\n"
+        "                         many as the free memory holds; a pose is drawn by\n"
+        "                         one, and no more start than there are frames)\n"
         "\n"
         "Other:\n"
         "  -q, --quiet            no progress report on standard error\n"

@@ -1,23 +1,17 @@
-// Priming draws that bring the OpenGL state and the action clock to where the
-// view stands before the first frame written, then frame by frame the picture,
-// the ray scene and the captured draw, each for the outputs that asked for it.
+// The outputs opened, the values handed to the outputs that need nothing drawn,
+// then each frame's record, drawn in this process or by its workers, handed to
+// the outputs in frame order, and the outputs finished.
 #include "render/run/frame_loop.h"
 
-#include "common/size_text.h"
 #include "draw/draw_settings.h"
-#include "lamp/camera_values.h"
-#include "lamp/lamp_pose.h"
 #include "lamp/textures.h"
-#include "render/gl/antialiased_picture.h"
-#include "render/gl/frame_capture.h"
-#include "render/gl/frame_renderer.h"
-#include "render/gl/gl_errors.h"
-#include "render/gl/offscreen_context.h"
+#include "render/run/frame_drawer.h"
+#include "render/run/frame_workers.h"
+#include "render/run/job_count.h"
 #include "render/sequence/progress.h"
-#include "view/frame_pixels.h"
 
 #include <cstdio>
-#include <new>
+#include <memory>
 
 namespace {
 
@@ -50,6 +44,16 @@ struct DrawnOutputs {
     }
 
     bool any() const { return !all.empty(); }
+
+    FrameParts parts() const {
+        FrameParts parts;
+        parts.picture = !picture.empty();
+        for (const Output* output : picture)
+            (output->takesPng() ? parts.png : parts.pixels) = true;
+        parts.rayScene = !ray.empty();
+        parts.capture = !capture.empty();
+        return parts;
+    }
 
     std::vector<Output*> all;  // in the table's order
     std::vector<Output*> picture, ray, capture;
@@ -86,144 +90,39 @@ bool handToAll(const std::vector<Output*>& outputs, const FrameGiven& given, std
     return true;
 }
 
-// The values of frame, with the renderer's camera set to that frame's.
-SceneValues prepareFrame(FrameRenderer& renderer, const SceneSchedule& schedule, int frame) {
-    const SceneValues values = sceneValuesAtFrame(schedule, frame);
-    OrbitCamera camera;
-    applyCameraValues(values, camera);
-    renderer.setCamera(camera);
-    return values;
-}
-
-// Brings what a frame inherits (see renderFrames) to where the view stands
-// before frame first.
-void primeBefore(FrameRenderer& renderer, const RenderOptions& options,
-                 const SceneSchedule& schedule) {
-    auto controlsAt = [&](int frame) {
-        return controlsOf(prepareFrame(renderer, schedule, frame));
-    };
-    const int first = options.firstFrame;
-    DrawSettings& settings = DrawSettings::instance();
-    if (options.mode != DrawMode::Normal) {
-        // The view starts in Normal mode; Flat and Wireframe keep the material it set last.
-        settings.setDrawMode(DrawMode::Normal);
-        renderer.drawKeepingClock(controlsAt(first));
-        settings.setDrawMode(options.mode);
-    }
-    if (first == 0) {
-        renderer.drawKeepingClock(controlsAt(0));
-        return;
-    }
-    // The frames before are pose steps only, but for the last, which lights the first.
-    for (int frame = 0; frame + 1 < first; ++frame)
-        poseFromControls(controlsOf(sceneValuesAtFrame(schedule, frame)).data(),
-                         lampAnimationState());
-    renderer.draw(controlsAt(first - 1));
-}
-
-// Draws frame's controls; when a later draw of the frame follows, this one leaves
-// the action clock to it.
-void drawFrame(FrameRenderer& renderer, const LampControlValues& controls, bool laterDrawFollows) {
-    if (laterDrawFollows)
-        renderer.drawKeepingClock(controls);
-    else
-        renderer.draw(controls);
-}
-
-// A strict run ends at the first OpenGL error, before the frame it spoils is written.
-bool strictDrawFailed(bool strict, int frame, std::string* error) {
-    if (!strict || !anyGlErrorSeen())
-        return false;
-    *error = "--strict: an OpenGL error (named above) while drawing frame " + std::to_string(frame);
-    return true;
-}
-
-// A frame's picture draw: with samples x samples samples per pixel; when a later
-// draw of the frame follows, this one leaves the action clock to it.
-struct PictureDraw {
-    FrameRenderer& renderer;
-    const LampControlValues& controls;
-    int samples;
-    bool laterDrawFollows;
-};
-
-// Draws the picture and reads it back: the frame's one draw, or with --antialias
-// the tiles of the larger picture, averaged.
-std::vector<unsigned char> drawPicture(const PictureDraw& picture) {
-    if (picture.samples == 1) {
-        drawFrame(picture.renderer, picture.controls, picture.laterDrawFollows);
-        return readFramePixels(picture.renderer.width(), picture.renderer.height());
-    }
-    return drawAntialiasedPicture(picture.renderer, picture.controls, picture.samples,
-                                  picture.laterDrawFollows);
-}
-
-// The pixels of frame's picture, drawn; false when memory for them, or for the
-// frame, ran out, or when a strict run met an OpenGL error.
-bool readPicture(const PictureDraw& picture, int frame, bool strict,
-                 std::vector<unsigned char>& pixels, std::string* error) {
-    const std::string size = sizeText(picture.renderer.width(), picture.renderer.height());
-    try {
-        pixels = drawPicture(picture);
-    } catch (const std::bad_alloc&) {
-        *error = "not enough memory for a " + size + " picture";
-        return false;
-    }
-    if (takeGlErrors(frame)) {
-        *error = "OpenGL ran out of memory drawing a " + size + " picture";
-        return false;
-    }
-    if (pixels.empty()) {
-        *error = "the drawing surface cannot hold a pixel's " +
-                 sizeText(picture.samples, picture.samples) + " samples";
-        return false;
-    }
-    return !strictDrawFailed(strict, frame, error);
-}
-
-// After a draw whose pixels are never read: running out of memory there spoils no
-// file, so only a strict run's other errors end it.
-bool exportDrawFailed(bool strict, int frame, std::string* error) {
-    takeGlErrors(frame);
-    return strictDrawFailed(strict, frame, error);
-}
-
-// One frame: the picture's draw and read-back, the ray scene's draw, then the
-// captured draw, each only when an output asked for it.
-bool writeFrame(FrameRenderer& renderer, const RenderOptions& options, FrameGiven given,
-                const DrawnOutputs& outputs, std::string* error) {
-    const bool strict = options.strict;
-    const LampControlValues controls = controlsOf(*given.values);
-    const bool ray = !outputs.ray.empty();
-    const bool capture = !outputs.capture.empty();
-    if (!outputs.picture.empty()) {
-        const PictureDraw draw{renderer, controls, options.antialias, ray || capture};
-        std::vector<unsigned char> pixels;
-        if (!readPicture(draw, given.frame, strict, pixels, error))
-            return false;
+// Hands each part of the record to the outputs that asked for it: the picture,
+// the ray scene, then the capture; false at the first output that fails, or
+// with the record's own failure after the parts drawn before it.
+bool handRecord(const DrawnOutputs& outputs, const FrameRecord& record, const SceneValues& values,
+                std::string* error) {
+    const FrameGiven given{record.frame, &values};
+    if (record.hasPicture) {
         FrameGiven picture = given;
-        picture.pixels = &pixels;
-        picture.width = renderer.width();
-        picture.height = renderer.height();
-        if (!handToAll(outputs.picture, picture, error))
-            return false;
-    }
-    if (ray) {
-        for (Output* output : outputs.ray)
-            if (!output->beforeDraw(given.frame, error))
+        picture.pixels = record.pixels.empty() ? nullptr : &record.pixels;
+        picture.width = record.width;
+        picture.height = record.height;
+        for (Output* output : outputs.picture) {
+            picture.png = record.hasPng && output->takesPng() ? &record.png : nullptr;
+            if (!output->take(picture, error))
                 return false;
-        drawFrame(renderer, controls, capture);
-        if (exportDrawFailed(strict, given.frame, error) || !handToAll(outputs.ray, given, error))
+        }
+    }
+    if (record.hasRayScene) {
+        FrameGiven ray = given;
+        ray.rayScene = &record.rayScene;
+        if (!handToAll(outputs.ray, ray, error))
             return false;
     }
-    if (capture) {
-        const SceneCapture drawn = captureFrame(renderer, controls, ActionClock::Advance);
-        if (exportDrawFailed(strict, given.frame, error))
+    if (record.hasCapture) {
+        FrameGiven capture = given;
+        capture.capture = &record.capture;
+        if (!handToAll(outputs.capture, capture, error))
             return false;
-        given.capture = &drawn;
-        return handToAll(outputs.capture, given, error);
     }
-    return true;
+    if (record.error.empty())
+        return true;
+    *error = record.error;
+    return false;
 }
 
 // A strict run needs every texture: a farm machine without them would write
@@ -240,49 +139,70 @@ bool texturesMissing(bool strict, std::string* error) {
     return false;
 }
 
-// The context, textures and draw settings the frames are drawn with, and the
-// drawn outputs started.
-bool prepareDrawing(OffscreenContext& context, const RenderOptions& options,
-                    const DrawnOutputs& outputs, std::string* error) {
-    // Without a picture the frame is drawn at its size all the same (the exports
-    // do not depend on it) into the smallest pbuffer.
-    const bool picture = !outputs.picture.empty();
-    if (!context.openForSamples(picture ? options.width : 1, picture ? options.height : 1,
-                                picture ? options.antialias : 1, error)) {
-        *error = "cannot render: " + *error;
-        return false;
-    }
-    loadTextures();
-    if (texturesMissing(options.strict, error))
-        return false;
-    DrawSettings::instance().setQuality(options.quality);
-    DrawSettings::instance().setDrawMode(options.mode);
-    return callEach(outputs.all, &Output::start, error);
-}
+// Where a run's records come from: its own drawer, or its workers.
+class FrameSource {
+public:
+    FrameSource(const RenderOptions& options, const SceneSchedule& schedule, FrameParts parts,
+                int jobs)
+        : drawer(options, schedule, parts),
+          workers(jobs > 1 ? std::make_unique<FrameWorkers>(options, schedule, parts, jobs)
+                           : nullptr),
+          options(options) {}
 
-// Draws the frames and hands them on, then finishes the drawn outputs.
+    // The drawing surfaces and the textures: the context opened before the textures
+    // are read here; the textures read before the workers are forked, which inherit them.
+    bool prepare(std::string* error) {
+        if (!workers && !drawer.open(error))
+            return false;
+        loadTextures();
+        if (texturesMissing(options.strict, error))
+            return false;
+        DrawSettings::instance().setQuality(options.quality);
+        DrawSettings::instance().setDrawMode(options.mode);
+        return !workers || workers->start(error);
+    }
+
+    // Once the outputs are started: this process's drawer primed for the first frame.
+    void begin() {
+        if (!workers)
+            drawer.primeBefore(options.firstFrame);
+    }
+
+    // The record of frame, the one after the last given (from the first frame on).
+    bool next(int frame, FrameRecord& record, std::string* error) {
+        if (workers)
+            return workers->next(record, error);
+        drawer.draw(frame, record);
+        return true;
+    }
+
+    bool stop(std::string* error) { return !workers || workers->stop(error); }
+
+private:
+    FrameDrawer drawer;
+    std::unique_ptr<FrameWorkers> workers;
+    const RenderOptions& options;
+};
+
+// Draws the frames and hands them on in frame order, then finishes the drawn outputs.
 bool renderFrames(const RenderOptions& options, const SceneSchedule& schedule,
                   const std::vector<Output*>& all, std::string* error) {
     const DrawnOutputs outputs(all);
-    OffscreenContext context;
-    if (!prepareDrawing(context, options, outputs, error))
+    FrameSource source(options, schedule, outputs.parts(), workersForRun(options));
+    if (!source.prepare(error) || !callEach(outputs.all, &Output::start, error))
         return false;
-    // What a frame inherits from the draw before it, as the view's frames do:
-    // - light 2, the spot light the previous draw placed, lights this frame's room and lamp;
-    // - the floor and walls bypass the primitives, so they take the polygon mode and shade
-    //   model the previous draw's last primitive left, and in Flat and Wireframe modes the
-    //   material of the last Normal draw;
-    // - the action clock, which each frame advances by one draw.
-    // primeBefore brings them to where the view stands before the first frame written;
-    // each frame then hands them on through its last draw, the one that advances the clock.
-    FrameRenderer renderer(OrbitCamera(), options.width, options.height);
-    primeBefore(renderer, options, schedule);
+    source.begin();
     Progress progress(options.lastFrame - options.firstFrame + 1,
                       options.sequence && !options.quiet);
     for (int frame = options.firstFrame; frame <= options.lastFrame; ++frame) {
-        const SceneValues values = prepareFrame(renderer, schedule, frame);
+        FrameRecord record;
+        if (!source.next(frame, record, error)) {
+            progress.finish();
+            return false;
+        }
+        const SceneValues values = sceneValuesAtFrame(schedule, frame);
         // A frame's files are put in place only once every output has written its own.
-        if (!writeFrame(renderer, options, {frame, &values}, outputs, error) ||
+        if (!handRecord(outputs, record, values, error) ||
             !callEach(outputs.all, &Output::commitFrame, error)) {
             progress.finish();
             if (options.sequence)
@@ -292,7 +212,7 @@ bool renderFrames(const RenderOptions& options, const SceneSchedule& schedule,
         progress.frameWritten(frame);
     }
     progress.finish();
-    return callEach(outputs.all, &Output::finish, error);
+    return source.stop(error) && callEach(outputs.all, &Output::finish, error);
 }
 
 // The outputs that need no drawing take every frame's values at once; they are

@@ -18,9 +18,11 @@ struct FrameGiven {
     int frame = 0;
     const SceneValues* values = nullptr;
     const std::vector<unsigned char>* pixels = nullptr;  // Picture: RGB rows, bottom row first
+    const std::vector<unsigned char>* png = nullptr;     // Picture: as PNG bytes, when asked for
     int width = 0;                                       // of the picture, in pixels
     int height = 0;
     const SceneCapture* capture = nullptr;  // Capture: the frame as drawn
+    const std::string* rayScene = nullptr;  // RayScene: the file's text, as the draw wrote it
 };
 
 // Every call that can fail returns false with "cannot write NAME: reason" (or
@@ -31,6 +33,11 @@ public:
 
     virtual FrameNeed need() const = 0;
 
+    // A Picture output that writes PNG files: the run encodes each picture once,
+    // where it is drawn (in its workers), and gives the bytes as well as the pixels
+    // only to the outputs that need those.
+    virtual bool takesPng() const { return false; }
+
     // Before the first frame: a file written once per run gets its temporary
     // made, or its device or pipe opened; numbered files show that their folder
     // takes a temporary.
@@ -39,10 +46,6 @@ public:
     // Once the frames are about to be drawn (the offscreen context and the
     // textures are ready); not called for a run that draws nothing.
     virtual bool start(std::string*) { return true; }
-
-    // Just before the draw the frame gives the output (the ray scene export
-    // records that draw).
-    virtual bool beforeDraw(int /*frame*/, std::string*) { return true; }
 
     // The frame, with what the output's need asked for: a file of the frame is
     // written whole, but its target is left as it was until commitFrame().

@@ -85,6 +85,8 @@ cases=(
   'modeler-render --interpolate |linear smooth'
   'modeler-render --preset v|veryfast veryslow'
   'modeler-render --crf |'
+  'modeler-render --jobs |'
+  'modeler-render --jo|--jobs'
   'modeler-render --antialias |1 2 3 4 5 6 7 8'
   'modeler-render --antialias=|1 2 3 4 5 6 7 8'
   'modeler-render --an|--antialias'

@@ -5,6 +5,8 @@
 # textures, and with --strict its failure must reach the user. The machines are
 # those of farm_machines.sh, which removes them all on exit. Needs root; exits
 # 77 (skipped) otherwise.
+# Every recipe that starts several runs on one machine must give each its share
+# of the cores with --jobs.
 #   farm_test.sh CMAKE BUILD_DIR SOURCE_DIR DOC_PAGE
 set -euo pipefail
 if [ "$(id -u)" -ne 0 ]; then
@@ -40,10 +42,15 @@ for block in "$blocks"/block-*; do
   fi
 done
 [ ${#ssh_recipes[@]} -eq 2 ] || give_up "expected two parallel recipes over ssh in $doc, found ${#ssh_recipes[@]}"
-[ ${#local_recipes[@]} -eq 2 ] || give_up "expected two recipes on one machine in $doc, found ${#local_recipes[@]}"
+[ ${#local_recipes[@]} -eq 3 ] || give_up "expected three recipes on one machine (one run, xargs, parallel) in $doc, found ${#local_recipes[@]}"
 [ -n "$slurm_script" ] || give_up "no Slurm job script in $doc"
 [ -n "$path_block" ] || give_up "no PATH line for ~/.bashrc in $doc"
 grep -q -- '--frames 120 ' "${ssh_recipes[1]}" || give_up "the tar-stream recipe no longer renders 120 frames"
+for recipe in "${ssh_recipes[@]}" "${local_recipes[@]}" "$slurm_script"; do
+  if grep -q -- '--part' "$recipe" && ! grep -q -- '--jobs' "$recipe"; then
+    give_up "a recipe runs parts side by side without giving each its share of the cores: $(head -n1 "$recipe")"
+  fi
+done
 
 # --- The program, installed into a prefix of its own -------------------------
 prefix=$work/prefix

@@ -36,9 +36,6 @@ public:
     FrameNeed need() const override { return frameNeed; }
     bool open(std::string*) override { return note("open"); }
     bool start(std::string*) override { return note("start"); }
-    bool beforeDraw(int frame, std::string*) override {
-        return note("before " + std::to_string(frame));
-    }
     bool take(const FrameGiven& frame, std::string* error) override {
         note("take " + std::to_string(frame.frame));
         frames.push_back(frame.frame);
@@ -46,6 +43,7 @@ public:
         pictures.push_back(frame.pixels ? *frame.pixels : Pixels());
         sizes.push_back({frame.width, frame.height});
         shapes.push_back(frame.capture ? frame.capture->shapes.size() : 0);
+        rayScenes.push_back(frame.rayScene ? *frame.rayScene : std::string());
         if (frame.frame != failAtFrame)
             return true;
         *error = "cannot write " + name + ": test failure";
@@ -60,6 +58,7 @@ public:
     std::vector<Pixels> pictures;
     std::vector<std::pair<int, int>> sizes;
     std::vector<size_t> shapes;
+    std::vector<std::string> rayScenes;
 
 private:
     bool note(const std::string& call) {
@@ -73,11 +72,12 @@ private:
     int failAtFrame;
 };
 
-RenderOptions sequenceOptions() {
-    const CommandLine line =
-        parseCommandLine({"--frames", std::to_string(kFrames), "--size",
-                          std::to_string(kWidth) + "x" + std::to_string(kHeight), "--set", "12=1",
-                          "--set", "13=1", "-q", "--bmp", "f-#.bmp"});
+RenderOptions sequenceOptions(std::vector<std::string> more = {"--jobs", "1"}) {
+    std::vector<std::string> args = {"--frames", std::to_string(kFrames), "--size",
+                                     std::to_string(kWidth) + "x" + std::to_string(kHeight),
+                                     "--set", "12=1", "--set", "13=1", "-q", "--bmp", "f-#.bmp"};
+    args.insert(args.end(), more.begin(), more.end());
+    const CommandLine line = parseCommandLine(args);
     EXPECT_EQ(line.action, CommandLineAction::Render) << line.error;
     return line.options;
 }
@@ -111,8 +111,8 @@ TEST(FrameLoopGl, EachDrawGoesToTheOutputsThatAskedForIt) {
         expected.push_back(std::string(drawn) + " start");
     for (int frame = 0; frame < kFrames; ++frame) {
         const std::string n = std::to_string(frame);
-        for (const std::string& call : {"picture take " + n, "picture2 take " + n,
-                                        "ray before " + n, "ray take " + n, "capture take " + n})
+        for (const std::string& call :
+             {"picture take " + n, "picture2 take " + n, "ray take " + n, "capture take " + n})
             expected.push_back(call);
         for (const char* drawn : {"picture", "ray", "capture", "picture2"})
             expected.push_back(std::string(drawn) + " commit");
@@ -138,6 +138,9 @@ TEST(FrameLoopGl, EachDrawGoesToTheOutputsThatAskedForIt) {
             EXPECT_TRUE(other->pictures[f].empty());
         for (const RecordingOutput* other : {&picture, &ray, &values})
             EXPECT_EQ(other->shapes[f], 0u);
+        EXPECT_EQ(ray.rayScenes[f].rfind("KVQ-raytracer 1.0\n", 0), 0u) << ray.rayScenes[f];
+        for (const RecordingOutput* other : {&picture, &capture, &values})
+            EXPECT_TRUE(other->rayScenes[f].empty());
     }
     // The poke plays over the frames: each frame is a draw of its own.
     EXPECT_TRUE(picture.pictures[0] != picture.pictures[2]);
@@ -176,3 +179,4 @@ TEST(FrameLoopGl, AFailedFrameAbandonsEveryOutput) {
 }
 
 }  // namespace
+

@@ -29,6 +29,7 @@ std::string describe(const RenderOptions& o) {
         << ":" << o.lastFrame << " part=" << o.partGiven << ":" << o.part.index << "/"
         << o.part.count << " interpolate=" << static_cast<int>(o.interpolation)
         << " strict=" << o.strict << " quiet=" << o.quiet << " antialias=" << o.antialias
+        << " jobs=" << o.jobs
         << " video-format=" << videoFormatName(o.videoFormat) << " keys=";
     for (const KeyFile& key : o.keys)
         out << key.frame << "=" << key.path << ",";
@@ -165,6 +166,24 @@ TEST(RenderCommandLine, GoodLinesGiveTheirOptions) {
          [](RenderOptions& o) {
              o.outputs[OutputFormat::Bmp] = "a.bmp";
              o.antialias = 3;
+         }},
+        {{"--frames", "4", "--bmp", "a-#.bmp", "--jobs", "1"},
+         [](RenderOptions& o) {
+             o.outputs[OutputFormat::Bmp] = "a-#.bmp";
+             setSequence(o, 4, 0, 3);
+             o.jobs = 1;
+         }},
+        {{"--frames", "4", "--video", "v.mp4", "--jobs=128"},
+         [](RenderOptions& o) {
+             o.outputs[OutputFormat::Video] = "v.mp4";
+             setSequence(o, 4, 0, 3);
+             o.jobs = 128;
+         }},
+        // More workers than frames is allowed: the run starts no more than it has frames.
+        {{"--bmp", "a.bmp", "--jobs", "+7"},
+         [](RenderOptions& o) {
+             o.outputs[OutputFormat::Bmp] = "a.bmp";
+             o.jobs = 7;
          }},
         // The video's format from its name, or --video-format for a name without its ending.
         {{"--video", "hop.webm", "--frames", "3"},
@@ -347,6 +366,16 @@ TEST(RenderCommandLine, BadLinesAreRefusedNamingTheProblem) {
         {{"--bmp", "a.bmp", "--antialias="}, "--antialias \"\" is not a whole number"},
         {{"--bmp", "a.bmp", "--antialias"}, "--antialias needs a value"},
         {{"--bmp", "a.bmp", "--antialias", "2", "--antialias", "2"}, "--antialias is given twice"},
+        {{"--bmp", "a.bmp", "--jobs", "0"}, "--jobs 0: the processes must be within 1..128"},
+        {{"--bmp", "a.bmp", "--jobs", "-3"}, "--jobs -3: the processes must be within 1..128"},
+        {{"--bmp", "a.bmp", "--jobs", "129"}, "--jobs 129: the processes must be within 1..128"},
+        {{"--bmp", "a.bmp", "--jobs", "99999999999"},
+         "--jobs 99999999999: the processes must be within 1..128"},
+        {{"--bmp", "a.bmp", "--jobs", "1.5"}, "--jobs \"1.5\" is not a whole number"},
+        {{"--bmp", "a.bmp", "--jobs", "all"}, "--jobs \"all\" is not a whole number"},
+        {{"--bmp", "a.bmp", "--jobs="}, "--jobs \"\" is not a whole number"},
+        {{"--bmp", "a.bmp", "--jobs"}, "--jobs needs a value"},
+        {{"--bmp", "a.bmp", "--jobs", "2", "--jobs", "2"}, "--jobs is given twice"},
         {{"--gltf"}, "--gltf needs a value"},
         {{"--gltf="}, "--gltf needs a file name"},
         {{"--gltf", "a.glb", "--gltf", "b.glb"}, "--gltf is given twice"},

@@ -13,11 +13,9 @@ public:
     NamedOutput(std::string option, std::unique_ptr<Output> output);
 
     FrameNeed need() const override { return output->need(); }
+    bool takesPng() const override { return output->takesPng(); }
     bool open(std::string* error) override { return named(output->open(error), error); }
     bool start(std::string* error) override { return named(output->start(error), error); }
-    bool beforeDraw(int frame, std::string* error) override {
-        return named(output->beforeDraw(frame, error), error);
-    }
     bool take(const FrameGiven& frame, std::string* error) override {
         return named(output->take(frame, error), error);
     }

@@ -1,36 +1,23 @@
-// The ray scene export around a frame's draw.
+// The ray scene text of a frame's draw, written to its file.
 #include "render/run/outputs/ray_output.h"
 
 #include "draw/ray_export.h"
+
+#include <cstdio>
 
 bool RayOutput::start(std::string*) {
     warnOfRayExport();
     return true;
 }
 
-bool RayOutput::beforeDraw(int frame, std::string* error) {
-    std::string reason;
-    if (!openRayExport(file.frameWriter(frame), reason)) {
-        *error = "cannot write " + file.nameAt(frame) + ": " + reason;
-        return false;
-    }
-    exporting = true;
-    return true;
-}
-
 bool RayOutput::take(const FrameGiven& frame, std::string* error) {
-    exporting = false;
+    SafeFileWriter& writer = file.frameWriter(frame.frame);
+    // A failed write shows when the file is committed, as the export's own do.
+    if (writer.stream())
+        std::fwrite(frame.rayScene->data(), 1, frame.rayScene->size(), writer.stream());
     std::string reason;
-    if (!endRayExport(reason)) {
-        *error = "cannot write " + file.nameAt(frame.frame) + ": " + reason;
-        return false;
-    }
-    return true;
-}
-
-void RayOutput::abandon() {
-    if (exporting)
-        abandonRayExport();
-    exporting = false;
-    FileOutput::abandon();
+    if (writer.commit(reason))
+        return true;
+    *error = "cannot write " + file.nameAt(frame.frame) + ": " + reason;
+    return false;
 }

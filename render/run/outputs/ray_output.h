@@ -1,5 +1,5 @@
-// --ray: the ray scene file of each frame, recorded by the ray scene export
-// while the frame is drawn.
+// --ray: the ray scene file of each frame, as the ray scene export recorded it
+// while the frame was drawn.
 #pragma once
 
 #include "render/run/output_file.h"
@@ -10,10 +10,5 @@ public:
 
     FrameNeed need() const override { return FrameNeed::RayScene; }
     bool start(std::string* error) override;
-    bool beforeDraw(int frame, std::string* error) override;
     bool take(const FrameGiven& frame, std::string* error) override;
-    void abandon() override;
-
-private:
-    bool exporting = false;  // between beforeDraw and take
 };

@@ -1,0 +1,183 @@
+// Priming draws that bring the OpenGL state and the action clock to where the
+// view stands before the first frame drawn, then frame by frame the picture,
+// the ray scene and the captured draw, each when an output asked for it.
+#include "render/run/frame_drawer.h"
+
+#include "common/size_text.h"
+#include "draw/draw_settings.h"
+#include "draw/ray_export.h"
+#include "image/png_encoder.h"
+#include "lamp/lamp_pose.h"
+#include "lamp/camera_values.h"
+#include "render/gl/antialiased_picture.h"
+#include "render/gl/frame_capture.h"
+#include "render/gl/gl_errors.h"
+#include "view/frame_pixels.h"
+
+#include <new>
+
+namespace {
+
+// A strict run ends at the first OpenGL error, before the frame it spoils is written.
+bool strictDrawFailed(bool strict, int frame, std::string* error) {
+    if (!strict || !anyGlErrorSeen())
+        return false;
+    *error = "--strict: an OpenGL error (named above) while drawing frame " + std::to_string(frame);
+    return true;
+}
+
+// After a draw whose pixels are never read: running out of memory there spoils no
+// file, so only a strict run's other errors end it.
+bool exportDrawFailed(bool strict, int frame, std::string* error) {
+    takeGlErrors(frame);
+    return strictDrawFailed(strict, frame, error);
+}
+
+// Draws frame's controls; when a later draw of the frame follows, this one leaves
+// the action clock to it.
+void drawOnce(FrameRenderer& renderer, const LampControlValues& controls, bool laterDrawFollows) {
+    if (laterDrawFollows)
+        renderer.drawKeepingClock(controls);
+    else
+        renderer.draw(controls);
+}
+
+// Draws the picture and reads it back: the frame's one draw, or with --antialias
+// the tiles of the larger picture, averaged.
+std::vector<unsigned char> pictureOf(FrameRenderer& renderer, const LampControlValues& controls,
+                                     int samples, bool laterDrawFollows) {
+    if (samples == 1) {
+        drawOnce(renderer, controls, laterDrawFollows);
+        return readFramePixels(renderer.width(), renderer.height());
+    }
+    return drawAntialiasedPicture(renderer, controls, samples, laterDrawFollows);
+}
+
+}  // namespace
+
+FrameDrawer::FrameDrawer(const RenderOptions& runOptions, const SceneSchedule& runSchedule,
+                         FrameParts frameParts)
+    : options(runOptions), schedule(runSchedule), parts(frameParts),
+      renderer(OrbitCamera(), runOptions.width, runOptions.height) {}
+
+bool FrameDrawer::open(std::string* error) {
+    // Without a picture the frame is drawn at its size all the same (the exports
+    // do not depend on it) into the smallest pbuffer.
+    const bool picture = parts.picture;
+    if (!context.openForSamples(picture ? options.width : 1, picture ? options.height : 1,
+                                picture ? options.antialias : 1, error)) {
+        *error = "cannot render: " + *error;
+        return false;
+    }
+    DrawSettings::instance().setQuality(options.quality);
+    DrawSettings::instance().setDrawMode(options.mode);
+    return true;
+}
+
+SceneValues FrameDrawer::prepareFrame(int frame) {
+    const SceneValues values = sceneValuesAtFrame(schedule, frame);
+    OrbitCamera camera;
+    applyCameraValues(values, camera);
+    renderer.setCamera(camera);
+    return values;
+}
+
+// What a frame inherits from the draw before it, as the view's frames do:
+// - light 2, the spot light the previous draw placed, lights this frame's room and lamp;
+// - the floor and walls bypass the primitives, so they take the polygon mode and shade
+//   model the previous draw's last primitive left, and in Flat and Wireframe modes the
+//   material of the last Normal draw;
+// - the action clock, which each frame advances by one draw.
+// These draws bring them to where the view stands before frame first; each frame then
+// hands them on through its last draw, the one that advances the clock.
+void FrameDrawer::primeBefore(int first) {
+    lampAnimationState() = LampAnimationState();
+    auto controlsAt = [&](int frame) { return controlsOf(prepareFrame(frame)); };
+    DrawSettings& settings = DrawSettings::instance();
+    if (options.mode != DrawMode::Normal) {
+        // The view starts in Normal mode; Flat and Wireframe keep the material it set last.
+        settings.setDrawMode(DrawMode::Normal);
+        renderer.drawKeepingClock(controlsAt(first));
+        settings.setDrawMode(options.mode);
+    }
+    if (first == 0) {
+        renderer.drawKeepingClock(controlsAt(0));
+        return;
+    }
+    // The frames before are pose steps only, but for the last, which lights the first.
+    for (int frame = 0; frame + 1 < first; ++frame)
+        poseFromControls(controlsOf(sceneValuesAtFrame(schedule, frame)).data(),
+                         lampAnimationState());
+    renderer.draw(controlsAt(first - 1));
+}
+
+// The pixels of frame's picture, drawn; false when memory for them, or for the
+// frame, ran out, or when a strict run met an OpenGL error.
+bool FrameDrawer::drawPicture(int frame, const LampControlValues& controls, bool laterDrawFollows,
+                              FrameRecord& record) {
+    const std::string size = sizeText(renderer.width(), renderer.height());
+    std::string* error = &record.error;
+    try {
+        record.pixels = pictureOf(renderer, controls, options.antialias, laterDrawFollows);
+    } catch (const std::bad_alloc&) {
+        *error = "not enough memory for a " + size + " picture";
+        return false;
+    }
+    if (takeGlErrors(frame)) {
+        *error = "OpenGL ran out of memory drawing a " + size + " picture";
+        return false;
+    }
+    if (record.pixels.empty()) {
+        *error = "the drawing surface cannot hold a pixel's " +
+                 sizeText(options.antialias, options.antialias) + " samples";
+        return false;
+    }
+    if (strictDrawFailed(options.strict, frame, error))
+        return false;
+    record.hasPicture = true;
+    record.width = renderer.width();
+    record.height = renderer.height();
+    // An output that fails to encode encodes again itself, and reports why.
+    if (parts.png) {
+        std::string ignored;
+        record.hasPng =
+            encodePng(record.pixels.data(), record.width, record.height, record.png, ignored);
+        if (record.hasPng && !parts.pixels)
+            std::vector<unsigned char>().swap(record.pixels);
+    }
+    return true;
+}
+
+// The frame's draw as the ray scene export records it, into memory.
+bool FrameDrawer::drawRayScene(int frame, const LampControlValues& controls, bool laterDrawFollows,
+                               FrameRecord& record) {
+    if (!openRayExportToMemory(record.error))
+        return false;
+    drawOnce(renderer, controls, laterDrawFollows);
+    if (!endRayExportToMemory(record.rayScene, record.error))
+        return false;
+    if (exportDrawFailed(options.strict, frame, &record.error))
+        return false;
+    record.hasRayScene = true;
+    return true;
+}
+
+bool FrameDrawer::drawCapture(int frame, const LampControlValues& controls, FrameRecord& record) {
+    record.capture = captureFrame(renderer, controls, ActionClock::Advance);
+    if (exportDrawFailed(options.strict, frame, &record.error))
+        return false;
+    record.hasCapture = true;
+    return true;
+}
+
+// The picture's draw and read-back, the ray scene's draw, then the captured draw,
+// each only when an output asked for it.
+bool FrameDrawer::draw(int frame, FrameRecord& record) {
+    record = FrameRecord();
+    record.frame = frame;
+    const LampControlValues controls = controlsOf(prepareFrame(frame));
+    return (!parts.picture ||
+            drawPicture(frame, controls, parts.rayScene || parts.capture, record)) &&
+           (!parts.rayScene || drawRayScene(frame, controls, parts.capture, record)) &&
+           (!parts.capture || drawCapture(frame, controls, record));
+}

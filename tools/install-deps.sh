@@ -20,7 +20,7 @@ run_packages=(cmake g++ make libfltk1.3-dev fluid libgl-dev libglu1-mesa-dev lib
 package_packages=(dpkg-dev file help2man)
 test_packages=(googletest libgtest-dev libx11-dev xdotool imagemagick clang libclang-rt-14-dev
                desktop-file-utils povray nodejs npm blender python3-numpy ffmpeg chromium
-               lintian appstream bash-completion man-db bsdextrautils python3 sudo)
+               lintian appstream bash-completion man-db bsdextrautils python3 sudo bubblewrap)
 farm_packages=(openssh-server openssh-client rsync parallel slurm-wlm munge iproute2)
 bench_packages=(hyperfine time)
 gallery_packages=(imagemagick fonts-dejavu-core povray blender python3-numpy)

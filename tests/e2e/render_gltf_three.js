@@ -124,6 +124,21 @@ function answer(request, modules, glbs) {
   return request.respond({contentType: contentType(file), body: fs.readFileSync(file)});
 }
 
+// Chromium's sandbox refuses root, and without a setuid helper it needs user
+// namespaces; where they are refused it runs without it, and says so.
+async function launch(puppeteer, options) {
+  const unsandboxed = {...options, args: [...options.args, '--no-sandbox']};
+  if (process.getuid && process.getuid() === 0) return puppeteer.launch(unsandboxed);
+  try {
+    return await puppeteer.launch(options);
+  } catch (e) {
+    if (!/No usable sandbox/.test(String(e && e.message))) throw e;
+    console.log('Chromium has no usable sandbox here (user namespaces are refused): ' +
+                'running it with --no-sandbox');
+    return puppeteer.launch(unsandboxed);
+  }
+}
+
 async function main() {
   const [modules, chromium, size, ...jobs] = process.argv.slice(2);
   const match = /^(\d+)x(\d+)$/.exec(size || '');
@@ -135,10 +150,9 @@ async function main() {
   const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update',
                 '--disable-default-apps', '--disable-sync', '--disable-extensions'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: chromium, headless: true, args,
-                                          userDataDir: profile, timeout: 60000,
-                                          protocolTimeout: 60000});
+  const browser = await launch(puppeteer, {executablePath: chromium, headless: true, args,
+                                           userDataDir: profile, timeout: 60000,
+                                           protocolTimeout: 60000});
   try {
     const tab = await browser.newPage();
     const problems = [];

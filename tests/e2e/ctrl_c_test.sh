@@ -38,6 +38,7 @@ start_time_of() {
 
 # Wait until every model window is on its display; note the process of its Xvfb.
 displays=()
+shells=()
 servers=()
 for r in "${runs[@]}"; do
   display=
@@ -53,7 +54,10 @@ for r in "${runs[@]}"; do
   done
   [ -n "$display" ] || fail "$r: the model window never showed"
   displays+=("$display")
-  server=$(pgrep -P "$(cat "$work/$r/shell.pid")" -x Xvfb || true)
+  shell=$(cat "$work/$r/shell.pid" 2>/dev/null || true)
+  shells+=("${shell:-0}:$(start_time_of "${shell:-0}")")
+  server=
+  [ -z "$shell" ] || server=$(pgrep -P "$shell" -x Xvfb || true)
   [ -n "$server" ] || fail "$r: no Xvfb of its own runs for the display $display"
   servers+=("$server:$(start_time_of "${server:-0}")")
 done
@@ -64,6 +68,14 @@ kill -INT -- "-$background" "-$foreground"
 fg_status=0
 wait "$foreground" || fg_status=$?
 wait "$background" || true
+# The background runs' shells ignore SIGINT and outlive the job's first shell:
+# wait until each has ended (its EXIT trap stops its Xvfb).
+for shell in "${shells[@]}"; do
+  for _ in $(seq 1 600); do
+    [ "$(start_time_of "${shell%%:*}")" = "${shell#*:}" ] || break
+    sleep 0.1
+  done
+done
 
 for i in "${!runs[@]}"; do
   r=${runs[$i]}

@@ -20,7 +20,6 @@ chmod 755 "$work"
 home=$work/home slurm=$work/slurm
 export SLURM_CONF=$slurm/slurm.conf
 daemons=()
-made_privsep_dir=
 
 # The whole test ends well before CTest's time-out, so that this clean-up runs.
 deadline=$((SECONDS + 150))
@@ -71,7 +70,6 @@ stop_machines() {
   for ns in "$head_ns" "${host_ns[@]}"; do
     [ -e "/run/netns/$ns" ] && ip netns del "$ns"
   done
-  [ -n "$made_privsep_dir" ] && rmdir /run/sshd
   rm -rf "$work"
 }
 trap stop_machines EXIT
@@ -184,10 +182,9 @@ start_machines() {
   ip -n "$head_ns" link add farm0 type bridge
   ip -n "$head_ns" addr add "$net.1/24" dev farm0
   ip -n "$head_ns" link set farm0 up
-  if [ ! -d /run/sshd ]; then  # sshd's privilege separation folder
-    mkdir -m 755 /run/sshd
-    made_privsep_dir=1
-  fi
+  # sshd's privilege separation folder, as its package makes it at boot; left in
+  # place, as another run on this machine may be using it.
+  mkdir -p -m 755 /run/sshd
   local host
   for host in "${host_names[@]}"; do start_host "$host"; done
   for host in "${host_names[@]}"; do

@@ -114,15 +114,18 @@ PermitRootLogin no
 X11Forwarding no
 PrintMotd no
 EOF
+  # sshd in a mount namespace of its own, with a /run of its own holding its
+  # privilege separation folder: other runs on this machine may remove theirs.
+  local mounts='mount -t tmpfs -o mode=755 farm-run /run && mkdir -m 755 /run/sshd'
+  local bind=(- -)
   if [ "$host" = broken ]; then
     # The same install, but this machine sees no textures in its data folder.
     mkdir "$work/no-textures"
-    nsenter --net="/run/netns/$ns" unshare -m sh -c 'mount --bind "$1" "$2" && shift 2 && exec "$@"' _ \
-      "$work/no-textures" "$prefix/share/vandrel-modeler" \
-      /usr/sbin/sshd -D -f "$dir/sshd_config" -E "$dir/sshd.log" &
-  else
-    nsenter --net="/run/netns/$ns" /usr/sbin/sshd -D -f "$dir/sshd_config" -E "$dir/sshd.log" &
+    mounts+=' && mount --bind "$1" "$2"'
+    bind=("$work/no-textures" "$prefix/share/vandrel-modeler")
   fi
+  nsenter --net="/run/netns/$ns" unshare -m sh -c "$mounts"' && shift 2 && exec "$@"' _ "${bind[@]}" \
+    /usr/sbin/sshd -D -f "$dir/sshd_config" -E "$dir/sshd.log" &
   daemons+=($!)
 }
 
@@ -182,9 +185,6 @@ start_machines() {
   ip -n "$head_ns" link add farm0 type bridge
   ip -n "$head_ns" addr add "$net.1/24" dev farm0
   ip -n "$head_ns" link set farm0 up
-  # sshd's privilege separation folder, as its package makes it at boot; left in
-  # place, as another run on this machine may be using it.
-  mkdir -p -m 755 /run/sshd
   local host
   for host in "${host_names[@]}"; do start_host "$host"; done
   for host in "${host_names[@]}"; do

@@ -8,16 +8,12 @@
 #include "render/run/frame_drawer.h"
 #include "render/run/frame_workers.h"
 #include "render/run/job_count.h"
+#include "render/run/run_failure.h"
 #include "render/sequence/progress.h"
 
-#include <cstdio>
 #include <memory>
 
 namespace {
-
-void report(const std::string& message) {
-    std::fprintf(stderr, "modeler-render: %s\n", message.c_str());
-}
 
 // The outputs that asked for need.
 std::vector<Output*> outputsNeeding(const std::vector<Output*>& outputs, FrameNeed need) {
@@ -243,6 +239,6 @@ int runOutputs(const RenderOptions& options, const SceneSchedule& schedule,
     if (ok)
         return 0;
     abandonAll(outputs);
-    report(error);
+    reportRunFailure(error);
     return 1;
 }

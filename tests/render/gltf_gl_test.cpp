@@ -233,6 +233,12 @@ protected:
         return options;
     }
 
+    // The run's one output, its glTF file.
+    static std::unique_ptr<Output> gltfOutput(const RenderOptions& options) {
+        std::vector<std::unique_ptr<Output>> outputs = makeOutputs(options);
+        return std::move(outputs.front());
+    }
+
     // Frames first..last of a run of frameCount, written to path.
     static RenderOptions sequenceFor(const std::string& path, int frameCount, int first, int last) {
         RenderOptions options = optionsFor(path);
@@ -259,7 +265,7 @@ TEST_F(GltfTest, ShapeNodesAreTheDrawnModelMatricesAndTrsOnly) {
 
         const std::string path = dir.path("pose.glb");
         const RenderOptions options = optionsFor(path);
-        const std::unique_ptr<Output> output = makeOutput(options, OutputFormat::Gltf);
+        const std::unique_ptr<Output> output = gltfOutput(options);
         std::string error;
         ASSERT_TRUE(addFrame(*output, kSettledFrame, capture, &error)) << error;
         ASSERT_TRUE(output->finish(&error)) << error;
@@ -292,7 +298,7 @@ TEST_F(GltfTest, MeshesMaterialsTexturesLightsAndCamera) {
     FrameRenderer renderer(camera(), kWidth, kHeight);
     const SceneCapture capture = captureFrame(renderer, controls, ActionClock::Advance);
     const std::string path = dir.path("pose.glb");
-    const std::unique_ptr<Output> output = makeOutput(optionsFor(path), OutputFormat::Gltf);
+    const std::unique_ptr<Output> output = gltfOutput(optionsFor(path));
     std::string error;
     ASSERT_TRUE(addFrame(*output, 0, capture, &error)) << error;
     const ReadFile file = load(path);
@@ -426,7 +432,7 @@ TEST_F(GltfTest, AnimatedFileHoldsEveryFrameAtItsTime) {
     FrameRenderer renderer(camera(), kWidth, kHeight);
 
     const RenderOptions options = sequenceFor(dir.path("action.glb"), 65, 5, 64);
-    const std::unique_ptr<Output> output = makeOutput(options, OutputFormat::Gltf);
+    const std::unique_ptr<Output> output = gltfOutput(options);
     std::vector<DrawRecord> drawn;
     std::string error;
     for (int frame = options.firstFrame; frame <= options.lastFrame; ++frame) {
@@ -437,7 +443,7 @@ TEST_F(GltfTest, AnimatedFileHoldsEveryFrameAtItsTime) {
         ASSERT_TRUE(addFrame(*output, frame, capture, &error)) << error;
         if (frame == options.firstFrame) {
             const std::unique_ptr<Output> pose =
-                makeOutput(optionsFor(dir.path("pose.glb")), OutputFormat::Gltf);
+                gltfOutput(optionsFor(dir.path("pose.glb")));
             ASSERT_TRUE(addFrame(*pose, frame, capture, &error)) << error;
         }
     }
@@ -468,7 +474,7 @@ TEST_F(GltfTest, SpotLightAndCameraFollowEveryFrame) {
     LampControlValues controls = controlsOf(kCases[0]);
     FrameRenderer renderer(camera(), kWidth, kHeight);
     const RenderOptions options = sequenceFor(dir.path("turning.glb"), 14, 2, 13);
-    const std::unique_ptr<Output> output = makeOutput(options, OutputFormat::Gltf);
+    const std::unique_ptr<Output> output = gltfOutput(options);
     std::vector<SceneCapture> captures;
     std::string error;
     for (int frame = options.firstFrame; frame <= options.lastFrame; ++frame) {
@@ -574,7 +580,7 @@ TEST_F(GltfTest, MeshesDrawnBackGiveTheFramesDepths) {
         const SceneCapture capture = captureFrame(renderer, controls, ActionClock::Keep);
         const std::vector<float> frame = depthPixels();
         const std::string path = dir.path("pose.glb");
-        const std::unique_ptr<Output> output = makeOutput(optionsFor(path), OutputFormat::Gltf);
+        const std::unique_ptr<Output> output = gltfOutput(optionsFor(path));
         std::string error;
         ASSERT_TRUE(addFrame(*output, 0, capture, &error)) << error;
         drawFileDepth(load(path));
@@ -594,7 +600,7 @@ TEST_F(GltfTest, NumberedFramesAndAFolderThatIsMissing) {
     const LampControlValues controls = controlsOf(kCases[0]);
     FrameRenderer renderer(camera(), kWidth, kHeight);
     const std::unique_ptr<Output> output =
-        makeOutput(sequenceFor(dir.path("frame-##.glb"), 3, 0, 2), OutputFormat::Gltf);
+        gltfOutput(sequenceFor(dir.path("frame-##.glb"), 3, 0, 2));
     std::string error;
     for (int frame = 0; frame < 3; ++frame)
         ASSERT_TRUE(addFrame(*output, frame, captureFrame(renderer, controls, ActionClock::Advance),
@@ -605,7 +611,7 @@ TEST_F(GltfTest, NumberedFramesAndAFolderThatIsMissing) {
     EXPECT_TRUE(load(dir.path("frame-01.glb")).model.animations.empty());
 
     const std::unique_ptr<Output> lost =
-        makeOutput(optionsFor(dir.path("no such folder/pose.glb")), OutputFormat::Gltf);
+        gltfOutput(optionsFor(dir.path("no such folder/pose.glb")));
     EXPECT_FALSE(addFrame(*lost, 0, captureFrame(renderer, controls, ActionClock::Keep), &error));
     EXPECT_NE(error.find("no such folder/pose.glb"), std::string::npos) << error;
     EXPECT_EQ(dir.names().size(), 3u);

@@ -9,6 +9,4 @@ public:
 
     FrameNeed need() const override { return FrameNeed::Picture; }
     bool take(const FrameGiven& frame, std::string* error) override;
-
-private:
 };

@@ -1,6 +1,7 @@
 // The web pages of a run: each page's .glb written into it as it is made.
 #include "render/run/outputs/html_output.h"
 
+#include "common/save_commit.h"
 #include "export/gltf/glb_writer.h"
 
 #include <cerrno>
@@ -90,9 +91,5 @@ bool HtmlOutput::save(SafeFileWriter& writer, const std::string& fileName, int f
         *error = "cannot write " + fileName + ": " + reason;
         return false;
     }
-    if (!writer.commit()) {
-        *error = "cannot write " + fileName + ": " + writer.error();
-        return false;
-    }
-    return true;
+    return commitSave(writer, fileName, *error);
 }

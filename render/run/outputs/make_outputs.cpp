@@ -52,10 +52,6 @@ std::unique_ptr<Output> makeOutput(const RenderOptions& options, const OutputKin
 
 }  // namespace
 
-std::unique_ptr<Output> makeOutput(const RenderOptions& options, OutputFormat format) {
-    return makeOutput(options, outputKind(format), outputPath(options, format));
-}
-
 std::vector<std::unique_ptr<Output>> makeOutputs(const RenderOptions& options) {
     std::vector<std::unique_ptr<Output>> outputs;
     for (const auto& [format, path] : options.outputs)

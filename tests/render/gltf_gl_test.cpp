@@ -9,6 +9,7 @@
 #include "lamp/lamp_pose.h"
 #include "lamp/room.h"
 #include "lamp/textures.h"
+#include "render/cli/output_names.h"
 #include "render/cli/render_options.h"
 #include "render/gl/frame_capture.h"
 #include "render/gl/frame_renderer.h"

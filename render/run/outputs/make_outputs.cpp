@@ -1,6 +1,7 @@
 // Each row of the output table and the output that writes it.
 #include "render/run/outputs/make_outputs.h"
 
+#include "render/cli/output_names.h"
 #include "render/run/outputs/bmp_output.h"
 #include "render/run/outputs/gltf_output.h"
 #include "render/run/outputs/html_output.h"

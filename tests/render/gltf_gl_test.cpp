@@ -36,10 +36,10 @@ namespace {
 
 // A frame's capture handed to an output, as the frame loop hands it.
 bool addFrame(Output& output, int frame, const SceneCapture& capture, std::string* error) {
-    FrameGiven given;
-    given.frame = frame;
-    given.capture = &capture;
-    return output.take(given, error) && output.commitFrame(error);
+    FrameForOutput forOutput;
+    forOutput.frame = frame;
+    forOutput.capture = &capture;
+    return output.write(forOutput, error) && output.commitFrame(error);
 }
 
 constexpr int kWidth = 160;

@@ -19,8 +19,8 @@
 namespace {
 
 // A strict run ends at the first OpenGL error, before the frame it spoils is written.
-bool strictDrawFailed(bool strict, int frame, std::string* error) {
-    if (!strict || !anyGlErrorSeen())
+bool strictDrawFailed(const GlErrorLog& glErrors, bool strict, int frame, std::string* error) {
+    if (!strict || !glErrors.anySeen())
         return false;
     *error = "--strict: an OpenGL error (named above) while drawing frame " + std::to_string(frame);
     return true;
@@ -28,9 +28,9 @@ bool strictDrawFailed(bool strict, int frame, std::string* error) {
 
 // After a draw whose pixels are never read: running out of memory there spoils no
 // file, so only a strict run's other errors end it.
-bool exportDrawFailed(bool strict, int frame, std::string* error) {
-    takeGlErrors(frame);
-    return strictDrawFailed(strict, frame, error);
+bool exportDrawFailed(GlErrorLog& glErrors, bool strict, int frame, std::string* error) {
+    glErrors.readErrors(frame);
+    return strictDrawFailed(glErrors, strict, frame, error);
 }
 
 // Draws frame's controls; when a later draw of the frame follows, this one leaves
@@ -123,7 +123,7 @@ bool FrameDrawer::drawPicture(int frame, const LampControlValues& controls, bool
         *error = "not enough memory for a " + size + " picture";
         return false;
     }
-    if (takeGlErrors(frame)) {
+    if (glErrors.readErrors(frame)) {
         *error = "OpenGL ran out of memory drawing a " + size + " picture";
         return false;
     }
@@ -132,7 +132,7 @@ bool FrameDrawer::drawPicture(int frame, const LampControlValues& controls, bool
                  sizeText(options.antialias, options.antialias) + " samples";
         return false;
     }
-    if (strictDrawFailed(options.strict, frame, error))
+    if (strictDrawFailed(glErrors, options.strict, frame, error))
         return false;
     record.hasPicture = true;
     record.width = renderer.width();
@@ -158,7 +158,7 @@ bool FrameDrawer::drawRayScene(int frame, const LampControlValues& controls, boo
         record.error = rayExportError();
         return false;
     }
-    if (exportDrawFailed(options.strict, frame, &record.error))
+    if (exportDrawFailed(glErrors, options.strict, frame, &record.error))
         return false;
     record.hasRayScene = true;
     return true;
@@ -166,7 +166,7 @@ bool FrameDrawer::drawRayScene(int frame, const LampControlValues& controls, boo
 
 bool FrameDrawer::drawCapture(int frame, const LampControlValues& controls, FrameRecord& record) {
     record.capture = captureFrame(renderer, controls, ActionClock::Advance);
-    if (exportDrawFailed(options.strict, frame, &record.error))
+    if (exportDrawFailed(glErrors, options.strict, frame, &record.error))
         return false;
     record.hasCapture = true;
     return true;

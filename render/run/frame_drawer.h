@@ -7,6 +7,7 @@
 
 #include "render/cli/render_options.h"
 #include "render/gl/frame_renderer.h"
+#include "render/gl/gl_errors.h"
 #include "render/gl/offscreen_context.h"
 #include "render/run/frame_record.h"
 #include "render/sequence/frame_schedule.h"
@@ -55,4 +56,5 @@ private:
     FrameParts parts;
     OffscreenContext context;
     FrameRenderer renderer;
+    GlErrorLog glErrors;  // each distinct error of the run's draws named once
 };

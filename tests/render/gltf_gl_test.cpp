@@ -211,7 +211,7 @@ protected:
 
     void SetUp() override {
         DrawSettings::instance().setDrawMode(DrawMode::Normal);
-        lampAnimationState() = LampAnimationState();
+        clock = LampAnimationState();
     }
 
     static LampControlValues controlsOf(const Case& c) { return controlsWith(c.controls); }
@@ -259,10 +259,10 @@ TEST_F(GltfTest, ShapeNodesAreTheDrawnModelMatricesAndTrsOnly) {
         DrawSettings::instance().setQuality(c.quality);
         const LampControlValues controls = controlsOf(c);
         FrameRenderer renderer(camera(), kWidth, kHeight);
-        renderer.draw(controls);
+        renderer.draw(controls, advanceClock(controls));
         SceneCapture capture;
         const DrawRecord drawn =
-            record([&] { capture = captureFrame(renderer, controls, ActionClock::Keep); });
+            record([&] { capture = captureFrame(renderer, controls, stepFromClock(controls)); });
 
         const std::string path = dir.path("pose.glb");
         const RenderOptions options = optionsFor(path);
@@ -297,7 +297,7 @@ TEST_F(GltfTest, MeshesMaterialsTexturesLightsAndCamera) {
     DrawSettings::instance().setQuality(c.quality);
     const LampControlValues controls = controlsOf(c);
     FrameRenderer renderer(camera(), kWidth, kHeight);
-    const SceneCapture capture = captureFrame(renderer, controls, ActionClock::Advance);
+    const SceneCapture capture = captureFrame(renderer, controls, advanceClock(controls));
     const std::string path = dir.path("pose.glb");
     const std::unique_ptr<Output> output = gltfOutput(optionsFor(path));
     std::string error;
@@ -440,7 +440,7 @@ TEST_F(GltfTest, AnimatedFileHoldsEveryFrameAtItsTime) {
         controls[Animation] = frame % 30;  // the Animation slider moves too
         SceneCapture capture;
         drawn.push_back(
-            record([&] { capture = captureFrame(renderer, controls, ActionClock::Advance); }));
+            record([&] { capture = captureFrame(renderer, controls, advanceClock(controls)); }));
         ASSERT_TRUE(addFrame(*output, frame, capture, &error)) << error;
         if (frame == options.firstFrame) {
             const std::unique_ptr<Output> pose =
@@ -485,7 +485,7 @@ TEST_F(GltfTest, SpotLightAndCameraFollowEveryFrame) {
         OrbitCamera frameCamera = camera();
         frameCamera.azimuth = float(2.5 + 1.5 * along);
         renderer.setCamera(frameCamera);
-        captures.push_back(captureFrame(renderer, controls, ActionClock::Advance));
+        captures.push_back(captureFrame(renderer, controls, advanceClock(controls)));
         ASSERT_TRUE(addFrame(*output, frame, captures.back(), &error)) << error;
     }
     ASSERT_TRUE(output->finish(&error)) << error;
@@ -578,7 +578,7 @@ TEST_F(GltfTest, MeshesDrawnBackGiveTheFramesDepths) {
         DrawSettings::instance().setQuality(c.quality);
         const LampControlValues controls = controlsOf(c);
         FrameRenderer renderer(camera(), kWidth, kHeight);
-        const SceneCapture capture = captureFrame(renderer, controls, ActionClock::Keep);
+        const SceneCapture capture = captureFrame(renderer, controls, stepFromClock(controls));
         const std::vector<float> frame = depthPixels();
         const std::string path = dir.path("pose.glb");
         const std::unique_ptr<Output> output = gltfOutput(optionsFor(path));
@@ -604,7 +604,7 @@ TEST_F(GltfTest, NumberedFramesAndAFolderThatIsMissing) {
         gltfOutput(sequenceFor(dir.path("frame-##.glb"), 3, 0, 2));
     std::string error;
     for (int frame = 0; frame < 3; ++frame)
-        ASSERT_TRUE(addFrame(*output, frame, captureFrame(renderer, controls, ActionClock::Advance),
+        ASSERT_TRUE(addFrame(*output, frame, captureFrame(renderer, controls, advanceClock(controls)),
                              &error))
             << error;
     ASSERT_TRUE(output->finish(&error));
@@ -613,7 +613,7 @@ TEST_F(GltfTest, NumberedFramesAndAFolderThatIsMissing) {
 
     const std::unique_ptr<Output> lost =
         gltfOutput(optionsFor(dir.path("no such folder/pose.glb")));
-    EXPECT_FALSE(addFrame(*lost, 0, captureFrame(renderer, controls, ActionClock::Keep), &error));
+    EXPECT_FALSE(addFrame(*lost, 0, captureFrame(renderer, controls, stepFromClock(controls)), &error));
     EXPECT_NE(error.find("no such folder/pose.glb"), std::string::npos) << error;
     EXPECT_EQ(dir.names().size(), 3u);
 }

@@ -146,15 +146,12 @@ bool FrameDrawer::drawPicture(int frame, const LampControlValues& controls, cons
 // The frame's draw as the ray scene export records it, into memory.
 bool FrameDrawer::drawRayScene(int frame, const LampControlValues& controls, const LampStep& step,
                                FrameRecord& record) {
-    if (!openRayExportToMemory()) {
-        record.error = rayExportError();
+    RayExport rayExport;
+    if (!rayExport.openInMemory(record.error))
         return false;
-    }
     renderer.draw(controls, step);
-    if (!endRayExportToMemory(&record.rayScene)) {
-        record.error = rayExportError();
+    if (!rayExport.endInMemory(record.rayScene, record.error))
         return false;
-    }
     if (exportDrawFailed(glErrors, options.strict, frame, &record.error))
         return false;
     record.hasRayScene = true;

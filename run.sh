@@ -11,7 +11,8 @@ mkdir -p build
 (
   flock 9
   cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DMODELER_TESTS=OFF >/dev/null
-  cmake --build build/release --target modeler -j"$(nproc)"
+  # What is built shows; the "Built target" lines of what is up to date do not.
+  cmake --build build/release --target modeler -j"$(nproc)" | sed '/^\[ *[0-9]*%\] Built target /d'
 ) 9>build/release.lock
 program=$PWD/build/release/bin/modeler
 

@@ -4,6 +4,8 @@
 # render-farm recipes over ssh and Slurm (as root), and the fuzz targets for a
 # bounded time. The offscreen renderer's end-to-end tests run
 # before any X server; then it starts its own Xvfb for the tests that need one.
+# A failed run ends with the failed tests' names and counts, step by step; a
+# skipped test says why; each step's output stays in build/test-results.
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
@@ -35,34 +37,50 @@ CXX=clang++ prepare "Building the fuzz targets" \
   configure_and_build build/fuzz modeler_fuzzers -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMODELER_FUZZ=ON
 
 status=0
+# Each step's ctest output and JUnit file, for the closing report of the failed tests.
+results=$PWD/build/test-results
+rm -rf "$results"
+mkdir -p "$results"
+steps=()
+run_tests() {  # STEP BUILD_DIR CTEST_ARGUMENT...
+  local step=$1 dir=$2
+  shift 2
+  local name
+  name=$results/$((${#steps[@]} / 2 + 1))
+  echo "== $step"
+  ctest --test-dir "$dir" --output-on-failure --output-junit "$name.xml" "$@" | tee "$name.log" || status=1
+  python3 tools/test-report.py skipped "$name.log" "$name.xml" || true
+  steps+=("$step" "$name.log")
+}
+
 # The offscreen renderer's end-to-end tests run first, while no X server runs.
-echo "== Offscreen rendering with no X server"
-env -u DISPLAY -u WAYLAND_DISPLAY \
-  ctest --test-dir build/test -R '^render(_outputs|_animation)?_e2e_test$' --output-on-failure || status=1
+unset DISPLAY WAYLAND_DISPLAY
+run_tests "Offscreen rendering with no X server" build/test -R '^render(_outputs|_animation)?_e2e_test$'
 
 # The render-farm recipes need root: network namespaces, a user, sshd and Slurm.
-echo "== Render farm recipes over ssh and on Slurm"
 if [ "$(id -u)" -eq 0 ]; then
-  ctest --test-dir build/test -L farm --output-on-failure || status=1
+  run_tests "Render farm recipes over ssh and on Slurm" build/test -L farm
 else
+  echo "== Render farm recipes over ssh and on Slurm"
   echo "skipped: not root (the farm test makes network namespaces, a user, sshd and Slurm daemons)"
 fi
 
 . tools/xvfb.sh
 start_private_xvfb
-echo "== Tests on the virtual display $DISPLAY"
-
-echo "== Unit, GL and end-to-end tests"
-ctest --test-dir build/test -j"$jobs" -E '^render(_outputs|_animation)?_e2e_test$' -LE farm \
-  --output-on-failure || status=1
-echo "== Unit and GL tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-ctest --test-dir build/asan -j"$jobs" -L 'unit|gl' --output-on-failure || status=1
+run_tests "Unit, GL and end-to-end tests on the virtual display $DISPLAY" \
+  build/test -j"$jobs" -E '^render(_outputs|_animation)?_e2e_test$' -LE farm
+run_tests "Unit and GL tests under AddressSanitizer and UndefinedBehaviorSanitizer" \
+  build/asan -j"$jobs" -L 'unit|gl'
 echo "== Fuzz targets"
-tools/run-fuzzers.sh build/fuzz || status=1
+fuzz_failures=()
+tools/run-fuzzers.sh build/fuzz | tee "$results/fuzz.log" || status=1
+read -r -a failed_fuzzers <<<"$(sed -n 's/^Fuzz targets that failed: //p' "$results/fuzz.log")"
+[ ${#failed_fuzzers[@]} -eq 0 ] || fuzz_failures=(--failed "Fuzz targets: ${failed_fuzzers[*]}")
 
 if [ "$status" -eq 0 ]; then
   echo "All tests passed."
 else
-  echo "Some tests FAILED."
+  python3 tools/test-report.py summary "${fuzz_failures[@]}" "${steps[@]}" || true
+  echo "test.sh: some tests FAILED (named above; their output is in $results)."
 fi
 exit "$status"

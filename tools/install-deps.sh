@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the program and its tests need, only when some
 # are missing; through sudo when not root. Quiet when everything is present;
-# what it says goes to standard error, so that scripts whose output is a value
-# can call it.
+# otherwise it says how many packages apt will install and how much it will
+# download, then shows apt's progress. What it says goes to standard error, so
+# that scripts whose output is a value can call it.
 #   tools/install-deps.sh run       - what building and running the programs needs
 #   tools/install-deps.sh package   - that plus what making the Debian package needs
 #   tools/install-deps.sh test      - that plus the test tools
@@ -20,7 +21,7 @@ run_packages=(cmake g++ make libfltk1.3-dev fluid libgl-dev libglu1-mesa-dev lib
 package_packages=(dpkg-dev file help2man)
 test_packages=(googletest libgtest-dev libx11-dev xdotool imagemagick clang libclang-rt-14-dev
                desktop-file-utils povray nodejs npm blender python3-numpy ffmpeg chromium firefox-esr
-               lintian appstream bash-completion man-db bsdextrautils python3)
+               lintian appstream bash-completion man-db bsdextrautils python3 sudo bubblewrap)
 farm_packages=(openssh-server openssh-client rsync parallel slurm-wlm munge iproute2)
 bench_packages=(hyperfine time python3 util-linux)
 gallery_packages=(imagemagick fonts-dejavu-core povray blender python3-numpy)
@@ -53,13 +54,22 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+# What this script runs, for a person to run as root: without the recommended
+# packages, which would add about a third more.
+by_hand="apt-get update && apt-get install --no-install-recommends ${missing[*]}"
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
   if ! command -v sudo >/dev/null; then
     echo "tools/install-deps.sh: missing packages: ${missing[*]}" >&2
     echo "There is no sudo to install them with. Run as root:" >&2
-    echo "  apt-get update && apt-get install ${missing[*]}" >&2
+    echo "  $by_hand" >&2
     echo "then run this again." >&2
+    exit 1
+  fi
+  # The password is asked here, so that a refusal is not taken for apt's failure.
+  if ! sudo -v; then
+    echo "tools/install-deps.sh: sudo failed (its message is above), so nothing was installed." >&2
+    echo "Missing packages: ${missing[*]}. Install them as root:  $by_hand" >&2
     exit 1
   fi
   as_root=(sudo)
@@ -84,12 +94,28 @@ trap remove_policy EXIT
 
 # sudo passes on no environment by default: the front end goes on its command line.
 as_root+=(env DEBIAN_FRONTEND=noninteractive)
-if ! "${as_root[@]}" apt-get update -qq >&2 ||
-   ! "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
+cannot_install() {
   echo "tools/install-deps.sh: could not install ${missing[*]} (apt-get's message is above)." >&2
-  echo "Install them as root:  apt-get update && apt-get install ${missing[*]}" >&2
+  echo "Install them as root:  $by_hand" >&2
   exit 1
+}
+"${as_root[@]}" apt-get update -qq >&2 || cannot_install
+
+# How much apt will fetch, as it counts it, before it starts (it answers no to its question).
+plan_status=0
+plan=$("${as_root[@]}" LC_ALL=C apt-get install --assume-no --no-install-recommends "${missing[@]}" 2>&1) ||
+  plan_status=$?
+if [ "$plan_status" -gt 1 ]; then
+  grep '^E: ' <<<"$plan" >&2 || echo "$plan" >&2
+  cannot_install
 fi
+count=$(sed -n 's/.* \([0-9][0-9]*\) newly installed.*/\1/p' <<<"$plan")
+download=$(sed -n 's/^Need to get \(.*\) of archives\.$/\1/p' <<<"$plan")  # "LEFT/ALL" when some are cached
+download=${download:-nothing}
+disk=$(sed -n 's/^After this operation, \(.*\) of additional disk space will be used\.$/\1/p' <<<"$plan")
+echo "apt-get will install ${count:-the} packages: ${download%%/*} to download," \
+     "${disk:-no more} on disk once installed. Its progress follows." >&2
+"${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" >&2 || cannot_install
 if [ ${#daemon_units[@]} -gt 0 ] && [ -d /run/systemd/system ]; then
   "${as_root[@]}" systemctl disable --now "${daemon_units[@]}" >/dev/null 2>&1 || true
 fi

@@ -6,6 +6,7 @@ build=$1
 seconds=${2:-20}
 root=$(cd "$(dirname "$0")/.." && pwd)
 status=0
+failed=()
 for fuzzer in "$build"/tests/*_fuzz; do
   [ -x "$fuzzer" ] || continue
   name=$(basename "$fuzzer")
@@ -16,8 +17,9 @@ for fuzzer in "$build"/tests/*_fuzz; do
        -print_final_stats=0 "$corpus" >"$corpus.log" 2>&1; then
     echo "   no crash, no leak ($(grep -c . "$corpus.log" || true) log lines)"
   else
-    echo "   FAILED:"; tail -n 40 "$corpus.log"; status=1
+    echo "   FAILED:"; tail -n 40 "$corpus.log"; status=1; failed+=("$name")
   fi
   rm -rf "$corpus" "$corpus.log"
 done
+[ ${#failed[@]} -eq 0 ] || echo "Fuzz targets that failed: ${failed[*]}"
 exit "$status"

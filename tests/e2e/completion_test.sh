@@ -4,7 +4,8 @@
 # words of their own), the function called, COMPREPLY compared. Every output
 # --help lists completes file names; the words it offers after --quality,
 # --mode, --interpolate, --video-format and --preset are those the program takes; unknown
-# words, unreadable folders and names with spaces give no error; and a new bash
+# words, unreadable folders and names with spaces give no error; shell options
+# such as pipefail change nothing and a shell reads --help once; and a new bash
 # finds the installed script by itself.
 #   completion_test.sh SCRIPT BIN_DIR CMAKE BUILD_DIR
 set -uo pipefail
@@ -135,6 +136,44 @@ for option in $file_options; do
   got=$(complete_line "modeler-render $option n" | tr '\n' ' ')
   [ "$got" = "notes.txt " ] || fail "'modeler-render $option n': got [$got], expected [notes.txt]"
 done
+
+# In a new shell with pipefail on, through a program whose --help runs on with
+# filler far past a pipe's buffer: completions match the real program's, and
+# six of them run --help once (the shell keeps what it read).
+counting=$work/counting
+mkdir "$counting"
+cat >"$counting/modeler-render" <<WRAPPER
+#!/usr/bin/env bash
+if [ "\${1-}" = --help ]; then
+  echo run >>"$work/help-runs"
+  "$bin/modeler-render" --help
+  head -c 1048576 /dev/zero | tr '\\0' '#' | fold -w 64
+  exit 0
+fi
+exec "$bin/modeler-render" "\$@"
+WRAPPER
+chmod +x "$counting/modeler-render"
+cat >"$work/six.sh" <<'DRIVER'
+set -o pipefail
+. "$1"
+. "$2"
+shift 2
+for line in "$@"; do
+  read -r -a COMP_WORDS <<<"$line"
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) COMP_LINE=$line COMP_POINT=${#line} COMPREPLY=()
+  _modeler_render modeler-render "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}" ||
+    echo "status $?"
+  printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' '
+  echo
+done
+DRIVER
+six_lines=('modeler-render --png n' 'modeler-render --bmp n' 'modeler-render --video n'
+           'modeler-render --q' 'modeler-render --set 1' 'modeler-render --sweep a')
+expected=$(for line in "${six_lines[@]}"; do complete_line "$line" | tr '\n' ' '; echo; done)
+got=$(PATH=$counting:$PATH bash --norc --noprofile "$work/six.sh" "$loader" "$script" "${six_lines[@]}" 2>&1)
+[ "$got" = "$expected" ] || fail "with pipefail and a long --help: got [$got], expected [$expected]"
+help_runs=$(wc -l <"$work/help-runs" 2>/dev/null || echo 0)
+[ "$help_runs" -eq 1 ] || fail "six completions in one shell ran modeler-render --help $help_runs times, not once"
 
 # The words offered are the ones the program takes, and all of them: the
 # program's refusal of another word lists its words.

@@ -2,7 +2,8 @@
 # Ctrl+C on the modeler on a virtual display of its own, as run.sh runs it:
 # three started at once in the background of one script (where the shell makes
 # them ignore SIGINT) and one as a terminal's foreground job. Each must end with
-# status 0 or 130 and no X error, and its display must end with it.
+# status 0 or 130 and no X error, and the Xvfb it started must end with it (its
+# process: once it ends, another test's server may take its display number).
 #   ctrl_c_test.sh MODELER SOURCE_DIR
 set -euo pipefail
 modeler=$(realpath "$1") source=$(realpath "$2")
@@ -11,8 +12,9 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
 
-# One run as the end of run.sh does it, in folder $1; its status goes to $1/status.
-one_run='cd "$1" && . "$2/tools/xvfb.sh" && { run_on_display "$3" >out 2>err; echo $? >status; }'
+# One run as the end of run.sh does it, in folder $1; its status goes to $1/status,
+# its shell's process id (the parent of its Xvfb) to $1/shell.pid.
+one_run='cd "$1" && echo $$ >shell.pid && . "$2/tools/xvfb.sh" && { run_on_display "$3" >out 2>err; echo $? >status; }'
 runs=(b1 b2 b3 fg)
 for r in "${runs[@]}"; do mkdir "$work/$r"; done
 
@@ -24,8 +26,20 @@ env -u DISPLAY bash -c "$one_run" _ "$work/fg" "$source" "$modeler" &
 foreground=$!
 set +m
 
-# Wait until every model window is on its display.
+# A process's start time (field 22 of /proc/PID/stat), empty once it has ended
+# (a zombie has ended too): a later process with the same id has another.
+start_time_of() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+  stat=${stat##*) }  # the fields after the program name, which may hold spaces
+  read -r -a fields <<<"$stat"
+  [ "${fields[0]}" = Z ] || echo "${fields[19]}"
+}
+
+# Wait until every model window is on its display; note the process of its Xvfb.
 displays=()
+shells=()
+servers=()
 for r in "${runs[@]}"; do
   display=
   for _ in $(seq 1 400); do
@@ -40,6 +54,12 @@ for r in "${runs[@]}"; do
   done
   [ -n "$display" ] || fail "$r: the model window never showed"
   displays+=("$display")
+  shell=$(cat "$work/$r/shell.pid" 2>/dev/null || true)
+  shells+=("${shell:-0}:$(start_time_of "${shell:-0}")")
+  server=
+  [ -z "$shell" ] || server=$(pgrep -P "$shell" -x Xvfb || true)
+  [ -n "$server" ] || fail "$r: no Xvfb of its own runs for the display $display"
+  servers+=("$server:$(start_time_of "${server:-0}")")
 done
 sleep 0.5
 
@@ -48,6 +68,14 @@ kill -INT -- "-$background" "-$foreground"
 fg_status=0
 wait "$foreground" || fg_status=$?
 wait "$background" || true
+# The background runs' shells ignore SIGINT and outlive the job's first shell:
+# wait until each has ended (its EXIT trap stops its Xvfb).
+for shell in "${shells[@]}"; do
+  for _ in $(seq 1 600); do
+    [ "$(start_time_of "${shell%%:*}")" = "${shell#*:}" ] || break
+    sleep 0.1
+  done
+done
 
 for i in "${!runs[@]}"; do
   r=${runs[$i]}
@@ -58,8 +86,9 @@ for i in "${!runs[@]}"; do
   if grep -q 'X I/O error\|XIO' "$work/$r/err"; then
     fail "$r: the program lost its display: $(head -n2 "$work/$r/err")"
   fi
-  if [ -n "${displays[$i]:-}" ] && DISPLAY=${displays[$i]} xdpyinfo >/dev/null 2>&1; then
-    fail "$r: the virtual display ${displays[$i]} is still running after the program"
+  server=${servers[$i]:-:}
+  if [ "${server%%:*}" != "" ] && [ "$(start_time_of "${server%%:*}")" = "${server#*:}" ]; then
+    fail "$r: the Xvfb of the display ${displays[$i]} (process ${server%%:*}) is still running after the program"
   fi
 done
 if [ "$failures" -eq 0 ]; then

@@ -20,7 +20,6 @@ chmod 755 "$work"
 home=$work/home slurm=$work/slurm
 export SLURM_CONF=$slurm/slurm.conf
 daemons=()
-made_privsep_dir=
 
 # The whole test ends well before CTest's time-out, so that this clean-up runs.
 deadline=$((SECONDS + 150))
@@ -71,7 +70,6 @@ stop_machines() {
   for ns in "$head_ns" "${host_ns[@]}"; do
     [ -e "/run/netns/$ns" ] && ip netns del "$ns"
   done
-  [ -n "$made_privsep_dir" ] && rmdir /run/sshd
   rm -rf "$work"
 }
 trap stop_machines EXIT
@@ -116,15 +114,18 @@ PermitRootLogin no
 X11Forwarding no
 PrintMotd no
 EOF
+  # sshd in a mount namespace of its own, with a /run of its own holding its
+  # privilege separation folder: other runs on this machine may remove theirs.
+  local mounts='mount -t tmpfs -o mode=755 farm-run /run && mkdir -m 755 /run/sshd'
+  local bind=(- -)
   if [ "$host" = broken ]; then
     # The same install, but this machine sees no textures in its data folder.
     mkdir "$work/no-textures"
-    nsenter --net="/run/netns/$ns" unshare -m sh -c 'mount --bind "$1" "$2" && shift 2 && exec "$@"' _ \
-      "$work/no-textures" "$prefix/share/vandrel-modeler" \
-      /usr/sbin/sshd -D -f "$dir/sshd_config" -E "$dir/sshd.log" &
-  else
-    nsenter --net="/run/netns/$ns" /usr/sbin/sshd -D -f "$dir/sshd_config" -E "$dir/sshd.log" &
+    mounts+=' && mount --bind "$1" "$2"'
+    bind=("$work/no-textures" "$prefix/share/vandrel-modeler")
   fi
+  nsenter --net="/run/netns/$ns" unshare -m sh -c "$mounts"' && shift 2 && exec "$@"' _ "${bind[@]}" \
+    /usr/sbin/sshd -D -f "$dir/sshd_config" -E "$dir/sshd.log" &
   daemons+=($!)
 }
 
@@ -184,10 +185,6 @@ start_machines() {
   ip -n "$head_ns" link add farm0 type bridge
   ip -n "$head_ns" addr add "$net.1/24" dev farm0
   ip -n "$head_ns" link set farm0 up
-  if [ ! -d /run/sshd ]; then  # sshd's privilege separation folder
-    mkdir -m 755 /run/sshd
-    made_privsep_dir=1
-  fi
   local host
   for host in "${host_names[@]}"; do start_host "$host"; done
   for host in "${host_names[@]}"; do

@@ -14,6 +14,15 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 77
 fi
 cmake=$1 build=$(realpath "$2") source=$(realpath "$3") doc=$(realpath "$4")
+# "ip -n" and "ip netns exec" work in a mount namespace of their own, where they
+# make / a slave mount: inside a chroot / is no mount point and that fails.
+if ! why=$(unshare -m --propagation unchanged mount --make-rslave / 2>&1); then
+  echo "FAILED: making the test's machines (network namespaces entered with \"ip -n\") needs / to" \
+       "be a mount point, and \"mount --make-rslave /\" fails here: ${why:-no reason given}." \
+       "In a chroot, bind-mount its folder onto itself before entering it" \
+       "(mount --bind DIR DIR; chroot DIR), or run the test outside the chroot." >&2
+  exit 1
+fi
 "$source/tools/install-deps.sh" farm
 
 failures=0

@@ -1,8 +1,8 @@
 // modeler-render end to end, with no X display: a short sequence's files, a
 // sequence split over several runs with --range giving the bytes of one run,
-// help and version, a texture that is bad, and the exit statuses of wrong
-// command lines (nothing written) and of files that cannot be read or written
-// (nothing lost).
+// help and version, the PNG's size against the BMP's, a texture that is bad,
+// and the exit statuses of wrong command lines (nothing written) and of files
+// that cannot be read or written (nothing lost).
 #include "image/bmp.h"
 #include "support/render_tool.h"
 #include "support/test_files.h"
@@ -151,6 +151,25 @@ TEST_F(RenderTool, HelpVersionAndTheSettledDefault) {
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.errors, "") << "no warning, and no progress outside a sequence";
     expectBmp(dir.path("lamp.bmp"), 340, 296);
+}
+
+// --help promises the PNG "a quarter to an eighth of the bytes" of the BMP: the
+// start-up frame holds it at its own size, at a larger one and antialiased.
+TEST_F(RenderTool, APngTakesAQuarterToAnEighthOfItsBmpsBytes) {
+    const std::vector<std::vector<std::string>> pictures = {
+        {}, {"--size", "640x480"}, {"--antialias", "4"}};
+    for (const std::vector<std::string>& picture : pictures) {
+        std::vector<std::string> args = picture;
+        args.insert(args.end(), {"--png", dir.path("lamp.png"), "--bmp", dir.path("lamp.bmp")});
+        const RenderRun run = render(args);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const double png = double(fs::file_size(dir.path("lamp.png")));
+        const double bmp = double(fs::file_size(dir.path("lamp.bmp")));
+        SCOPED_TRACE(testing::PrintToString(picture) + ": PNG " + std::to_string(png / bmp) +
+                     " of the BMP's bytes");
+        EXPECT_LE(png, bmp / 4);
+        EXPECT_GE(png, bmp / 8);
+    }
 }
 
 TEST_F(RenderTool, ABadTextureIsNamedAndItsSurfacesAreDrawnWithoutIt) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The scripts a new user runs first, on a machine that lacks something: a missing
-# package for a user without root or sudo, as root, and while making the Debian
-# package, and test.sh with no npm registry in reach. Each says what failed and
+# package for a user without root or sudo, for one whom sudo refuses, as root
+# (with the count and download size of a package apt knows), while making the
+# Debian package, and test.sh with no npm registry in reach. Each says what failed and
 # what to do on standard error; the package's path is all make-package.sh prints.
 #   setup_scripts_test.sh SOURCE_DIR
 # Exits 77 (skipped) when it cannot run every case here: as root, with network
@@ -81,7 +82,7 @@ expect_status no_sudo 1
 expect_no_output no_sudo
 expect_said no_sudo "missing packages: $absent"
 expect_said no_sudo "Run as root:"
-expect_said no_sudo "apt-get install $absent"
+expect_said no_sudo "apt-get install --no-install-recommends $absent"
 grep -q "command not found" "$work/no_sudo.err" && fail "no_sudo reached for a command that is not there"
 
 # make-package.sh for that user: its output stays empty, the reason comes from the check.
@@ -89,7 +90,17 @@ run package_no_sudo runuser -u "$user" -- env PATH="$nosudo" MODELER_MORE_PACKAG
   "$tree/tools/make-package.sh"
 expect_status package_no_sudo 1
 expect_no_output package_no_sudo
-expect_said package_no_sudo "apt-get install $absent"
+expect_said package_no_sudo "apt-get install --no-install-recommends $absent"
+
+# The same user with sudo, which refuses (no terminal to ask the password on):
+# sudo is named as what failed, and apt is not reached.
+run sudo_refused runuser -u "$user" -- setsid -w env PATH=/usr/bin:/bin MODELER_MORE_PACKAGES="$absent" \
+  "$tree/tools/install-deps.sh" run </dev/null
+expect_status sudo_refused 1
+expect_no_output sudo_refused
+expect_said sudo_refused "sudo failed"
+expect_said sudo_refused "apt-get install --no-install-recommends $absent"
+grep -q "could not install" "$work/sudo_refused.err" && fail "sudo_refused blamed apt for sudo's refusal"
 
 # make-package.sh with everything present, on a project whose package holds one
 # file: one line, the absolute path of the .deb it made.
@@ -118,6 +129,29 @@ expect_status as_root 1
 expect_no_output as_root
 expect_said as_root "Installing missing packages: $absent"
 expect_said as_root "could not install $absent"
+
+# As root, a package apt knows but cannot fetch (no network): before it starts,
+# the count of packages apt will install and the size of their download.
+candidate=
+for name in cowsay sl fortune-mod bsdgames; do
+  dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q "install ok installed" && continue
+  inst=$(apt-get -s -qq install --no-install-recommends "$name" 2>/dev/null | grep -c '^Inst ' || true)
+  fetch=$(apt-get --print-uris -qq install --no-install-recommends "$name" 2>/dev/null | grep -c "^'" || true)
+  # Every package still to download, so that nothing is installed from apt's cache.
+  if [ "$inst" -gt 0 ] && [ "$inst" = "$fetch" ]; then candidate=$name; break; fi
+done
+if [ -z "$candidate" ]; then
+  fail "no package of cowsay, sl, fortune-mod and bsdgames is both unknown to dpkg and uncached here"
+else
+  run as_root_plan unshare -n env MODELER_MORE_PACKAGES="$candidate" "$tree/tools/install-deps.sh" run
+  expect_status as_root_plan 1
+  expect_said as_root_plan "apt-get will install $inst packages: "
+  grep -q "packages: [0-9.,]* [kMG]\{0,1\}B to download, [0-9.,]* [kMG]\{0,1\}B on disk" "$work/as_root_plan.err" ||
+    fail "as_root_plan gave no download and disk size: $(cat "$work/as_root_plan.err")"
+  expect_said as_root_plan "could not install $candidate"
+  dpkg-query -W -f='${Status}' "$candidate" 2>/dev/null | grep -q "install ok installed" &&
+    fail "as_root_plan installed $candidate"
+fi
 
 # test.sh with no npm registry in reach and the validator never fetched: it stops
 # before building, naming the step, and says that no test ran. Its first step

@@ -10,9 +10,25 @@ const path = require('path');
 
 const isFirefox = (executable) => /firefox/.test(path.basename(executable));
 
-// Starts the browser at executable, WebGL on or off. close() also removes the
+// Chromium's sandbox refuses root, and without a setuid helper it needs user
+// namespaces; where they are refused it runs without it, and says so.
+async function launch(puppeteer, options) {
+  if (isFirefox(options.executablePath)) return puppeteer.launch(options);
+  const unsandboxed = {...options, args: [...options.args, '--no-sandbox']};
+  if (process.getuid && process.getuid() === 0) return puppeteer.launch(unsandboxed);
+  try {
+    return await puppeteer.launch(options);
+  } catch (e) {
+    if (!/No usable sandbox/.test(String(e && e.message))) throw e;
+    console.log('Chromium has no usable sandbox here (user namespaces are refused): ' +
+                'running it with --no-sandbox');
+    return puppeteer.launch(unsandboxed);
+  }
+}
+
+// Starts the browser at executable, WebGL on or off, Chromium with extraArgs. close() also removes the
 // profile folder made for it.
-async function launchBrowser(modules, executable, {webgl = true} = {}) {
+async function launchBrowser(modules, executable, {webgl = true, extraArgs = []} = {}) {
   const puppeteer = require(path.join(modules, 'puppeteer-core'));
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'modeler-browser-'));
   const options = {executablePath: executable, headless: true, userDataDir: profile,
@@ -27,9 +43,9 @@ async function launchBrowser(modules, executable, {webgl = true} = {}) {
                     '--disable-background-networking', '--disable-component-update',
                     '--disable-default-apps', '--disable-sync', '--disable-extensions'];
     if (!webgl) options.args.push('--disable-webgl', '--disable-3d-apis');
-    if (process.getuid && process.getuid() === 0) options.args.push('--no-sandbox');
+    options.args.push(...extraArgs);
   }
-  const browser = await puppeteer.launch(options);
+  const browser = await launch(puppeteer, options);
   return {
     browser,
     async close() {

@@ -7,8 +7,8 @@
 //   node video_length_chromium.js NODE_MODULES CHROMIUM VIDEO [VIDEO ...]
 'use strict';
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
+const {launchBrowser} = require('./test_browser');
 
 const kOrigin = 'http://video.test';
 const kSeconds = 120;  // the whole run; a hung browser fails instead of waiting
@@ -63,15 +63,8 @@ async function main() {
   const [modules, chromium, ...files] = process.argv.slice(2);
   if (!modules || !chromium || files.length === 0)
     throw new Error('usage: video_length_chromium.js NODE_MODULES CHROMIUM VIDEO ...');
-  const puppeteer = require(path.join(modules, 'puppeteer-core'));
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'video-chromium-'));
-  const args = ['--no-first-run', '--disable-background-networking', '--disable-component-update',
-                '--disable-default-apps', '--disable-sync', '--disable-extensions',
-                '--autoplay-policy=no-user-gesture-required'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: chromium, headless: true, args,
-                                          userDataDir: profile, timeout: 60000,
-                                          protocolTimeout: 60000});
+  const {browser, close} = await launchBrowser(
+      modules, chromium, {extraArgs: ['--autoplay-policy=no-user-gesture-required']});
   try {
     const tab = await browser.newPage();
     const videos = files.map((file) => path.resolve(file));
@@ -84,8 +77,7 @@ async function main() {
       console.log(`${files[i]} ${seconds}`);
     }
   } finally {
-    await browser.close();
-    fs.rmSync(profile, {recursive: true, force: true});
+    await close();
   }
 }
 

@@ -65,11 +65,13 @@ bool viewFrameIsDrawable(const ModelerView& view, std::string* problem) {
 }
 
 bool exportRayScene(ModelerView& view, const char* path, bool* opened, std::string* error) {
-    if (!beginRayExport(path, kInteractiveSave)) {
+    RayExport rayExport;
+    std::string reason;
+    if (!rayExport.begin(path, kInteractiveSave, reason)) {
         if (opened)
             *opened = false;
         if (error)
-            *error = rayExportError();
+            *error = reason;
         return false;
     }
     if (opened)
@@ -77,9 +79,9 @@ bool exportRayScene(ModelerView& view, const char* path, bool* opened, std::stri
     // One direct frame: every exportable primitive writes its entry instead of drawing.
     view.make_current();
     view.draw();
-    bool written = endRayExport();
+    const bool written = rayExport.end(reason);
     if (!written && error)
-        *error = rayExportError();
+        *error = reason;
     return written;
 }
 

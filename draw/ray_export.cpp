@@ -11,25 +11,6 @@
 
 namespace {
 
-std::unique_ptr<SafeFileWriter> ownedExport;  // the writer of an export opened by path
-SafeFileWriter* currentExport = nullptr;
-std::string lastError;
-
-// The export into memory, while one is open.
-FILE* memoryStream = nullptr;
-char* memoryText = nullptr;
-size_t memorySize = 0;
-
-// Frees what an export into memory holds.
-void closeMemoryExport() {
-    if (memoryStream)
-        std::fclose(memoryStream);
-    std::free(memoryText);
-    memoryStream = nullptr;
-    memoryText = nullptr;
-    memorySize = 0;
-}
-
 void writeRayHeader(FILE* stream) {
     std::fputs("KVQ-raytracer 1.0\n\n", stream);
     std::fputs("camera { fov=30; position=(0,0.8,5); direction=(0,-0.8,-5); }\n\n", stream);
@@ -49,87 +30,89 @@ FILE* requireStream() {
 
 void warnOfRayExport() { std::fputs("Ray file format output is buggy (kelm)\n", stderr); }
 
-bool beginRayExport(const char* path, SaveOptions options) {
-    warnOfRayExport();
-    return openRayExport(path, options);
+RayExport::~RayExport() {
+    if (isOpen())
+        abandon();
 }
 
-bool openRayExport(const char* path, SaveOptions options) {
-    if (!path) {
-        lastError = "no file name given";
-        return false;
-    }
-    if (DrawSettings::instance().rayStream)
-        endRayExport();
-    ownedExport = std::make_unique<SafeFileWriter>(path, options);
-    if (openRayExport(*ownedExport))
-        return true;
-    ownedExport.reset();
-    return false;
-}
-
-bool openRayExport(SafeFileWriter& writer) {
-    if (DrawSettings::instance().rayStream)
-        endRayExport();
-    if (!writer.stream()) {
-        lastError = writer.error();
-        return false;
-    }
-    FILE* stream = writer.stream();
-    currentExport = &writer;
+void RayExport::start(FILE* stream) {
     DrawSettings::instance().rayStream = stream;
     writeRayHeader(stream);
-    return true;
 }
 
-bool openRayExportToMemory() {
-    if (DrawSettings::instance().rayStream)
-        abandonRayExport();
-    memoryStream = open_memstream(&memoryText, &memorySize);
-    if (!memoryStream) {
-        lastError = "not enough memory for the ray scene";
+void RayExport::closeMemory() {
+    if (memoryStream)
+        std::fclose(memoryStream);
+    std::free(memoryText);
+    memoryStream = nullptr;
+    memoryText = nullptr;
+    memorySize = 0;
+}
+
+bool RayExport::begin(const char* path, SaveOptions options, std::string& error) {
+    warnOfRayExport();
+    if (!path) {
+        error = "no file name given";
         return false;
     }
-    DrawSettings::instance().rayStream = memoryStream;
-    writeRayHeader(memoryStream);
+    if (writer) {
+        std::string unused;
+        end(unused);
+    }
+    closeMemory();
+    writer = std::make_unique<SafeFileWriter>(path, options);
+    if (!writer->stream()) {
+        error = writer->error();
+        writer.reset();
+        return false;
+    }
+    start(writer->stream());
     return true;
 }
 
-bool endRayExportToMemory(std::string* text) {
+bool RayExport::openInMemory(std::string& error) {
+    if (isOpen())
+        abandon();
+    memoryStream = open_memstream(&memoryText, &memorySize);
+    if (!memoryStream) {
+        error = "not enough memory for the ray scene";
+        return false;
+    }
+    start(memoryStream);
+    return true;
+}
+
+bool RayExport::endInMemory(std::string& text, std::string& error) {
     DrawSettings::instance().rayStream = nullptr;
     if (!memoryStream)
         return false;
     const bool written = !std::ferror(memoryStream) && std::fflush(memoryStream) == 0;
     if (written)
-        text->assign(memoryText, memorySize);
+        text.assign(memoryText, memorySize);
     else
-        lastError = "not enough memory for the ray scene";
-    closeMemoryExport();
+        error = "not enough memory for the ray scene";
+    closeMemory();
     return written;
 }
 
-bool endRayExport() {
+bool RayExport::end(std::string& error) {
     DrawSettings::instance().rayStream = nullptr;
-    if (!currentExport)
+    if (!writer)
         return false;
-    bool written = currentExport->commit();
+    const bool written = writer->commit();
     if (!written)
-        lastError = currentExport->error();
-    currentExport = nullptr;
-    ownedExport.reset();
+        error = writer->error();
+    writer.reset();
     return written;
 }
 
-void abandonRayExport() {
+void RayExport::abandon() {
     DrawSettings::instance().rayStream = nullptr;
-    if (currentExport)
-        currentExport->abandon();
-    currentExport = nullptr;
-    ownedExport.reset();
-    closeMemoryExport();
+    if (writer)
+        writer->abandon();
+    writer.reset();
+    closeMemory();
 }
-
-const std::string& rayExportError() { return lastError; }
 
 void writeRayTransform() {
     FILE* stream = requireStream();

@@ -4,41 +4,57 @@
 
 #include "common/safe_file_writer.h"
 
+#include <cstdio>
+#include <memory>
 #include <string>
 
-// Starts an export to path: warns on stderr, opens the file (through
-// SafeFileWriter) and writes the header, camera and light. False when it cannot be opened.
-bool beginRayExport(const char* path, SaveOptions options = {});
+// One ray scene export, owned by the code that makes it: while it is open,
+// DrawSettings' ray stream is its stream, and the exportable primitives write
+// their entries there. Its owner opens it, draws one frame and ends it; one
+// destroyed while open is abandoned.
+class RayExport {
+public:
+    RayExport() = default;
+    ~RayExport();
+    RayExport(const RayExport&) = delete;
+    RayExport& operator=(const RayExport&) = delete;
 
-// beginRayExport without the warning, for a caller that writes many files in
-// one run and warns once.
-bool openRayExport(const char* path, SaveOptions options = {});
+    // Warns on stderr, then ends an export this object has open and opens path
+    // (through SafeFileWriter) with the header, camera and light written. False,
+    // with the reason in error, when it cannot be opened.
+    bool begin(const char* path, SaveOptions options, std::string& error);
 
-// openRayExport into a writer opened earlier and kept by the caller until the
-// export ends (a run opens its files before it draws); a writer that failed to
-// open fails with its error.
-bool openRayExport(SafeFileWriter& writer);
+    // An export into memory, for a caller that writes the file elsewhere (another
+    // process). False, with error set, when no memory stream can be had.
+    bool openInMemory(std::string& error);
 
-// An export into memory, for a caller that writes the file elsewhere (another
-// process). False, with rayExportError() set, when no memory stream can be had.
-bool openRayExportToMemory();
+    // Closes an export into memory and gives its text. False, with error set, when
+    // memory ran out while it was written.
+    bool endInMemory(std::string& text, std::string& error);
 
-// Closes an export into memory and gives its text. False, with rayExportError()
-// set, when memory ran out while it was written.
-bool endRayExportToMemory(std::string* text);
+    // Closes the export and puts the file in place. False when nothing is open, or,
+    // with error set, when anything could not be written; the target is then left
+    // as it was.
+    bool end(std::string& error);
+
+    // Closes the export without putting the file in place; the target is left as it was.
+    void abandon();
+
+private:
+    // Makes stream the ray stream and writes the file's header to it.
+    void start(FILE* stream);
+    // Frees what an export into memory holds.
+    void closeMemory();
+    bool isOpen() const { return writer || memoryStream; }
+
+    std::unique_ptr<SafeFileWriter> writer;  // an export to a file, while one is open
+    FILE* memoryStream = nullptr;            // an export into memory, while one is open
+    char* memoryText = nullptr;
+    size_t memorySize = 0;
+};
 
 // The warning every ray scene export gives on standard error.
 void warnOfRayExport();
-
-// Closes the export and puts the file in place. False when anything could not be
-// written; the target is then left as it was and rayExportError() says why.
-bool endRayExport();
-
-// Closes the export without putting the file in place; the target is left as it was.
-void abandonRayExport();
-
-// Why the last export failed to open or to be written.
-const std::string& rayExportError();
 
 // The current model-view matrix, row by row, as an open transform( call.
 void writeRayTransform();

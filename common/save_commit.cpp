@@ -1,0 +1,9 @@
+// A save's commit and the message of a failed one.
+#include "common/save_commit.h"
+
+bool commitSave(SafeFileWriter& writer, const std::string& fileName, std::string& error) {
+    if (writer.commit())
+        return true;
+    error = "cannot write " + fileName + ": " + writer.error();
+    return false;
+}

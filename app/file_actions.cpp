@@ -73,13 +73,14 @@ bool viewFrameIsDrawable(const ModelerView& view, std::string& error) {
 }
 
 bool exportRayScene(ModelerView& view, const char* path, bool& opened, std::string& error) {
-    opened = beginRayExport(path, kInteractiveSave, error);
+    RayExport rayExport;
+    opened = rayExport.begin(path, kInteractiveSave, error);
     if (!opened)
         return false;
     // One direct frame: every exportable primitive writes its entry instead of drawing.
     view.make_current();
     view.draw();
-    return endRayExport(error);
+    return rayExport.end(error);
 }
 
 bool savePositionTo(ModelerWindows& windows, const char* path, std::string& error) {

@@ -11,24 +11,6 @@
 
 namespace {
 
-std::unique_ptr<SafeFileWriter> ownedExport;  // the writer of an export opened by path
-SafeFileWriter* currentExport = nullptr;
-
-// The export into memory, while one is open.
-FILE* memoryStream = nullptr;
-char* memoryText = nullptr;
-size_t memorySize = 0;
-
-// Frees what an export into memory holds.
-void closeMemoryExport() {
-    if (memoryStream)
-        std::fclose(memoryStream);
-    std::free(memoryText);
-    memoryStream = nullptr;
-    memoryText = nullptr;
-    memorySize = 0;
-}
-
 void writeRayHeader(FILE* stream) {
     std::fputs("KVQ-raytracer 1.0\n\n", stream);
     std::fputs("camera { fov=30; position=(0,0.8,5); direction=(0,-0.8,-5); }\n\n", stream);
@@ -48,93 +30,85 @@ FILE* requireStream() {
 
 void warnOfRayExport() { std::fputs("Ray file format output is buggy (kelm)\n", stderr); }
 
-namespace {
-
-// Ends an export still open before another starts; its own failure is not the new one's.
-void endOpenExport() {
-    std::string ignored;
-    if (DrawSettings::instance().rayStream)
-        endRayExport(ignored);
+RayExport::~RayExport() {
+    if (isOpen())
+        abandon();
 }
 
-} // namespace
+void RayExport::start(FILE* stream) {
+    DrawSettings::instance().rayStream = stream;
+    writeRayHeader(stream);
+}
 
-bool beginRayExport(const char* path, SaveOptions options, std::string& error) {
+void RayExport::closeMemory() {
+    if (memoryStream)
+        std::fclose(memoryStream);
+    std::free(memoryText);
+    memoryStream = nullptr;
+    memoryText = nullptr;
+    memorySize = 0;
+}
+
+bool RayExport::begin(const char* path, SaveOptions options, std::string& error) {
     warnOfRayExport();
-    return openRayExport(path, options, error);
-}
-
-bool openRayExport(const char* path, SaveOptions options, std::string& error) {
     if (!path) {
         error = "no file name given";
         return false;
     }
-    endOpenExport();
-    ownedExport = std::make_unique<SafeFileWriter>(path, options);
-    if (openRayExport(*ownedExport, error))
-        return true;
-    ownedExport.reset();
-    return false;
-}
-
-bool openRayExport(SafeFileWriter& writer, std::string& error) {
-    endOpenExport();
-    if (!writer.opened(error))
+    if (writer) {
+        std::string unused;
+        end(unused);
+    }
+    closeMemory();
+    writer = std::make_unique<SafeFileWriter>(path, options);
+    if (!writer->opened(error)) {
+        writer.reset();
         return false;
-    FILE* stream = writer.stream();
-    currentExport = &writer;
-    DrawSettings::instance().rayStream = stream;
-    writeRayHeader(stream);
+    }
+    start(writer->stream());
     return true;
 }
 
-bool openRayExportToMemory(std::string& error) {
-    if (DrawSettings::instance().rayStream)
-        abandonRayExport();
+bool RayExport::openInMemory(std::string& error) {
+    if (isOpen())
+        abandon();
     memoryStream = open_memstream(&memoryText, &memorySize);
     if (!memoryStream) {
         error = "not enough memory for the ray scene";
         return false;
     }
-    DrawSettings::instance().rayStream = memoryStream;
-    writeRayHeader(memoryStream);
+    start(memoryStream);
     return true;
 }
 
-bool endRayExportToMemory(std::string& text, std::string& error) {
+bool RayExport::endInMemory(std::string& text, std::string& error) {
     DrawSettings::instance().rayStream = nullptr;
-    if (!memoryStream) {
-        error = "no ray scene is being recorded";
+    if (!memoryStream)
         return false;
-    }
     const bool written = !std::ferror(memoryStream) && std::fflush(memoryStream) == 0;
     if (written)
         text.assign(memoryText, memorySize);
     else
         error = "not enough memory for the ray scene";
-    closeMemoryExport();
+    closeMemory();
     return written;
 }
 
-bool endRayExport(std::string& error) {
+bool RayExport::end(std::string& error) {
     DrawSettings::instance().rayStream = nullptr;
-    if (!currentExport) {
-        error = "no ray file is open";
+    if (!writer)
         return false;
-    }
-    bool written = currentExport->commit(error);
-    currentExport = nullptr;
-    ownedExport.reset();
+    const bool written = writer->commit(error);
+    writer.reset();
     return written;
 }
 
-void abandonRayExport() {
+void RayExport::abandon() {
     DrawSettings::instance().rayStream = nullptr;
-    if (currentExport)
-        currentExport->abandon();
-    currentExport = nullptr;
-    ownedExport.reset();
-    closeMemoryExport();
+    if (writer)
+        writer->abandon();
+    writer.reset();
+    closeMemory();
 }
 
 void writeRayTransform() {

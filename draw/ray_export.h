@@ -4,40 +4,57 @@
 
 #include "common/safe_file_writer.h"
 
+#include <cstdio>
+#include <memory>
 #include <string>
 
-// Starts an export to path: warns on stderr, opens the file (through
-// SafeFileWriter) and writes the header, camera and light. False, with the
-// reason in error, when no path is given or the file cannot be opened.
-bool beginRayExport(const char* path, SaveOptions options, std::string& error);
+// One ray scene export, owned by the code that makes it: while it is open,
+// DrawSettings' ray stream is its stream, and the exportable primitives write
+// their entries there. Its owner opens it, draws one frame and ends it; one
+// destroyed while open is abandoned.
+class RayExport {
+public:
+    RayExport() = default;
+    ~RayExport();
+    RayExport(const RayExport&) = delete;
+    RayExport& operator=(const RayExport&) = delete;
 
-// beginRayExport without the warning, for a caller that writes many files in
-// one run and warns once. False, with the reason in error, as beginRayExport.
-bool openRayExport(const char* path, SaveOptions options, std::string& error);
+    // Warns on stderr, then ends an export this object has open and opens path
+    // (through SafeFileWriter) with the header, camera and light written. False,
+    // with the reason in error, when it cannot be opened.
+    bool begin(const char* path, SaveOptions options, std::string& error);
 
-// openRayExport into a writer opened earlier and kept by the caller until the
-// export ends (a run opens its files before it draws). False, with the writer's
-// reason in error, when the writer failed to open.
-bool openRayExport(SafeFileWriter& writer, std::string& error);
+    // An export into memory, for a caller that writes the file elsewhere (another
+    // process). False, with error set, when no memory stream can be had.
+    bool openInMemory(std::string& error);
 
-// An export into memory, for a caller that writes the file elsewhere (another
-// process). False, with the reason in error, when no memory stream can be had.
-bool openRayExportToMemory(std::string& error);
+    // Closes an export into memory and gives its text. False, with error set, when
+    // memory ran out while it was written.
+    bool endInMemory(std::string& text, std::string& error);
 
-// Closes an export into memory and gives its text. False, with the reason in
-// error, when no export into memory is open or memory ran out while it was written.
-bool endRayExportToMemory(std::string& text, std::string& error);
+    // Closes the export and puts the file in place. False when nothing is open, or,
+    // with error set, when anything could not be written; the target is then left
+    // as it was.
+    bool end(std::string& error);
+
+    // Closes the export without putting the file in place; the target is left as it was.
+    void abandon();
+
+private:
+    // Makes stream the ray stream and writes the file's header to it.
+    void start(FILE* stream);
+    // Frees what an export into memory holds.
+    void closeMemory();
+    bool isOpen() const { return writer || memoryStream; }
+
+    std::unique_ptr<SafeFileWriter> writer;  // an export to a file, while one is open
+    FILE* memoryStream = nullptr;            // an export into memory, while one is open
+    char* memoryText = nullptr;
+    size_t memorySize = 0;
+};
 
 // The warning every ray scene export gives on standard error.
 void warnOfRayExport();
-
-// Closes the export and puts the file in place. False, with the reason in error,
-// when no export is open or anything could not be written; the target is then
-// left as it was.
-bool endRayExport(std::string& error);
-
-// Closes the export without putting the file in place; the target is left as it was.
-void abandonRayExport();
 
 // The current model-view matrix, row by row, as an open transform( call.
 // With no export open it says so on standard error and ends the process.

@@ -238,3 +238,9 @@ LampPose poseFromControls(const double* controls, LampAnimationState& state) {
     pose.flip = 360 * std::sin(jumpPhase(controls[Animation]) * kPiOver100);
     return pose;
 }
+
+LampStep stepLampPose(const double* controls, const LampAnimationState& clock) {
+    LampStep step{LampPose(), clock};
+    step.pose = poseFromControls(controls, step.next);
+    return step;
+}

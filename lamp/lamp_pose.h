@@ -33,6 +33,17 @@ struct LampAnimationState {
 // The one animation state of the process, all 0 at start.
 LampAnimationState& lampAnimationState();
 
+// A pose step's result: the frame's pose and the clock the step leaves for the
+// next draw (the spot light's dimming reads that clock too).
+struct LampStep {
+    LampPose pose;
+    LampAnimationState next;
+};
+
+// The pose step as a pure function: the values of all 17 controls and the clock
+// before the draw in, the pose and the clock after it out.
+LampStep stepLampPose(const double* controls, const LampAnimationState& clock);
+
 // One pose step: reads the values of all 17 controls (indexed as in
 // lamp/lamp_controls.h), advances the frame counter in `state` and returns the pose.
 LampPose poseFromControls(const double* controls, LampAnimationState& state);

@@ -6,8 +6,13 @@
 #include "lamp/room.h"
 
 void drawLampScene(const double* controls) {
+    LampAnimationState& clock = lampAnimationState();
+    const LampStep step = stepLampPose(controls, clock);
+    clock = step.next;
+    drawLampSceneInPose(controls, step);
+}
+
+void drawLampSceneInPose(const double* controls, const LampStep& step) {
     drawRoom();
-    LampAnimationState& animation = lampAnimationState();
-    const LampPose pose = poseFromControls(controls, animation);
-    drawLamp(pose, controls, animation);
+    drawLamp(step.pose, controls, step.next);
 }

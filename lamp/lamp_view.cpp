@@ -28,5 +28,8 @@ LampControlValues readLampControls() {
 }
 
 LampPose computeLampPose() {
-    return poseFromControls(readLampControls().data(), lampAnimationState());
+    LampAnimationState& clock = lampAnimationState();
+    const LampStep step = stepLampPose(readLampControls().data(), clock);
+    clock = step.next;
+    return step.pose;
 }

@@ -1,5 +1,6 @@
 // modeler-render: the lamp scene's pictures, video and scene files without a display.
 #include "export/pov/pov_file.h"
+#include "render/cli/output_names.h"
 #include "render/cli/render_options.h"
 #include "render/cli/usage_text.h"
 #include "render/run/render_sequence.h"

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -112,6 +114,40 @@ TEST(LampAnimationStateTest, OneProcessWideStateStartsAtZeroAndCountsTheFirstDra
     controls[LampPitchControl] = 45;
     poseFromControls(controls, global);
     EXPECT_EQ(lampAnimationState().actionFrame, 1);
+}
+
+// The pure step gives the pose and the next clock of the in-place step, from any
+// clock along a run of draws, and leaves the clock it is given and the process's alone.
+TEST(LampStepTest, ThePureStepIsTheInPlaceStepWithTheClockHandedBack)
+{
+    const LampAnimationState processClock = lampAnimationState();
+    double controls[LampControlCount] = {};
+    LampAnimationState inPlace, handed;
+    for (int draw = 0; draw < 70; ++draw) {
+        SCOPED_TRACE("draw " + std::to_string(draw));
+        controls[Mood] = (draw / 20) % 4;
+        controls[Action] = draw < 5 ? 0 : (draw / 9) % 4;
+        controls[Animation] = draw % 90;
+        const LampAnimationState before = handed;
+        const LampStep step = stepLampPose(controls, handed);
+        EXPECT_EQ(handed.actionFrame, before.actionFrame) << "the clock given is not changed";
+        const LampPose pose = poseFromControls(controls, inPlace);
+        EXPECT_EQ(step.pose.basePitch, pose.basePitch);
+        EXPECT_EQ(step.pose.elbowPitch, pose.elbowPitch);
+        EXPECT_EQ(step.pose.lampPitch, pose.lampPitch);
+        EXPECT_EQ(step.pose.hop, pose.hop);
+        EXPECT_EQ(step.pose.flip, pose.flip);
+        EXPECT_EQ(step.pose.reel, pose.reel);
+        EXPECT_EQ(step.pose.lean, pose.lean);
+        EXPECT_EQ(step.pose.baseRotation, pose.baseRotation);
+        EXPECT_EQ(step.pose.lampRotation, pose.lampRotation);
+        EXPECT_EQ(step.next.actionFrame, inPlace.actionFrame);
+        EXPECT_EQ(step.next.lastMood, inPlace.lastMood);
+        EXPECT_EQ(step.next.lastAction, inPlace.lastAction);
+        handed = step.next;
+    }
+    EXPECT_EQ(lampAnimationState().actionFrame, processClock.actionFrame);
+    EXPECT_EQ(lampAnimationState().lastMood, processClock.lastMood);
 }
 
 TEST_F(LampPoseTest, NormalMoodFollowsTheSlidersWithClampsHopAndFlip)

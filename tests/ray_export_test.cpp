@@ -87,13 +87,14 @@ protected:
         glLoadIdentity();
     }
     void TearDown() override {
-        endRayExport(rayError);
+        rayExport.end(error);
         resetDrawSettings();
     }
 
     static TestGlWindow* window;
     TempDir dir;
-    std::string rayError;  // the last export's reason
+    RayExport rayExport;
+    std::string error;
 };
 
 TestGlWindow* RayExportTest::window = nullptr;
@@ -101,12 +102,12 @@ TestGlWindow* RayExportTest::window = nullptr;
 TEST_F(RayExportTest, PreambleAloneAndTheWarningOnEveryCall) {
     const std::string path = dir.path("empty.ray");
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(beginRayExport(path.c_str(), {}, rayError));
+    ASSERT_TRUE(rayExport.begin(path.c_str(), {}, error));
     EXPECT_NE(DrawSettings::instance().rayStream, nullptr);
-    EXPECT_TRUE(endRayExport(rayError));
+    EXPECT_TRUE(rayExport.end(error));
     EXPECT_EQ(DrawSettings::instance().rayStream, nullptr);
-    EXPECT_FALSE(beginRayExport(nullptr, {}, rayError));
-    EXPECT_EQ(rayError, "no file name given");
+    EXPECT_FALSE(rayExport.begin(nullptr, {}, error));
+    EXPECT_EQ(error, "no file name given");
     EXPECT_EQ(DrawSettings::instance().rayStream, nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), kWarning + kWarning);
     EXPECT_EQ(readFile(path), kPreamble);
@@ -167,9 +168,9 @@ TEST_F(RayExportTest, EachPrimitiveWritesItsExactEntry) {
         resetFrame();
         const std::string path = dir.path("entry.ray");
         testing::internal::CaptureStderr();
-        ASSERT_TRUE(beginRayExport(path.c_str(), {}, rayError));
+        ASSERT_TRUE(rayExport.begin(path.c_str(), {}, error));
         c.draw();
-        EXPECT_TRUE(endRayExport(rayError));
+        EXPECT_TRUE(rayExport.end(error));
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(readFile(path), kPreamble + c.entry);
     }
@@ -221,11 +222,11 @@ TEST_F(RayExportTest, ExportedPrimitivesDrawNothing) {
             glColor3f(1, 1, 1);
             testing::internal::CaptureStderr();
             if (exporting) {
-                ASSERT_TRUE(beginRayExport(path.c_str(), {}, rayError));
+                ASSERT_TRUE(rayExport.begin(path.c_str(), {}, error));
             }
             shape.draw();
             if (exporting)
-                endRayExport(rayError);
+                rayExport.end(error);
             testing::internal::GetCapturedStderr();
             EXPECT_EQ(anyLit(backBuffer(window->w(), window->h())), !exporting);
         }
@@ -236,12 +237,12 @@ TEST_F(RayExportTest, FileThatCannotBeOpenedLeavesNoStream) {
     writeFile(dir.path("plain"), "x");
     for (const std::string& path : {dir.path("missing/scene.ray"), dir.path("plain/scene.ray")}) {
         SCOPED_TRACE(path);
+        error.clear();
         testing::internal::CaptureStderr();
-        rayError.clear();
-        EXPECT_FALSE(beginRayExport(path.c_str(), {}, rayError));
+        EXPECT_FALSE(rayExport.begin(path.c_str(), {}, error));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), kWarning);
         EXPECT_EQ(DrawSettings::instance().rayStream, nullptr);
-        EXPECT_FALSE(rayError.empty());
+        EXPECT_FALSE(error.empty());
     }
     EXPECT_EQ(dir.names(), std::set<std::string>{"plain"});
 }
@@ -256,13 +257,13 @@ TEST_F(RayExportTest, FileIsPutInPlaceOnlyAtTheEnd) {
         if (targetExists)
             writeFile(path, "old content\n");
         testing::internal::CaptureStderr();
-        ASSERT_TRUE(beginRayExport(path.c_str(), {}, rayError));
+        ASSERT_TRUE(rayExport.begin(path.c_str(), {}, error));
         primSphere(0.4);
         EXPECT_EQ(fs::exists(path), targetExists);
         if (targetExists) {
             EXPECT_EQ(readFile(path), "old content\n");
         }
-        EXPECT_TRUE(endRayExport(rayError));
+        EXPECT_TRUE(rayExport.end(error));
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(readFile(path), kPreamble + sphereEntry);
         EXPECT_EQ(local.names(), std::set<std::string>{"scene.ray"});
@@ -272,12 +273,12 @@ TEST_F(RayExportTest, FileIsPutInPlaceOnlyAtTheEnd) {
 TEST_F(RayExportTest, SecondBeginFinishesTheFirstExport) {
     const std::string first = dir.path("first.ray"), second = dir.path("second.ray");
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(beginRayExport(first.c_str(), {}, rayError));
+    ASSERT_TRUE(rayExport.begin(first.c_str(), {}, error));
     primSphere(0.4);
-    ASSERT_TRUE(beginRayExport(second.c_str(), {}, rayError));
+    ASSERT_TRUE(rayExport.begin(second.c_str(), {}, error));
     EXPECT_EQ(readFile(first), kPreamble + kIdentityRows + "scale(0.400000,0.400000,0.400000,sphere {\n" +
                                    material(kInitialGrey) + "}))\n");
-    EXPECT_TRUE(endRayExport(rayError));
+    EXPECT_TRUE(rayExport.end(error));
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(readFile(second), kPreamble);
 }

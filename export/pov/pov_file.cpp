@@ -2,6 +2,7 @@
 #include "export/pov/pov_file.h"
 
 #include "common/safe_file_writer.h"
+#include "common/save_commit.h"
 #include "common/save_target.h"
 #include "common/write_all.h"
 #include "export/pov/pov_scene.h"
@@ -53,11 +54,7 @@ bool writeAndCommit(SafeFileWriter& writer, const fs::path& path, const Bytes& b
         writer.abandon();
         return false;
     }
-    if (!writer.commit(reason)) {
-        error = "cannot write " + path.string() + ": " + reason;
-        return false;
-    }
-    return true;
+    return commitSave(writer, path.string(), error);
 }
 
 // Saves bytes as path; false with the system's reason.

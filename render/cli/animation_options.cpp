@@ -3,6 +3,7 @@
 
 #include "lamp/camera_values.h"
 #include "render/cli/argument_numbers.h"
+#include "render/cli/output_names.h"
 #include "render/sequence/frame_names.h"
 
 #include <algorithm>

@@ -5,7 +5,8 @@
 #include "common/safe_file_writer.h"
 #include "render/cli/animation_options.h"
 #include "render/cli/argument_numbers.h"
-#include "render/cli/video_format_option.h"
+#include "render/cli/output_names.h"
+#include "render/cli/video_options.h"
 #include "render/sequence/frame_names.h"
 
 #include <set>
@@ -17,9 +18,7 @@ struct Parser {
     std::string error;
     std::set<std::string> given;  // options that may appear once
     bool rangeGiven = false;
-    bool videoFormatGiven = false;
-    VideoFormat videoFormat = VideoFormat::Mp4;  // --video-format, when given
-    std::string fpsText;                         // --fps as given
+    VideoOptionsGiven video;
 };
 
 bool refuse(Parser& parser, const std::string& message) {
@@ -193,33 +192,8 @@ bool takeSweep(Parser& parser, const std::string& value) {
     return true;
 }
 
-bool takeVideoFormat(Parser& parser, const std::string& value) {
-    if (!findVideoFormat(value, parser.videoFormat))
-        return refuse(parser, "--video-format " + inQuotes(value) + " is not mp4, webm or gif");
-    parser.videoFormatGiven = true;
-    return true;
-}
-
 bool takeQuiet(Parser& parser, const std::string&) {
     parser.options.quiet = true;
-    return true;
-}
-
-bool takePreset(Parser& parser, const std::string& value) {
-    if (!isVideoPreset(value))
-        return refuse(parser, "--preset " + inQuotes(value) + " is not " + videoPresetChoices());
-    parser.options.videoPreset = value;
-    return true;
-}
-
-bool takeCrf(Parser& parser, const std::string& value) {
-    int crf = 0;
-    if (!readInteger(value, crf))
-        return refuse(parser, "--crf " + integerRefusal(value));
-    if (crf < 0 || crf > 51)
-        return refuse(parser, "--crf " + value + ": the quality must be within 0..51 "
-                                                 "(0 is lossless, 51 the worst)");
-    parser.options.videoCrf = crf;
     return true;
 }
 
@@ -234,8 +208,23 @@ bool takeAnimationOption(Parser& parser, const std::string& value) {
     return take(parser.options, value, &parser.error);
 }
 
+// The video options' own readers, reporting through the parser.
+bool takeVideoFormat(Parser& parser, const std::string& value) {
+    return takeVideoFormatOption(parser.video, value, parser.error);
+}
+
+bool takePreset(Parser& parser, const std::string& value) {
+    parser.video.preset = true;
+    return takePresetOption(parser.options, value, parser.error);
+}
+
+bool takeCrf(Parser& parser, const std::string& value) {
+    parser.video.crf = true;
+    return takeCrfOption(parser.options, value, parser.error);
+}
+
 bool takeFps(Parser& parser, const std::string& value) {
-    parser.fpsText = value;
+    parser.video.fpsText = value;
     return takeFpsOption(parser.options, value, &parser.error);
 }
 
@@ -335,34 +324,6 @@ bool checkNames(Parser& parser) {
     return true;
 }
 
-// The video's format, from its name or --video-format.
-bool checkVideoFormat(Parser& parser) {
-    const std::string video = outputPath(parser.options, OutputFormat::Video);
-    if (video.empty())
-        return !parser.videoFormatGiven || refuse(parser, "--video-format needs --video FILE");
-    if (!chooseVideoFormat(video, parser.videoFormatGiven ? &parser.videoFormat : nullptr,
-                           parser.options.videoFormat, &parser.error))
-        return false;
-    std::string tooFast;
-    if (!videoRateFits(parser.options.videoFormat, parser.options.fps, &tooFast))
-        return refuse(parser, "--fps " + parser.fpsText + ": " + tooFast);
-    return true;
-}
-
-// --preset and --crf choose libx264's settings: they need an MP4 video.
-bool checkVideoSettings(Parser& parser) {
-    for (const char* option : {"--preset", "--crf"}) {
-        if (parser.given.count(option) == 0)
-            continue;
-        if (outputPath(parser.options, OutputFormat::Video).empty())
-            return refuse(parser, std::string(option) + " needs --video FILE");
-        if (parser.options.videoFormat != VideoFormat::Mp4)
-            return refuse(parser, std::string(option) + " sets the H.264 encoder of an MP4 video, not " +
-                                      videoFormatName(parser.options.videoFormat));
-    }
-    return true;
-}
-
 // The checks that need the whole command line.
 bool checkWhole(Parser& parser) {
     RenderOptions& o = parser.options;
@@ -373,7 +334,7 @@ bool checkWhole(Parser& parser) {
            checkAnimation(o, parser.rangeGiven, parser.given.count("--fps") > 0,
                           parser.given.count("--interpolate") > 0,
                           &parser.error) &&
-           checkNames(parser) && checkVideoFormat(parser) && checkVideoSettings(parser);
+           checkNames(parser) && checkVideoOptions(o, parser.video, parser.error);
 }
 
 // One argument that starts with "--" or is a short option; next is the argument after it.
@@ -456,31 +417,4 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     result.action = CommandLineAction::Render;
     result.options = parser.options;
     return result;
-}
-
-std::string outputPath(const RenderOptions& options, OutputFormat format) {
-    const auto given = options.outputs.find(format);
-    return given == options.outputs.end() ? std::string() : given->second;
-}
-
-std::vector<OutputPath> outputPaths(const RenderOptions& options) {
-    std::vector<OutputPath> paths;
-    for (const auto& [format, path] : options.outputs) {
-        const OutputKind& kind = outputKind(format);
-        paths.push_back({kind.option, path, kind.binary, kind.naming == OutputNaming::OneFile});
-    }
-    return paths;
-}
-
-OutputFrames outputFrames(const RenderOptions& options) {
-    return {options.sequence, options.firstFrame, options.lastFrame};
-}
-
-std::string outputFileName(const RenderOptions& options, const std::string& path, int frame) {
-    return options.sequence ? frameFileName(path, frame) : path;
-}
-
-bool isNumberedOutput(const RenderOptions& options, const OutputKind& kind,
-                      const std::string& path) {
-    return options.sequence && !isOneFileInSequence(kind, path);
 }

@@ -2,7 +2,6 @@
 // and box-filtered.
 #include "render/gl/antialiased_picture.h"
 
-#include "lamp/lamp_pose.h"
 #include "render/gl/frame_tile.h"
 #include "render/gl/picture_tiles.h"
 #include "view/frame_pixels.h"
@@ -41,8 +40,8 @@ FrameTile frameTileOf(const FrustumWindow& whole, int width, int height, const P
 } // namespace
 
 std::vector<unsigned char> drawAntialiasedPicture(FrameRenderer& renderer,
-                                                  const LampControlValues& controls, int samples,
-                                                  bool keepClock) {
+                                                  const LampControlValues& controls,
+                                                  const LampStep& step, int samples) {
     const int width = renderer.width(), height = renderer.height();
     int surfaceWidth = 0, surfaceHeight = 0;
     drawableSize(surfaceWidth, surfaceHeight);
@@ -54,7 +53,6 @@ std::vector<unsigned char> drawAntialiasedPicture(FrameRenderer& renderer,
                                                   viewAspectRatio(width, height), kViewNearPlane,
                                                   kViewFarPlane);
     std::vector<unsigned char> picture(static_cast<size_t>(width) * height * 3);
-    const LampAnimationState clock = lampAnimationState();
     // Every tile but the last is drawn between a push and a pop of the whole
     // state: the spot light, materials, polygon mode and shade model it inherits.
     for (size_t i = 0; i < tiles.size(); ++i) {
@@ -62,15 +60,12 @@ std::vector<unsigned char> drawAntialiasedPicture(FrameRenderer& renderer,
         if (!last)
             glPushAttrib(GL_ALL_ATTRIB_BITS);
         const FrameTile frameTile = frameTileOf(whole, width, height, tiles[i], samples);
-        lampAnimationState() = clock;
-        renderer.drawTile(controls, frameTile, last);
+        renderer.drawTile(controls, step, frameTile, last);
         const std::vector<unsigned char> samplePixels =
             readFramePixels(frameTile.width, frameTile.height);
         boxFilterTile(samplePixels.data(), tiles[i], samples, picture.data(), width);
         if (!last)
             glPopAttrib();
     }
-    if (keepClock)
-        lampAnimationState() = clock;
     return picture;
 }

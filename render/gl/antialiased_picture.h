@@ -9,10 +9,10 @@
 
 // The picture of renderer's frame with these controls, in the layout
 // readFramePixels gives, drawn with samples x samples samples per pixel in
-// tiles that fit the current surface and OpenGL's viewport. Each tile starts
-// from the OpenGL state and the action clock the frame's one draw would start
-// from; the last tile leaves them as that draw would, the clock moved on by one
-// draw unless keepClock. Empty when a sample block does not fit the surface.
+// tiles that fit the current surface and OpenGL's viewport, each with the lamp
+// in the pose of step. Each tile starts from the OpenGL state the frame's one
+// draw would start from; the last tile leaves it as that draw would. Empty when
+// a sample block does not fit the surface.
 std::vector<unsigned char> drawAntialiasedPicture(FrameRenderer& renderer,
-                                                  const LampControlValues& controls, int samples,
-                                                  bool keepClock);
+                                                  const LampControlValues& controls,
+                                                  const LampStep& step, int samples);

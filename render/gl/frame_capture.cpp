@@ -4,11 +4,8 @@
 #include "draw/scene_recorder.h"
 
 SceneCapture captureFrame(FrameRenderer& renderer, const LampControlValues& controls,
-                          ActionClock clock) {
+                          const LampStep& step) {
     beginSceneCapture();
-    if (clock == ActionClock::Keep)
-        renderer.drawKeepingClock(controls);
-    else
-        renderer.draw(controls);
+    renderer.draw(controls, step);
     return endSceneCapture();
 }

@@ -5,10 +5,7 @@
 #include "draw/scene_capture.h"
 #include "render/gl/frame_renderer.h"
 
-enum class ActionClock { Advance, Keep };
-
-// Draws the frame with these controls in the current OpenGL context and returns
-// what it drew. Advance: the action clock moves on by one draw, as a redraw of
-// the view does; Keep: it is put back as it was, for a frame drawn again after.
+// Draws the frame with these controls and the lamp in the pose of step in the
+// current OpenGL context and returns what it drew.
 SceneCapture captureFrame(FrameRenderer& renderer, const LampControlValues& controls,
-                          ActionClock clock);
+                          const LampStep& step);

@@ -1,8 +1,9 @@
 // One frame of the lamp scene in the current OpenGL context, through the view's
-// own drawing path: the common frame setup, then the room, the pose step, the
-// lamp and its spot light.
+// own drawing path: the common frame setup, then the room, the lamp in the pose
+// it is given and its spot light.
 #pragma once
 
+#include "lamp/lamp_pose.h"
 #include "render/gl/frame_tile.h"
 #include "render/sequence/frame_schedule.h"
 #include "view/orbit_camera.h"
@@ -11,12 +12,9 @@ class FrameRenderer {
 public:
     FrameRenderer(const OrbitCamera& camera, int width, int height);
 
-    // Draws a width x height frame with these control values; advances the action
-    // clock by one draw, as a redraw of the view does.
-    void draw(const LampControlValues& controls);
-
-    // Draws the frame and puts the action clock back as it was before.
-    void drawKeepingClock(const LampControlValues& controls);
+    // Draws a width x height frame with these control values, the lamp in the
+    // pose of step (see stepLampPose); the action clock is the caller's.
+    void draw(const LampControlValues& controls, const LampStep& step);
 
     // The camera of the frames drawn from now on.
     void setCamera(const OrbitCamera& frameCamera) { camera = frameCamera; }
@@ -25,7 +23,8 @@ public:
     // as draw() does. Every tile of a new context's first picture sets the
     // context's one-time state, as the frame's draw would; lastTile: this tile's
     // state stays (the others' is popped), so the context has it from now on.
-    void drawTile(const LampControlValues& controls, const FrameTile& tile, bool lastTile);
+    void drawTile(const LampControlValues& controls, const LampStep& step, const FrameTile& tile,
+                  bool lastTile);
 
     int width() const { return frameWidth; }
     int height() const { return frameHeight; }

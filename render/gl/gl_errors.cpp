@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 
 namespace {
 
@@ -37,32 +36,17 @@ const char* glErrorName(GLenum code) {
     }
 }
 
-class GlErrorLog {
-public:
-    static GlErrorLog& instance() {
-        static GlErrorLog log;
-        return log;
-    }
-
-    // Reports code unless the run has met it before.
-    void note(GLenum code, int frame) {
-        if (std::find(seen.begin(), seen.end(), code) != seen.end())
-            return;
-        seen.push_back(code);
-        std::fprintf(stderr, "modeler-render: OpenGL error 0x%04x (%s) while drawing frame %d\n",
-                     static_cast<unsigned>(code), glErrorName(code), frame);
-    }
-
-    bool anySeen() const { return !seen.empty(); }
-
-private:
-    GlErrorLog() = default;
-    std::vector<GLenum> seen;  // in the order first met
-};
-
 } // namespace
 
-bool takeGlErrors(int frame) {
+void GlErrorLog::note(unsigned code, int frame) {
+    if (std::find(seen.begin(), seen.end(), code) != seen.end())
+        return;
+    seen.push_back(code);
+    std::fprintf(stderr, "modeler-render: OpenGL error 0x%04x (%s) while drawing frame %d\n", code,
+                 glErrorName(code), frame);
+}
+
+bool GlErrorLog::readErrors(int frame) {
     bool outOfMemory = false;
     for (int i = 0; i < kMaxFlags; ++i) {
         const GLenum code = glGetError();
@@ -71,9 +55,7 @@ bool takeGlErrors(int frame) {
         if (code == GL_OUT_OF_MEMORY)
             outOfMemory = true;
         else
-            GlErrorLog::instance().note(code, frame);
+            note(code, frame);
     }
     return outOfMemory;
 }
-
-bool anyGlErrorSeen() { return GlErrorLog::instance().anySeen(); }

@@ -19,8 +19,8 @@
 namespace {
 
 // A strict run ends at the first OpenGL error, before the frame it spoils is written.
-bool strictDrawFailed(bool strict, int frame, std::string* error) {
-    if (!strict || !anyGlErrorSeen())
+bool strictDrawFailed(const GlErrorLog& glErrors, bool strict, int frame, std::string* error) {
+    if (!strict || !glErrors.anySeen())
         return false;
     *error = "--strict: an OpenGL error (named above) while drawing frame " + std::to_string(frame);
     return true;
@@ -28,29 +28,20 @@ bool strictDrawFailed(bool strict, int frame, std::string* error) {
 
 // After a draw whose pixels are never read: running out of memory there spoils no
 // file, so only a strict run's other errors end it.
-bool exportDrawFailed(bool strict, int frame, std::string* error) {
-    takeGlErrors(frame);
-    return strictDrawFailed(strict, frame, error);
-}
-
-// Draws frame's controls; when a later draw of the frame follows, this one leaves
-// the action clock to it.
-void drawOnce(FrameRenderer& renderer, const LampControlValues& controls, bool laterDrawFollows) {
-    if (laterDrawFollows)
-        renderer.drawKeepingClock(controls);
-    else
-        renderer.draw(controls);
+bool exportDrawFailed(GlErrorLog& glErrors, bool strict, int frame, std::string* error) {
+    glErrors.readErrors(frame);
+    return strictDrawFailed(glErrors, strict, frame, error);
 }
 
 // Draws the picture and reads it back: the frame's one draw, or with --antialias
 // the tiles of the larger picture, averaged.
 std::vector<unsigned char> pictureOf(FrameRenderer& renderer, const LampControlValues& controls,
-                                     int samples, bool laterDrawFollows) {
+                                     const LampStep& step, int samples) {
     if (samples == 1) {
-        drawOnce(renderer, controls, laterDrawFollows);
+        renderer.draw(controls, step);
         return readFramePixels(renderer.width(), renderer.height());
     }
-    return drawAntialiasedPicture(renderer, controls, samples, laterDrawFollows);
+    return drawAntialiasedPicture(renderer, controls, step, samples);
 }
 
 }  // namespace
@@ -87,43 +78,49 @@ SceneValues FrameDrawer::prepareFrame(int frame) {
 // - the floor and walls bypass the primitives, so they take the polygon mode and shade
 //   model the previous draw's last primitive left, and in Flat and Wireframe modes the
 //   material of the last Normal draw;
-// - the action clock, which each frame advances by one draw.
+// - the action clock, which each frame's pose step moves on (clock).
 // These draws bring them to where the view stands before frame first; each frame then
-// hands them on through its last draw, the one that advances the clock.
+// hands the OpenGL state on through its last draw, and the clock through its step.
 void FrameDrawer::primeBefore(int first) {
-    lampAnimationState() = LampAnimationState();
+    clock = LampAnimationState();
     auto controlsAt = [&](int frame) { return controlsOf(prepareFrame(frame)); };
+    // A draw in the pose of the next step, which leaves the clock as it is.
+    auto drawWithoutStep = [&](const LampControlValues& controls) {
+        renderer.draw(controls, stepLampPose(controls.data(), clock));
+    };
     DrawSettings& settings = DrawSettings::instance();
     if (options.mode != DrawMode::Normal) {
         // The view starts in Normal mode; Flat and Wireframe keep the material it set last.
         settings.setDrawMode(DrawMode::Normal);
-        renderer.drawKeepingClock(controlsAt(first));
+        drawWithoutStep(controlsAt(first));
         settings.setDrawMode(options.mode);
     }
     if (first == 0) {
-        renderer.drawKeepingClock(controlsAt(0));
+        drawWithoutStep(controlsAt(0));
         return;
     }
     // The frames before are pose steps only, but for the last, which lights the first.
     for (int frame = 0; frame + 1 < first; ++frame)
-        poseFromControls(controlsOf(sceneValuesAtFrame(schedule, frame)).data(),
-                         lampAnimationState());
-    renderer.draw(controlsAt(first - 1));
+        clock = stepLampPose(controlsOf(sceneValuesAtFrame(schedule, frame)).data(), clock).next;
+    const LampControlValues controls = controlsAt(first - 1);
+    const LampStep step = stepLampPose(controls.data(), clock);
+    renderer.draw(controls, step);
+    clock = step.next;
 }
 
 // The pixels of frame's picture, drawn; false when memory for them, or for the
 // frame, ran out, or when a strict run met an OpenGL error.
-bool FrameDrawer::drawPicture(int frame, const LampControlValues& controls, bool laterDrawFollows,
+bool FrameDrawer::drawPicture(int frame, const LampControlValues& controls, const LampStep& step,
                               FrameRecord& record) {
     const std::string size = sizeText(renderer.width(), renderer.height());
     std::string* error = &record.error;
     try {
-        record.pixels = pictureOf(renderer, controls, options.antialias, laterDrawFollows);
+        record.pixels = pictureOf(renderer, controls, step, options.antialias);
     } catch (const std::bad_alloc&) {
         *error = "not enough memory for a " + size + " picture";
         return false;
     }
-    if (takeGlErrors(frame)) {
+    if (glErrors.readErrors(frame)) {
         *error = "OpenGL ran out of memory drawing a " + size + " picture";
         return false;
     }
@@ -132,7 +129,7 @@ bool FrameDrawer::drawPicture(int frame, const LampControlValues& controls, bool
                  sizeText(options.antialias, options.antialias) + " samples";
         return false;
     }
-    if (strictDrawFailed(options.strict, frame, error))
+    if (strictDrawFailed(glErrors, options.strict, frame, error))
         return false;
     record.hasPicture = true;
     record.width = renderer.width();
@@ -149,35 +146,39 @@ bool FrameDrawer::drawPicture(int frame, const LampControlValues& controls, bool
 }
 
 // The frame's draw as the ray scene export records it, into memory.
-bool FrameDrawer::drawRayScene(int frame, const LampControlValues& controls, bool laterDrawFollows,
+bool FrameDrawer::drawRayScene(int frame, const LampControlValues& controls, const LampStep& step,
                                FrameRecord& record) {
-    if (!openRayExportToMemory(record.error))
+    RayExport rayExport;
+    if (!rayExport.openInMemory(record.error))
         return false;
-    drawOnce(renderer, controls, laterDrawFollows);
-    if (!endRayExportToMemory(record.rayScene, record.error))
+    renderer.draw(controls, step);
+    if (!rayExport.endInMemory(record.rayScene, record.error))
         return false;
-    if (exportDrawFailed(options.strict, frame, &record.error))
+    if (exportDrawFailed(glErrors, options.strict, frame, &record.error))
         return false;
     record.hasRayScene = true;
     return true;
 }
 
-bool FrameDrawer::drawCapture(int frame, const LampControlValues& controls, FrameRecord& record) {
-    record.capture = captureFrame(renderer, controls, ActionClock::Advance);
-    if (exportDrawFailed(options.strict, frame, &record.error))
+bool FrameDrawer::drawCapture(int frame, const LampControlValues& controls, const LampStep& step,
+                              FrameRecord& record) {
+    record.capture = captureFrame(renderer, controls, step);
+    if (exportDrawFailed(glErrors, options.strict, frame, &record.error))
         return false;
     record.hasCapture = true;
     return true;
 }
 
 // The picture's draw and read-back, the ray scene's draw, then the captured draw,
-// each only when an output asked for it.
+// each only when an output asked for it, all with the lamp in the frame's one pose;
+// the next frame's pose step starts from the clock this one leaves.
 bool FrameDrawer::draw(int frame, FrameRecord& record) {
     record = FrameRecord();
     record.frame = frame;
     const LampControlValues controls = controlsOf(prepareFrame(frame));
-    return (!parts.picture ||
-            drawPicture(frame, controls, parts.rayScene || parts.capture, record)) &&
-           (!parts.rayScene || drawRayScene(frame, controls, parts.capture, record)) &&
-           (!parts.capture || drawCapture(frame, controls, record));
+    const LampStep step = stepLampPose(controls.data(), clock);
+    clock = step.next;
+    return (!parts.picture || drawPicture(frame, controls, step, record)) &&
+           (!parts.rayScene || drawRayScene(frame, controls, step, record)) &&
+           (!parts.capture || drawCapture(frame, controls, step, record));
 }

@@ -5,8 +5,10 @@
 // holds one.
 #pragma once
 
+#include "lamp/lamp_pose.h"
 #include "render/cli/render_options.h"
 #include "render/gl/frame_renderer.h"
+#include "render/gl/gl_errors.h"
 #include "render/gl/offscreen_context.h"
 #include "render/run/frame_record.h"
 #include "render/sequence/frame_schedule.h"
@@ -42,11 +44,12 @@ public:
     bool draw(int frame, FrameRecord& record);
 
 private:
-    bool drawPicture(int frame, const LampControlValues& controls, bool laterDrawFollows,
+    bool drawPicture(int frame, const LampControlValues& controls, const LampStep& step,
                      FrameRecord& record);
-    bool drawRayScene(int frame, const LampControlValues& controls, bool laterDrawFollows,
+    bool drawRayScene(int frame, const LampControlValues& controls, const LampStep& step,
                       FrameRecord& record);
-    bool drawCapture(int frame, const LampControlValues& controls, FrameRecord& record);
+    bool drawCapture(int frame, const LampControlValues& controls, const LampStep& step,
+                     FrameRecord& record);
     // The values of frame, with the renderer's camera set to that frame's.
     SceneValues prepareFrame(int frame);
 
@@ -55,4 +58,6 @@ private:
     FrameParts parts;
     OffscreenContext context;
     FrameRenderer renderer;
+    GlErrorLog glErrors;  // each distinct error of the run's draws named once
+    LampAnimationState clock;  // the action clock the next frame's pose step starts from
 };

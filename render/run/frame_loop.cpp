@@ -8,16 +8,12 @@
 #include "render/run/frame_drawer.h"
 #include "render/run/frame_workers.h"
 #include "render/run/job_count.h"
+#include "render/run/run_failure.h"
 #include "render/sequence/progress.h"
 
-#include <cstdio>
 #include <memory>
 
 namespace {
-
-void report(const std::string& message) {
-    std::fprintf(stderr, "modeler-render: %s\n", message.c_str());
-}
 
 // The outputs that asked for need.
 std::vector<Output*> outputsNeeding(const std::vector<Output*>& outputs, FrameNeed need) {
@@ -49,7 +45,7 @@ struct DrawnOutputs {
         FrameParts parts;
         parts.picture = !picture.empty();
         for (const Output* output : picture)
-            (output->takesPng() ? parts.png : parts.pixels) = true;
+            (output->wantsPng() ? parts.png : parts.pixels) = true;
         parts.rayScene = !ray.empty();
         parts.capture = !capture.empty();
         return parts;
@@ -83,9 +79,9 @@ bool openAll(const std::vector<Output*>& outputs, std::string* error) {
     return true;
 }
 
-bool handToAll(const std::vector<Output*>& outputs, const FrameGiven& given, std::string* error) {
+bool handToAll(const std::vector<Output*>& outputs, const FrameForOutput& forOutput, std::string* error) {
     for (Output* output : outputs)
-        if (!output->take(given, error))
+        if (!output->write(forOutput, error))
             return false;
     return true;
 }
@@ -95,26 +91,26 @@ bool handToAll(const std::vector<Output*>& outputs, const FrameGiven& given, std
 // with the record's own failure after the parts drawn before it.
 bool handRecord(const DrawnOutputs& outputs, const FrameRecord& record, const SceneValues& values,
                 std::string* error) {
-    const FrameGiven given{record.frame, &values};
+    const FrameForOutput forOutput{record.frame, &values};
     if (record.hasPicture) {
-        FrameGiven picture = given;
+        FrameForOutput picture = forOutput;
         picture.pixels = record.pixels.empty() ? nullptr : &record.pixels;
         picture.width = record.width;
         picture.height = record.height;
         for (Output* output : outputs.picture) {
-            picture.png = record.hasPng && output->takesPng() ? &record.png : nullptr;
-            if (!output->take(picture, error))
+            picture.png = record.hasPng && output->wantsPng() ? &record.png : nullptr;
+            if (!output->write(picture, error))
                 return false;
         }
     }
     if (record.hasRayScene) {
-        FrameGiven ray = given;
+        FrameForOutput ray = forOutput;
         ray.rayScene = &record.rayScene;
         if (!handToAll(outputs.ray, ray, error))
             return false;
     }
     if (record.hasCapture) {
-        FrameGiven capture = given;
+        FrameForOutput capture = forOutput;
         capture.capture = &record.capture;
         if (!handToAll(outputs.capture, capture, error))
             return false;
@@ -168,7 +164,7 @@ public:
             drawer.primeBefore(options.firstFrame);
     }
 
-    // The record of frame, the one after the last given (from the first frame on).
+    // The record of frame, the one after the last forOutput (from the first frame on).
     bool next(int frame, FrameRecord& record, std::string* error) {
         if (workers)
             return workers->next(record, error);
@@ -243,6 +239,6 @@ int runOutputs(const RenderOptions& options, const SceneSchedule& schedule,
     if (ok)
         return 0;
     abandonAll(outputs);
-    report(error);
+    reportRunFailure(error);
     return 1;
 }

@@ -1,7 +1,7 @@
 // One output of a run, as the frame loop sees it: it says what each frame must
 // give it (see FrameNeed), is opened before the first frame is drawn, so that a
-// run that cannot write it ends at once, takes each frame, has the frame's file
-// put in place once every output took that frame, and is finished once the last
+// run that cannot write it ends at once, writes each frame, has the frame's file
+// put in place once every output wrote that frame, and is finished once the last
 // frame is, or abandoned when the run fails.
 #pragma once
 
@@ -14,7 +14,7 @@
 
 // What the frame loop hands an output for one frame: always the frame's values,
 // and the draw the output asked for.
-struct FrameGiven {
+struct FrameForOutput {
     int frame = 0;
     const SceneValues* values = nullptr;
     const std::vector<unsigned char>* pixels = nullptr;  // Picture: RGB rows, bottom row first
@@ -36,7 +36,7 @@ public:
     // A Picture output that writes PNG files: the run encodes each picture once,
     // where it is drawn (in its workers), and gives the bytes as well as the pixels
     // only to the outputs that need those.
-    virtual bool takesPng() const { return false; }
+    virtual bool wantsPng() const { return false; }
 
     // Before the first frame: a file written once per run gets its temporary
     // made, or its device or pipe opened; numbered files show that their folder
@@ -49,9 +49,9 @@ public:
 
     // The frame, with what the output's need asked for: a file of the frame is
     // written whole, but its target is left as it was until commitFrame().
-    virtual bool take(const FrameGiven& frame, std::string* error) = 0;
+    virtual bool write(const FrameForOutput& frame, std::string* error) = 0;
 
-    // Every output took the frame: the frame's file is put in place. A file of
+    // Every output wrote the frame: the frame's file is put in place. A file of
     // the whole run waits for finish().
     virtual bool commitFrame(std::string*) { return true; }
 

@@ -1,4 +1,4 @@
-// Opening an output ahead of its frames: one writer kept for a one-file output,
+// Opening an output ahead of its frames: one writer held for a one-file output,
 // a temporary made and removed for numbered ones; a frame's file held until placed.
 #include "render/run/output_file.h"
 
@@ -6,37 +6,37 @@
 
 #include <utility>
 
-OutputFile::OutputFile(std::string givenName, bool numberedNames, int firstFrame, int lastFrame)
-    : given(std::move(givenName)), numbered(numberedNames) {
+OutputFile::OutputFile(std::string name, bool numberedNames, int firstFrame, int lastFrame)
+    : commandLineName(std::move(name)), numbered(numberedNames) {
     const std::string first = nameAt(firstFrame);
     if (first == nameAt(lastFrame))
         oneFile = first;
 }
 
 std::string OutputFile::nameAt(int frame) const {
-    return numbered ? frameFileName(given, frame) : given;
+    return numbered ? frameFileName(commandLineName, frame) : commandLineName;
 }
 
 bool OutputFile::open(std::string* error) {
     std::string reason;
     if (oneFile.empty()) {
-        if (SafeFileWriter::folderTakesTemporary(given, reason))
+        if (SafeFileWriter::folderTakesTemporary(commandLineName, reason))
             return true;
-        *error = "cannot write " + given + ": " + reason;
+        *error = "cannot write " + commandLineName + ": " + reason;
         return false;
     }
-    kept = std::make_unique<SafeFileWriter>(oneFile.c_str());
-    if (kept->opened(reason))
+    runFile = std::make_unique<SafeFileWriter>(oneFile.c_str());
+    if (runFile->opened(reason))
         return true;
     *error = "cannot write " + oneFile + ": " + reason;
-    kept.reset();
+    runFile.reset();
     return false;
 }
 
 std::unique_ptr<SafeFileWriter> OutputFile::writerFor(int frame) {
     const std::string fileName = nameAt(frame);
-    if (kept && fileName == oneFile)
-        return std::move(kept);
+    if (runFile && fileName == oneFile)
+        return std::move(runFile);
     return std::make_unique<SafeFileWriter>(fileName.c_str());
 }
 

@@ -1,6 +1,6 @@
-// The files of one output: its name as given, numbered by frame or not, the
+// The files of one output: its name as on the command line, numbered by frame or not, the
 // one file of a run (a pose's file, an animated glTF, the video, the values)
-// kept open from before the first frame to the end, and a frame's file held
+// held open from before the first frame to the end, and a frame's file held
 // until every output of the frame has written its own.
 #pragma once
 
@@ -13,9 +13,9 @@
 
 class OutputFile {
 public:
-    // given: the name as on the command line; numbered: the last run of '#' in
+    // name: the FILE as on the command line; numbered: the last run of '#' in
     // it is the frame number; first and last: the frames the run writes.
-    OutputFile(std::string given, bool numbered, int firstFrame, int lastFrame);
+    OutputFile(std::string name, bool numbered, int firstFrame, int lastFrame);
 
     // The name of frame's file.
     std::string nameAt(int frame) const;
@@ -28,7 +28,7 @@ public:
     // once, or a new writer (a numbered file).
     std::unique_ptr<SafeFileWriter> writerFor(int frame);
 
-    // writerFor(frame), kept here and held: its commit completes the file, and
+    // writerFor(frame), owned here and held: its commit completes the file, and
     // placeFrame() puts it in place.
     SafeFileWriter& frameWriter(int frame);
 
@@ -39,15 +39,15 @@ public:
     // Drops the one file if it was not handed over, and a frame's file not put
     // in place: their temporaries removed, plain targets left as they were.
     void abandon() {
-        kept.reset();
+        runFile.reset();
         framePending.reset();
     }
 
 private:
-    std::string given;
+    std::string commandLineName;
     bool numbered;
     std::string oneFile;  // empty: the run's frames have names of their own
-    std::unique_ptr<SafeFileWriter> kept;
+    std::unique_ptr<SafeFileWriter> runFile;  // the one file's writer, until handed over
     std::unique_ptr<SafeFileWriter> framePending;  // from frameWriter() to placeFrame()
     std::string framePendingName;
 };

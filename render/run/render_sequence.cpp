@@ -5,28 +5,19 @@
 #include "render/cli/frame_check.h"
 #include "render/run/frame_loop.h"
 #include "render/run/outputs/make_outputs.h"
+#include "render/run/run_failure.h"
 #include "render/run/scene_loading.h"
-
-#include <cstdio>
-
-namespace {
-
-void report(const std::string& message) {
-    std::fprintf(stderr, "modeler-render: %s\n", message.c_str());
-}
-
-}  // namespace
 
 int renderSequence(const RenderOptions& options) {
     SceneSchedule schedule;
     std::string error;
     if (!loadSchedule(options, schedule, &error)) {
-        report(error);
+        reportRunFailure(error);
         return 1;
     }
     // A frame that would draw numbers beyond a float stops the run before any file is written.
     if (!framesAreDrawable(options, schedule, &error)) {
-        report(error);
+        reportRunFailure(error);
         return 1;
     }
     // An empty part of a farm run writes nothing.

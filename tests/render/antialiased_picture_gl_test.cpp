@@ -74,24 +74,28 @@ DrawnRun drawRun(Picture picture, int surfaceSamples, DrawMode mode, bool keepCl
     lampAnimationState() = LampAnimationState();
     DrawSettings::instance().setDrawMode(mode);
     FrameRenderer renderer(OrbitCamera(), width, height);
-    renderer.draw(controlsBefore());
+    LampAnimationState clock;
+    const LampControlValues before = controlsBefore(), drawn = controlsDrawn();
+    const LampStep first = stepLampPose(before.data(), clock);
+    renderer.draw(before, first);
+    clock = first.next;
+    const LampStep step = stepLampPose(drawn.data(), clock);
     if (picture == Picture::Tiles) {
-        run.picture = drawAntialiasedPicture(renderer, controlsDrawn(), kSamples, keepClock);
+        run.picture = drawAntialiasedPicture(renderer, drawn, step, kSamples);
     } else {
-        if (keepClock)
-            renderer.drawKeepingClock(controlsDrawn());
-        else
-            renderer.draw(controlsDrawn());
+        renderer.draw(drawn, step);
         run.picture = readFramePixels(width, height);
     }
+    if (!keepClock)
+        clock = step.next;
     if (picture == Picture::LargeFrame) {
         Pixels filtered(static_cast<size_t>(kWidth) * kHeight * 3, 0);
         boxFilterTile(run.picture.data(), PictureTile{0, 0, kWidth, kHeight}, kSamples,
                       filtered.data(), kWidth);
         run.picture = filtered;
     }
-    run.clockAfterPicture = lampAnimationState();
-    renderer.draw(controlsDrawn());
+    run.clockAfterPicture = lampAnimationState();  // the process's own clock, left alone
+    renderer.draw(drawn, stepLampPose(drawn.data(), clock));
     run.frameAfter = readFramePixels(width, height);
     return run;
 }

@@ -77,19 +77,19 @@ protected:
     void SetUp() override {
         DrawSettings::instance().setDrawMode(DrawMode::Normal);
         DrawSettings::instance().setQuality(RenderQuality::Poor);
-        lampAnimationState() = LampAnimationState();
+        clock = LampAnimationState();
     }
 
     // Draws the frame of values once as the frame before it, then captures it.
-    static SceneCapture drawFrame(const SceneValues& values, DrawRecord* drawn = nullptr) {
+    SceneCapture drawFrame(const SceneValues& values, DrawRecord* drawn = nullptr) {
         OrbitCamera camera;
         applyCameraValues(values, camera);
         FrameRenderer renderer(camera, kWidth, kHeight);
         const LampControlValues controls = controlsOf(values);
-        renderer.drawKeepingClock(controls);
+        renderer.draw(controls, stepFromClock(controls));
         SceneCapture capture;
         const DrawRecord record =
-            ::record([&] { capture = captureFrame(renderer, controls, ActionClock::Advance); });
+            ::record([&] { capture = captureFrame(renderer, controls, advanceClock(controls)); });
         if (drawn)
             *drawn = record;
         return capture;
@@ -132,7 +132,7 @@ TEST_F(FrameCheckGlTest, TheLampStaysWithinItsReachInEveryPose) {
     for (const Pose& pose : poses) {
         SCOPED_TRACE("mood " + std::to_string(pose.mood) + ", action " +
                      std::to_string(pose.action) + ", Animation " + std::to_string(pose.animation));
-        lampAnimationState() = LampAnimationState();
+        clock = LampAnimationState();
         std::map<int, double> changes = stretched;
         changes.insert({{Mood, pose.mood}, {Action, pose.action}, {Animation, pose.animation}});
         const SceneValues values = startUpWith(changes);
@@ -141,7 +141,7 @@ TEST_F(FrameCheckGlTest, TheLampStaysWithinItsReachInEveryPose) {
         FrameRenderer renderer(camera, kWidth, kHeight);
         for (int frame = 0; frame < pose.frames; ++frame)
             furthest = std::max(
-                furthest, lampReachOf(captureFrame(renderer, controlsOf(values), ActionClock::Advance)));
+                furthest, lampReachOf(captureFrame(renderer, controlsOf(values), advanceClock(controlsOf(values)))));
     }
     EXPECT_LE(furthest, kLampReach) << "hop included";
     std::printf("furthest point of the lamp from its position: %.2f units (reach %.0f)\n",

@@ -36,7 +36,7 @@ public:
     FrameNeed need() const override { return frameNeed; }
     bool open(std::string*) override { return note("open"); }
     bool start(std::string*) override { return note("start"); }
-    bool take(const FrameGiven& frame, std::string* error) override {
+    bool write(const FrameForOutput& frame, std::string* error) override {
         note("take " + std::to_string(frame.frame));
         frames.push_back(frame.frame);
         valuesGiven.push_back(frame.values ? *frame.values : SceneValues{});

@@ -26,7 +26,7 @@ public:
 
     FrameNeed need() const override { return frameNeed; }
     bool open(std::string*) override { return true; }
-    bool take(const FrameGiven& frame, std::string*) override {
+    bool write(const FrameForOutput& frame, std::string*) override {
         frames.push_back(frame.frame);
         pictures.push_back(frame.pixels ? *frame.pixels : Pixels());
         rayScenes.push_back(frame.rayScene ? *frame.rayScene : std::string());

@@ -9,6 +9,7 @@
 #include "lamp/lamp_pose.h"
 #include "lamp/room.h"
 #include "lamp/textures.h"
+#include "render/cli/output_names.h"
 #include "render/cli/render_options.h"
 #include "render/gl/frame_capture.h"
 #include "render/gl/frame_renderer.h"
@@ -35,10 +36,10 @@ namespace {
 
 // A frame's capture handed to an output, as the frame loop hands it.
 bool addFrame(Output& output, int frame, const SceneCapture& capture, std::string* error) {
-    FrameGiven given;
-    given.frame = frame;
-    given.capture = &capture;
-    return output.take(given, error) && output.commitFrame(error);
+    FrameForOutput forOutput;
+    forOutput.frame = frame;
+    forOutput.capture = &capture;
+    return output.write(forOutput, error) && output.commitFrame(error);
 }
 
 constexpr int kWidth = 160;
@@ -210,7 +211,7 @@ protected:
 
     void SetUp() override {
         DrawSettings::instance().setDrawMode(DrawMode::Normal);
-        lampAnimationState() = LampAnimationState();
+        clock = LampAnimationState();
     }
 
     static LampControlValues controlsOf(const Case& c) { return controlsWith(c.controls); }
@@ -233,6 +234,12 @@ protected:
         return options;
     }
 
+    // The run's one output, its glTF file.
+    static std::unique_ptr<Output> gltfOutput(const RenderOptions& options) {
+        std::vector<std::unique_ptr<Output>> outputs = makeOutputs(options);
+        return std::move(outputs.front());
+    }
+
     // Frames first..last of a run of frameCount, written to path.
     static RenderOptions sequenceFor(const std::string& path, int frameCount, int first, int last) {
         RenderOptions options = optionsFor(path);
@@ -252,14 +259,14 @@ TEST_F(GltfTest, ShapeNodesAreTheDrawnModelMatricesAndTrsOnly) {
         DrawSettings::instance().setQuality(c.quality);
         const LampControlValues controls = controlsOf(c);
         FrameRenderer renderer(camera(), kWidth, kHeight);
-        renderer.draw(controls);
+        renderer.draw(controls, advanceClock(controls));
         SceneCapture capture;
         const DrawRecord drawn =
-            record([&] { capture = captureFrame(renderer, controls, ActionClock::Keep); });
+            record([&] { capture = captureFrame(renderer, controls, stepFromClock(controls)); });
 
         const std::string path = dir.path("pose.glb");
         const RenderOptions options = optionsFor(path);
-        const std::unique_ptr<Output> output = makeOutput(options, OutputFormat::Gltf);
+        const std::unique_ptr<Output> output = gltfOutput(options);
         std::string error;
         ASSERT_TRUE(addFrame(*output, kSettledFrame, capture, &error)) << error;
         ASSERT_TRUE(output->finish(&error)) << error;
@@ -290,9 +297,9 @@ TEST_F(GltfTest, MeshesMaterialsTexturesLightsAndCamera) {
     DrawSettings::instance().setQuality(c.quality);
     const LampControlValues controls = controlsOf(c);
     FrameRenderer renderer(camera(), kWidth, kHeight);
-    const SceneCapture capture = captureFrame(renderer, controls, ActionClock::Advance);
+    const SceneCapture capture = captureFrame(renderer, controls, advanceClock(controls));
     const std::string path = dir.path("pose.glb");
-    const std::unique_ptr<Output> output = makeOutput(optionsFor(path), OutputFormat::Gltf);
+    const std::unique_ptr<Output> output = gltfOutput(optionsFor(path));
     std::string error;
     ASSERT_TRUE(addFrame(*output, 0, capture, &error)) << error;
     const ReadFile file = load(path);
@@ -426,18 +433,18 @@ TEST_F(GltfTest, AnimatedFileHoldsEveryFrameAtItsTime) {
     FrameRenderer renderer(camera(), kWidth, kHeight);
 
     const RenderOptions options = sequenceFor(dir.path("action.glb"), 65, 5, 64);
-    const std::unique_ptr<Output> output = makeOutput(options, OutputFormat::Gltf);
+    const std::unique_ptr<Output> output = gltfOutput(options);
     std::vector<DrawRecord> drawn;
     std::string error;
     for (int frame = options.firstFrame; frame <= options.lastFrame; ++frame) {
         controls[Animation] = frame % 30;  // the Animation slider moves too
         SceneCapture capture;
         drawn.push_back(
-            record([&] { capture = captureFrame(renderer, controls, ActionClock::Advance); }));
+            record([&] { capture = captureFrame(renderer, controls, advanceClock(controls)); }));
         ASSERT_TRUE(addFrame(*output, frame, capture, &error)) << error;
         if (frame == options.firstFrame) {
             const std::unique_ptr<Output> pose =
-                makeOutput(optionsFor(dir.path("pose.glb")), OutputFormat::Gltf);
+                gltfOutput(optionsFor(dir.path("pose.glb")));
             ASSERT_TRUE(addFrame(*pose, frame, capture, &error)) << error;
         }
     }
@@ -468,7 +475,7 @@ TEST_F(GltfTest, SpotLightAndCameraFollowEveryFrame) {
     LampControlValues controls = controlsOf(kCases[0]);
     FrameRenderer renderer(camera(), kWidth, kHeight);
     const RenderOptions options = sequenceFor(dir.path("turning.glb"), 14, 2, 13);
-    const std::unique_ptr<Output> output = makeOutput(options, OutputFormat::Gltf);
+    const std::unique_ptr<Output> output = gltfOutput(options);
     std::vector<SceneCapture> captures;
     std::string error;
     for (int frame = options.firstFrame; frame <= options.lastFrame; ++frame) {
@@ -478,7 +485,7 @@ TEST_F(GltfTest, SpotLightAndCameraFollowEveryFrame) {
         OrbitCamera frameCamera = camera();
         frameCamera.azimuth = float(2.5 + 1.5 * along);
         renderer.setCamera(frameCamera);
-        captures.push_back(captureFrame(renderer, controls, ActionClock::Advance));
+        captures.push_back(captureFrame(renderer, controls, advanceClock(controls)));
         ASSERT_TRUE(addFrame(*output, frame, captures.back(), &error)) << error;
     }
     ASSERT_TRUE(output->finish(&error)) << error;
@@ -571,10 +578,10 @@ TEST_F(GltfTest, MeshesDrawnBackGiveTheFramesDepths) {
         DrawSettings::instance().setQuality(c.quality);
         const LampControlValues controls = controlsOf(c);
         FrameRenderer renderer(camera(), kWidth, kHeight);
-        const SceneCapture capture = captureFrame(renderer, controls, ActionClock::Keep);
+        const SceneCapture capture = captureFrame(renderer, controls, stepFromClock(controls));
         const std::vector<float> frame = depthPixels();
         const std::string path = dir.path("pose.glb");
-        const std::unique_ptr<Output> output = makeOutput(optionsFor(path), OutputFormat::Gltf);
+        const std::unique_ptr<Output> output = gltfOutput(optionsFor(path));
         std::string error;
         ASSERT_TRUE(addFrame(*output, 0, capture, &error)) << error;
         drawFileDepth(load(path));
@@ -594,10 +601,10 @@ TEST_F(GltfTest, NumberedFramesAndAFolderThatIsMissing) {
     const LampControlValues controls = controlsOf(kCases[0]);
     FrameRenderer renderer(camera(), kWidth, kHeight);
     const std::unique_ptr<Output> output =
-        makeOutput(sequenceFor(dir.path("frame-##.glb"), 3, 0, 2), OutputFormat::Gltf);
+        gltfOutput(sequenceFor(dir.path("frame-##.glb"), 3, 0, 2));
     std::string error;
     for (int frame = 0; frame < 3; ++frame)
-        ASSERT_TRUE(addFrame(*output, frame, captureFrame(renderer, controls, ActionClock::Advance),
+        ASSERT_TRUE(addFrame(*output, frame, captureFrame(renderer, controls, advanceClock(controls)),
                              &error))
             << error;
     ASSERT_TRUE(output->finish(&error));
@@ -605,8 +612,8 @@ TEST_F(GltfTest, NumberedFramesAndAFolderThatIsMissing) {
     EXPECT_TRUE(load(dir.path("frame-01.glb")).model.animations.empty());
 
     const std::unique_ptr<Output> lost =
-        makeOutput(optionsFor(dir.path("no such folder/pose.glb")), OutputFormat::Gltf);
-    EXPECT_FALSE(addFrame(*lost, 0, captureFrame(renderer, controls, ActionClock::Keep), &error));
+        gltfOutput(optionsFor(dir.path("no such folder/pose.glb")));
+    EXPECT_FALSE(addFrame(*lost, 0, captureFrame(renderer, controls, stepFromClock(controls)), &error));
     EXPECT_NE(error.find("no such folder/pose.glb"), std::string::npos) << error;
     EXPECT_EQ(dir.names().size(), 3u);
 }

@@ -3,6 +3,7 @@
 // sequence's files, whether standard output may take it, whether it is kept
 // from a terminal and what a frame must give it.
 #include "render/cli/frame_check.h"
+#include "render/cli/output_names.h"
 #include "render/cli/output_table.h"
 #include "render/cli/render_options.h"
 #include "render/cli/usage_text.h"

@@ -80,7 +80,7 @@ protected:
 
     void SetUp() override {
         DrawSettings::instance().setDrawMode(DrawMode::Normal);
-        lampAnimationState() = LampAnimationState();
+        clock = LampAnimationState();
     }
 
     static LampControlValues controlsOf(const Case& c) { return controlsWith(c.controls); }
@@ -103,11 +103,11 @@ TEST_F(SceneCaptureTest, EveryShapeWithTheMatrixItWasDrawnWith) {
         DrawSettings::instance().setQuality(c.quality);
         const LampControlValues controls = controlsOf(c);
         FrameRenderer renderer(cameraOf(c), kWidth, kHeight);
-        renderer.draw(controls);  // light 2 and the clock as the view has them after a frame
+        renderer.draw(controls, advanceClock(controls));  // light 2 and the clock as the view has them after a frame
 
         SceneCapture capture;
         const DrawRecord drawn =
-            record([&] { capture = captureFrame(renderer, controls, ActionClock::Keep); });
+            record([&] { capture = captureFrame(renderer, controls, stepFromClock(controls)); });
 
         // The room's quads, then one captured shape per primitive call, in order.
         ASSERT_EQ(capture.shapes.size(), drawn.shapes.size() + 4);
@@ -142,7 +142,7 @@ TEST_F(SceneCaptureTest, PartsGroupsMaterialsAndTextures) {
     const Case& c = kCases[1];
     const LampControlValues controls = controlsOf(c);
     FrameRenderer renderer(cameraOf(c), kWidth, kHeight);
-    const SceneCapture capture = captureFrame(renderer, controls, ActionClock::Advance);
+    const SceneCapture capture = captureFrame(renderer, controls, advanceClock(controls));
 
     size_t next = 0;
     for (const auto& [part, count] : kParts)
@@ -192,7 +192,7 @@ TEST_F(SceneCaptureTest, LightsAndCameraAsTheFrameSetsThem) {
     const LampControlValues controls = controlsOf(c);
     const OrbitCamera camera = cameraOf(c);
     FrameRenderer renderer(camera, kWidth, kHeight);
-    const SceneCapture capture = captureFrame(renderer, controls, ActionClock::Advance);
+    const SceneCapture capture = captureFrame(renderer, controls, advanceClock(controls));
 
     // The camera: the eye goes to the origin, the look-at point straight ahead.
     const CapturedCamera& view = capture.camera;
@@ -250,14 +250,14 @@ TEST_F(SceneCaptureTest, CapturedFrameLooksLikeAnyOther) {
         const LampControlValues controls = controlsOf(c);
         FrameRenderer renderer(cameraOf(c), kWidth, kHeight);
         DrawSettings::instance().setDrawMode(mode);
-        renderer.drawKeepingClock(controls);
-        renderer.drawKeepingClock(controls);
+        renderer.draw(controls, stepFromClock(controls));
+        renderer.draw(controls, stepFromClock(controls));
         const std::vector<unsigned char> plain = readFramePixels(kWidth, kHeight);
-        const SceneCapture capture = captureFrame(renderer, controls, ActionClock::Keep);
+        const SceneCapture capture = captureFrame(renderer, controls, stepFromClock(controls));
         EXPECT_FALSE(capture.shapes.empty());
         const std::vector<unsigned char> captured = readFramePixels(kWidth, kHeight);
         EXPECT_TRUE(plain == captured);
-        renderer.drawKeepingClock(controls);
+        renderer.draw(controls, stepFromClock(controls));
         EXPECT_TRUE(readFramePixels(kWidth, kHeight) == plain) << "the frame after is the same too";
     }
 }
@@ -266,10 +266,10 @@ TEST_F(SceneCaptureTest, CapturedFrameLooksLikeAnyOther) {
 TEST_F(SceneCaptureTest, HoldsTheLastFrameAndStopsAtItsEnd) {
     const LampControlValues controls = controlsOf(kCases[0]);
     FrameRenderer renderer(cameraOf(kCases[0]), kWidth, kHeight);
-    const size_t one = captureFrame(renderer, controls, ActionClock::Keep).shapes.size();
+    const size_t one = captureFrame(renderer, controls, stepFromClock(controls)).shapes.size();
     beginSceneCapture();
-    renderer.drawKeepingClock(controls);
-    renderer.drawKeepingClock(controls);
+    renderer.draw(controls, stepFromClock(controls));
+    renderer.draw(controls, stepFromClock(controls));
     const SceneCapture two = endSceneCapture();
     EXPECT_EQ(two.shapes.size(), one);
     EXPECT_EQ(two.lights.size(), 3u);

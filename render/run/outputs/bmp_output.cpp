@@ -3,7 +3,7 @@
 
 #include "image/bmp.h"
 
-bool BmpOutput::take(const FrameGiven& frame, std::string* error) {
+bool BmpOutput::write(const FrameForOutput& frame, std::string* error) {
     std::string reason;
     if (saveBmp24(file.frameWriter(frame.frame), frame.width, frame.height, frame.pixels->data(),
                   reason))

@@ -8,7 +8,5 @@ public:
     explicit BmpOutput(OutputFile file) : FileOutput(std::move(file)) {}
 
     FrameNeed need() const override { return FrameNeed::Picture; }
-    bool take(const FrameGiven& frame, std::string* error) override;
-
-private:
+    bool write(const FrameForOutput& frame, std::string* error) override;
 };

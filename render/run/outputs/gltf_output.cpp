@@ -3,6 +3,7 @@
 #include "render/run/outputs/gltf_output.h"
 
 #include "common/safe_file_writer.h"
+#include "common/save_commit.h"
 #include "draw/primitives.h"
 #include "export/gltf/glb_writer.h"
 #include "export/gltf/gltf_scene.h"
@@ -67,11 +68,7 @@ bool saveGlb(SafeFileWriter& writer, const std::string& fileName, tinygltf::Mode
                  (errno ? std::strerror(errno) : "could not write the file");
         return false;
     }
-    if (!writer.commit(reason)) {
-        *error = "cannot write " + fileName + ": " + reason;
-        return false;
-    }
-    return true;
+    return commitSave(writer, fileName, *error);
 }
 
 } // namespace

@@ -22,7 +22,7 @@ public:
 
     FrameNeed need() const override { return FrameNeed::Capture; }
 
-    bool take(const FrameGiven& frame, std::string* error) override {
+    bool write(const FrameForOutput& frame, std::string* error) override {
         return addFrame(frame.frame, *frame.capture, error);
     }
 

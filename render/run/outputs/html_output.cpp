@@ -1,6 +1,7 @@
 // The web pages of a run: each page's .glb written into it as it is made.
 #include "render/run/outputs/html_output.h"
 
+#include "common/save_commit.h"
 #include "export/gltf/glb_writer.h"
 
 #include <cerrno>
@@ -45,7 +46,7 @@ bool HtmlOutput::open(std::string* error) {
     return GltfOutput::open(error);
 }
 
-bool HtmlOutput::take(const FrameGiven& frame, std::string* error) {
+bool HtmlOutput::write(const FrameForOutput& frame, std::string* error) {
     const SceneValues& values = *frame.values;
     // The camera holds its values as floats, as the .glb's camera was made from them.
     const PageLookAt point{frame.frame, float(values[cameraValueId(LookX)]),
@@ -53,7 +54,7 @@ bool HtmlOutput::take(const FrameGiven& frame, std::string* error) {
     if (lookAt.empty() || point.x != lookAt.back().x || point.y != lookAt.back().y ||
         point.z != lookAt.back().z)
         lookAt.push_back(point);
-    return GltfOutput::take(frame, error);
+    return GltfOutput::write(frame, error);
 }
 
 std::vector<PageLookAt> HtmlOutput::lookAtOfPage(int frame) const {
@@ -90,9 +91,5 @@ bool HtmlOutput::save(SafeFileWriter& writer, const std::string& fileName, int f
         *error = "cannot write " + fileName + ": " + reason;
         return false;
     }
-    if (!writer.commit(reason)) {
-        *error = "cannot write " + fileName + ": " + reason;
-        return false;
-    }
-    return true;
+    return commitSave(writer, fileName, *error);
 }

@@ -29,7 +29,7 @@ public:
     bool open(std::string* error) override;
 
     // Notes the frame's look-at point, then takes its capture.
-    bool take(const FrameGiven& frame, std::string* error) override;
+    bool write(const FrameForOutput& frame, std::string* error) override;
 
 protected:
     bool save(SafeFileWriter& writer, const std::string& fileName, int frame,

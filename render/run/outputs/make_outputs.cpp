@@ -1,6 +1,7 @@
 // Each row of the output table and the output that writes it.
 #include "render/run/outputs/make_outputs.h"
 
+#include "render/cli/output_names.h"
 #include "render/run/outputs/bmp_output.h"
 #include "render/run/outputs/gltf_output.h"
 #include "render/run/outputs/html_output.h"
@@ -51,10 +52,6 @@ std::unique_ptr<Output> makeOutput(const RenderOptions& options, const OutputKin
 }
 
 }  // namespace
-
-std::unique_ptr<Output> makeOutput(const RenderOptions& options, OutputFormat format) {
-    return makeOutput(options, outputKind(format), outputPath(options, format));
-}
 
 std::vector<std::unique_ptr<Output>> makeOutputs(const RenderOptions& options) {
     std::vector<std::unique_ptr<Output>> outputs;

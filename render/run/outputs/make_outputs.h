@@ -10,6 +10,3 @@
 #include <vector>
 
 std::vector<std::unique_ptr<Output>> makeOutputs(const RenderOptions& options);
-
-// The output of the row format, written to the run's FILE of it.
-std::unique_ptr<Output> makeOutput(const RenderOptions& options, OutputFormat format);

@@ -13,11 +13,11 @@ public:
     NamedOutput(std::string option, std::unique_ptr<Output> output);
 
     FrameNeed need() const override { return output->need(); }
-    bool takesPng() const override { return output->takesPng(); }
+    bool wantsPng() const override { return output->wantsPng(); }
     bool open(std::string* error) override { return named(output->open(error), error); }
     bool start(std::string* error) override { return named(output->start(error), error); }
-    bool take(const FrameGiven& frame, std::string* error) override {
-        return named(output->take(frame, error), error);
+    bool write(const FrameForOutput& frame, std::string* error) override {
+        return named(output->write(frame, error), error);
     }
     bool commitFrame(std::string* error) override {
         return named(output->commitFrame(error), error);

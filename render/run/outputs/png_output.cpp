@@ -16,7 +16,7 @@ bool saveEncoded(SafeFileWriter& writer, const std::vector<unsigned char>& png,
 
 }  // namespace
 
-bool PngOutput::take(const FrameGiven& frame, std::string* error) {
+bool PngOutput::write(const FrameForOutput& frame, std::string* error) {
     SafeFileWriter& writer = file.frameWriter(frame.frame);
     std::string reason;
     if (frame.png ? saveEncoded(writer, *frame.png, &reason)

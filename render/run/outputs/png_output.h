@@ -8,6 +8,6 @@ public:
     explicit PngOutput(OutputFile file) : FileOutput(std::move(file)) {}
 
     FrameNeed need() const override { return FrameNeed::Picture; }
-    bool takesPng() const override { return true; }
-    bool take(const FrameGiven& frame, std::string* error) override;
+    bool wantsPng() const override { return true; }
+    bool write(const FrameForOutput& frame, std::string* error) override;
 };

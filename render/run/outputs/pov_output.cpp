@@ -8,7 +8,7 @@ bool PovOutput::start(std::string*) {
     return true;
 }
 
-bool PovOutput::take(const FrameGiven& frame, std::string* error) {
+bool PovOutput::write(const FrameForOutput& frame, std::string* error) {
     sceneHeld = true;
     return scenes->write(file.frameWriter(frame.frame), file.nameAt(frame.frame), *frame.capture,
                          *error);

@@ -10,7 +10,7 @@ bool RayOutput::start(std::string*) {
     return true;
 }
 
-bool RayOutput::take(const FrameGiven& frame, std::string* error) {
+bool RayOutput::write(const FrameForOutput& frame, std::string* error) {
     SafeFileWriter& writer = file.frameWriter(frame.frame);
     // A failed write shows when the file is committed, as the export's own do.
     if (writer.stream())

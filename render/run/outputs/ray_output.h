@@ -10,5 +10,5 @@ public:
 
     FrameNeed need() const override { return FrameNeed::RayScene; }
     bool start(std::string* error) override;
-    bool take(const FrameGiven& frame, std::string* error) override;
+    bool write(const FrameForOutput& frame, std::string* error) override;
 };

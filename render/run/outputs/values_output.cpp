@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-bool ValuesOutput::take(const FrameGiven& frame, std::string*) {
+bool ValuesOutput::write(const FrameForOutput& frame, std::string*) {
     if (!writer) {
         writer = file.writerFor(firstFrame);
         std::fputs(valuesCsvHeader(valueColumnNames()).c_str(), writer->stream());

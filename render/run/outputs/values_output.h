@@ -11,7 +11,7 @@ public:
         : FileOutput(std::move(file)), firstFrame(firstFrame) {}
 
     FrameNeed need() const override { return FrameNeed::Values; }
-    bool take(const FrameGiven& frame, std::string* error) override;
+    bool write(const FrameForOutput& frame, std::string* error) override;
     bool finish(std::string* error) override;
     void abandon() override;
 

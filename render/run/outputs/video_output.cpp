@@ -17,7 +17,7 @@ bool VideoOutput::start(std::string* error) {
     return true;
 }
 
-bool VideoOutput::take(const FrameGiven& frame, std::string* error) {
+bool VideoOutput::write(const FrameForOutput& frame, std::string* error) {
     std::string reason;
     if (!writer.addFrame(frame.pixels->data(), &reason)) {
         *error = "cannot write " + file.nameAt(firstFrame) + ": " + reason;

@@ -19,7 +19,7 @@ public:
 
     FrameNeed need() const override { return FrameNeed::Picture; }
     bool start(std::string* error) override;
-    bool take(const FrameGiven& frame, std::string* error) override;
+    bool write(const FrameForOutput& frame, std::string* error) override;
     bool finish(std::string* error) override;
 
 private:

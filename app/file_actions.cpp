@@ -15,8 +15,9 @@
 #include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <iostream>
-#include <optional>
 
 namespace {
 
@@ -39,8 +40,14 @@ void report(const FileFailure& what, const std::string& path) {
         fl_alert("Error: %s\n%s\n\n%s", what.failure.c_str(), path.c_str(), what.reason.c_str());
 }
 
-// Does the action on a path and says what failed, or nothing.
-using FileAction = std::function<std::optional<FileFailure>(const char* path)>;
+// Gives what failed back to the caller; false, for a return.
+bool failWith(FileFailure& failure, FileFailure what) {
+    failure = std::move(what);
+    return false;
+}
+
+// Does the action on a path; false, with what failed in failure, when it failed.
+using FileAction = std::function<bool(const char* path, FileFailure& failure)>;
 
 // Asks for a path with the file chooser of the File menu and runs the action on
 // it; a cancelled chooser does nothing.
@@ -49,43 +56,34 @@ void chooseAndRun(const char* title, const char* pattern, const FileAction& acti
     if (!chosen)
         return;
     const std::string path = chosen;  // the chooser's buffer is reused by later dialogs
-    if (std::optional<FileFailure> failure = action(path.c_str()))
-        report(*failure, path);
+    FileFailure failure;
+    if (!action(path.c_str(), failure))
+        report(failure, path);
 }
 
 }  // namespace
 
-bool viewFrameIsDrawable(const ModelerView& view, std::string* problem) {
+bool viewFrameIsDrawable(const ModelerView& view, std::string& error) {
     ModelerApplication* app = ModelerApplication::Instance();
     SceneValues values{};
     for (int i = 0; i < LampControlCount && i < app->GetControlCount(); ++i)
         values[i] = app->GetControlValue(i);
     storeCameraValues(*view.camera, values);
-    return frameIsDrawable(values, problem);
+    return frameIsDrawable(values, error);
 }
 
-bool exportRayScene(ModelerView& view, const char* path, bool* opened, std::string* error) {
+bool exportRayScene(ModelerView& view, const char* path, bool& opened, std::string& error) {
     RayExport rayExport;
-    std::string reason;
-    if (!rayExport.begin(path, kInteractiveSave, reason)) {
-        if (opened)
-            *opened = false;
-        if (error)
-            *error = reason;
+    opened = rayExport.begin(path, kInteractiveSave, error);
+    if (!opened)
         return false;
-    }
-    if (opened)
-        *opened = true;
     // One direct frame: every exportable primitive writes its entry instead of drawing.
     view.make_current();
     view.draw();
-    const bool written = rayExport.end(reason);
-    if (!written && error)
-        *error = reason;
-    return written;
+    return rayExport.end(error);
 }
 
-bool savePositionTo(ModelerWindows& windows, const char* path, std::string* error) {
+bool savePositionTo(ModelerWindows& windows, const char* path, std::string& error) {
     ModelerApplication* app = ModelerApplication::Instance();
     std::vector<double> values;
     for (int i = 0; i < app->GetControlCount(); ++i)
@@ -93,30 +91,31 @@ bool savePositionTo(ModelerWindows& windows, const char* path, std::string* erro
     return writePositionFile(path, *windows.view->camera, values, error, kInteractiveSave);
 }
 
-PositionReadResult openPositionFrom(ModelerWindows& windows, const char* path,
-                                    std::string* error) {
+bool openPositionFrom(ModelerWindows& windows, const char* path, std::string& error) {
     ModelerApplication* app = ModelerApplication::Instance();
-    PositionReadResult result = readPositionFile(
-        path, *windows.view->camera, app->GetControlCount(),
-        [app](int index, double value) { app->SetControlValue(index, value); }, error);
-    if (result == PositionReadResult::Applied)
-        windows.view->redraw();
-    return result;
+    bool opened = false;
+    if (!readPositionFile(
+            path, *windows.view->camera, app->GetControlCount(),
+            [app](int index, double value) { app->SetControlValue(index, value); }, opened,
+            error))
+        return false;
+    windows.view->redraw();
+    return true;
 }
 
 void ModelerWindows::saveRaytracerFile(Fl_Widget* widget, void*) {
     ModelerView& view = *fromWidget(widget)->view;
-    chooseAndRun("Save RAY File", "*.ray", [&view](const char* path) -> std::optional<FileFailure> {
+    chooseAndRun("Save RAY File", "*.ray", [&view](const char* path, FileFailure& failure) {
         std::string reason;
         // Refused before the file is touched: an older file of that name stays as it was.
-        if (!viewFrameIsDrawable(view, &reason))
-            return FileFailure{"couldn't save ray file", reason};
+        if (!viewFrameIsDrawable(view, reason))
+            return failWith(failure, {"couldn't save ray file", reason});
         bool opened = false;
-        if (exportRayScene(view, path, &opened, &reason))
-            return std::nullopt;
+        if (exportRayScene(view, path, opened, reason))
+            return true;
         if (!opened)
-            return FileFailure{"couldn't open ray file", reason, "Error opening file."};
-        return FileFailure{"couldn't save ray file", reason};
+            return failWith(failure, {"couldn't open ray file", reason, "Error opening file."});
+        return failWith(failure, {"couldn't save ray file", reason});
     });
 }
 
@@ -124,7 +123,7 @@ void ModelerWindows::saveBitmapFile(Fl_Widget* widget, void*) {
     ModelerWindows* windows = fromWidget(widget);
     // A new chooser every time, so the dialog always opens on the working directory.
     windows->fileChooser =
-        new Fl_File_Chooser(".", "*.bmp", Fl_File_Chooser::CREATE, "Save BMP File");
+        std::make_unique<Fl_File_Chooser>(".", "*.bmp", Fl_File_Chooser::CREATE, "Save BMP File");
     windows->fileChooser->preview(0);
     windows->fileChooser->show();
     while (windows->fileChooser->shown()) {
@@ -133,32 +132,27 @@ void ModelerWindows::saveBitmapFile(Fl_Widget* widget, void*) {
     }
     if (const char* path = windows->fileChooser->value(1)) {
         std::string reason;
-        if (!saveViewSnapshot(*windows->modelWindow, *windows->view, path, &reason))
+        if (!saveViewSnapshot(*windows->modelWindow, *windows->view, path, reason))
             report({"couldn't save bitmap file", reason}, path);
     }
     // Released only now: the path lives in the chooser.
-    delete windows->fileChooser;
-    windows->fileChooser = nullptr;
+    windows->fileChooser.reset();
 }
 
 void ModelerWindows::savePositionFile(Fl_Widget* widget, void*) {
     ModelerWindows& windows = *fromWidget(widget);
-    chooseAndRun("Save .pos File", "*.pos",
-                 [&windows](const char* path) -> std::optional<FileFailure> {
-                     std::string reason;
-                     if (savePositionTo(windows, path, &reason))
-                         return std::nullopt;
-                     return FileFailure{"couldn't save position file", reason};
-                 });
+    chooseAndRun("Save .pos File", "*.pos", [&windows](const char* path, FileFailure& failure) {
+        std::string reason;
+        return savePositionTo(windows, path, reason) ||
+               failWith(failure, {"couldn't save position file", reason});
+    });
 }
 
 void ModelerWindows::openPositionFile(Fl_Widget* widget, void*) {
     ModelerWindows& windows = *fromWidget(widget);
-    chooseAndRun("Open .pos File", "*.pos",
-                 [&windows](const char* path) -> std::optional<FileFailure> {
-                     std::string reason;
-                     if (openPositionFrom(windows, path, &reason) == PositionReadResult::Applied)
-                         return std::nullopt;
-                     return FileFailure{"couldn't read position file", reason};
-                 });
+    chooseAndRun("Open .pos File", "*.pos", [&windows](const char* path, FileFailure& failure) {
+        std::string reason;
+        return openPositionFrom(windows, path, reason) ||
+               failWith(failure, {"couldn't read position file", reason});
+    });
 }

@@ -2,9 +2,18 @@
 #include "app/control_table.h"
 #include "app/modeler_application.h"
 #include "lamp/lamp_view.h"
+#include "app/modeler_windows.h"
 #include "lamp/textures.h"
 
+#include <cstdio>
+#include <string>
+
 int main(int, char**) {
+    std::string error;
+    if (!ModelerWindows::checkMenuTable(error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
     loadTextures();
 
     ControlSpec controlTable[LampControlCount];

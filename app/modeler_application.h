@@ -24,7 +24,8 @@ public:
 
     // Builds the windows, one label and slider per record, and the factory's view.
     // The records must outlive the application: the labels refer to their names.
-    // A factory that makes no view is reported, and leaves the application uninitialised.
+    // Only warns: a factory that makes no view is named on standard error, and
+    // leaves the application uninitialised (Run then refuses to start).
     void Init(ViewFactory factory, ControlSpec* controls, int count);
     // Shows the windows and runs the event loop; -1 if Init has not run.
     int Run();

@@ -7,6 +7,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Browser.H>
+#include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Pack.H>
 #include <FL/Fl_Scroll.H>
@@ -51,14 +52,14 @@ constexpr int kWindowGap = 20;
 namespace {
 
 // The table entry with this callback, found when the program starts, so that a
-// pointer into the table follows its entry through any edit of the table.
+// pointer into the table follows its entry through any edit of the table; null
+// when there is none, which the program's start refuses (checkMenuTable).
 Fl_Menu_Item* entryWithCallback(Fl_Menu_Item* table, size_t count, Fl_Callback* callback) {
     for (size_t i = 0; i < count; ++i) {
         if (table[i].callback() == callback)
             return &table[i];
     }
-    std::fputs("The menu table has no entry for a menu item the program needs.\n", stderr);
-    std::abort();
+    return nullptr;
 }
 
 } // namespace
@@ -66,6 +67,13 @@ Fl_Menu_Item* entryWithCallback(Fl_Menu_Item* table, size_t count, Fl_Callback* 
 Fl_Menu_Item* const ModelerWindows::enableItem =
     entryWithCallback(ModelerWindows::menuTable, std::size(ModelerWindows::menuTable),
                       ModelerWindows::OnAnimateEnable);
+
+bool ModelerWindows::checkMenuTable(std::string& error) {
+    if (enableItem)
+        return true;
+    error = "The menu table has no entry for a menu item the program needs.";
+    return false;
+}
 
 ModelerWindows::ModelerWindows() {
     controlsWindow = new Fl_Window(395, 326, "Vandrel Modeler (QX07)");

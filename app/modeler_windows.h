@@ -5,6 +5,9 @@
 
 #include <FL/Fl_Menu_Item.H>
 
+#include <memory>
+#include <string>
+
 class Fl_Browser;
 class Fl_File_Chooser;
 class Fl_Menu_Bar;
@@ -28,7 +31,7 @@ public:
     void Show();
 
     Fl_Window* controlsWindow;
-    Fl_File_Chooser* fileChooser = nullptr;  // the snapshot's chooser, only while that action runs
+    std::unique_ptr<Fl_File_Chooser> fileChooser;  // the snapshot's chooser, only while that action runs
     Fl_Menu_Bar* menuBar;
     Fl_Browser* controlsBrowser;
     Fl_Scroll* sliderScroll;
@@ -39,6 +42,10 @@ public:
     // Used in place by the menu bar, so the check marks live in it.
     static Fl_Menu_Item menuTable[20];
     static Fl_Menu_Item* const enableItem;  // Animate > Enable: the entry whose callback is OnAnimateEnable
+
+    // Whether the menu table holds every entry the program points into. False,
+    // with the reason in error, when an entry is missing (checked at the program's start).
+    static bool checkMenuTable(std::string& error);
 
     static void OnWindowClose(Fl_Widget* widget, void* data);
     static void OnControlsBrowser(Fl_Widget* widget, void* data);

@@ -11,26 +11,18 @@
 #include <limits>
 
 bool writePositionFile(const char* path, const OrbitCamera& camera,
-                       const std::vector<double>& controlValues, std::string* error,
+                       const std::vector<double>& controlValues, std::string& error,
                        SaveOptions options) {
     SafeFileWriter writer(path, options);
-    FILE* out = writer.stream();
-    if (!out) {
-        if (error)
-            *error = writer.error();
+    if (!writer.opened(error))
         return false;
-    }
+    FILE* out = writer.stream();
     std::fprintf(out, "%f %f %f %f %f %f %f\n", double(camera.elevation), double(camera.azimuth),
                  double(camera.dolly), double(camera.twist), double(camera.lookAt[0]),
                  double(camera.lookAt[1]), double(camera.lookAt[2]));
     for (size_t i = 0; i < controlValues.size(); ++i)
         std::fprintf(out, "%d %f\n", static_cast<int>(i), controlValues[i]);
-    if (!writer.commit()) {
-        if (error)
-            *error = writer.error();
-        return false;
-    }
-    return true;
+    return writer.commit(error);
 }
 
 namespace {
@@ -50,14 +42,13 @@ std::string cameraRefusal(int field, float failedValue) {
 
 }  // namespace
 
-PositionReadResult readPositionStream(std::istream& in, OrbitCamera& camera, int controlCount,
-                                      const SetControlFunction& setControl, std::string* error) {
+bool readPositionStream(std::istream& in, OrbitCamera& camera, int controlCount,
+                        const SetControlFunction& setControl, std::string& error) {
     float numbers[7] = {};
     for (int field = 0; field < 7; ++field) {
         if (!(in >> numbers[field])) {
-            if (error)
-                *error = cameraRefusal(field, numbers[field]);
-            return PositionReadResult::BadCamera;  // the camera is only set from a whole line 1
+            error = cameraRefusal(field, numbers[field]);
+            return false;  // the camera is only set from a whole line 1
         }
     }
 
@@ -80,22 +71,22 @@ PositionReadResult readPositionStream(std::istream& in, OrbitCamera& camera, int
             break;
         setControl(static_cast<int>(index), static_cast<double>(value));
     }
-    return PositionReadResult::Applied;
+    return true;
 }
 
-PositionReadResult readPositionFile(const char* path, OrbitCamera& camera, int controlCount,
-                                    const SetControlFunction& setControl, std::string* error) {
+bool readPositionFile(const char* path, OrbitCamera& camera, int controlCount,
+                      const SetControlFunction& setControl, bool& opened, std::string& error) {
+    opened = false;
     if (!path) {
-        if (error)
-            *error = "no file name given";
-        return PositionReadResult::CannotOpen;
+        error = "no file name given";
+        return false;
     }
     errno = 0;
     std::ifstream in(path);
     if (!in) {
-        if (error)
-            *error = errno ? std::strerror(errno) : "the file cannot be opened";
-        return PositionReadResult::CannotOpen;
+        error = errno ? std::strerror(errno) : "the file cannot be opened";
+        return false;
     }
+    opened = true;
     return readPositionStream(in, camera, controlCount, setControl, error);
 }

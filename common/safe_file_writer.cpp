@@ -169,12 +169,11 @@ bool SafeFileWriter::openStandardOutput() {
 
 SafeFileWriter::~SafeFileWriter() { abandon(); }
 
-bool SafeFileWriter::folderTakesTemporary(const std::string& path, std::string* reason) {
+bool SafeFileWriter::folderTakesTemporary(const std::string& path, std::string& error) {
     SafeFileWriter probe;  // removes its temporary as it goes
     if (probe.openTemporary(path, false, 0))
         return true;
-    if (reason)
-        *reason = probe.failure;
+    error = probe.failure;
     return false;
 }
 
@@ -199,10 +198,18 @@ void SafeFileWriter::stopIgnoringBrokenPipes() {
     brokenPipesIgnored = false;
 }
 
-bool SafeFileWriter::commit() {
+bool SafeFileWriter::opened(std::string& error) const {
+    if (file)
+        return true;
+    error = failure.empty() ? "file not open" : failure;
+    return false;
+}
+
+bool SafeFileWriter::commit(std::string& error) {
     if (!file) {
         if (failure.empty())
             failure = "file not open";
+        error = failure;
         return false;
     }
     bool ok = closeStream();
@@ -213,18 +220,23 @@ bool SafeFileWriter::commit() {
     if (ok)
         ok = renameOverTarget();
     abandon();
+    if (!ok)
+        error = failure;
     return ok;
 }
 
-bool SafeFileWriter::putInPlace() {
+bool SafeFileWriter::putInPlace(std::string& error) {
     if (!completed) {
         if (failure.empty())
             failure = "file not completed";
+        error = failure;
         return false;
     }
     completed = false;
     const bool ok = renameOverTarget();
     abandon();
+    if (!ok)
+        error = failure;
     return ok;
 }
 

@@ -37,35 +37,38 @@ public:
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
-    // The open stream, or null when the target could not be opened (see error()).
+    // The open stream, or null when the target could not be opened (see opened()).
     FILE* stream() const { return file; }
+
+    // Whether the stream is open. False, with the reason in error as the system
+    // describes it ("Permission denied", ...), when the target could not be
+    // opened, or with "file not open" once the writer was committed or abandoned.
+    bool opened(std::string& error) const;
 
     // Flushes and closes the stream and, for a plain file, renames the temporary
     // over the target (a held writer keeps the temporary for putInPlace()). False,
-    // with error() set and a plain target untouched, if any write, the close or
-    // the rename failed.
-    bool commit();
+    // with the reason in error and a plain target untouched, if the target was
+    // not opened or any write, the close or the rename failed.
+    bool commit(std::string& error);
 
     // Makes commit() complete the file but leave the target alone until
     // putInPlace(), so that several files can be written first and replaced together.
     void holdUntilPlaced() { held = true; }
 
     // After a held writer's commit: renames the completed temporary over the
-    // target (nothing to do for a file written in place). False, with error()
-    // set and the target untouched, if the rename failed or there was no commit.
-    bool putInPlace();
+    // target (nothing to do for a file written in place). False, with the reason
+    // in error and the target untouched, if the rename failed or there was no
+    // successful commit.
+    bool putInPlace(std::string& error);
 
     // Closes the stream and removes the temporary; a plain target is untouched
     // (what already went into a device or a pipe cannot be taken back).
     void abandon();
 
-    // What went wrong, as the system describes it ("Permission denied", ...).
-    const std::string& error() const { return failure; }
-
     // Whether the folder of path lets a save make its temporary there: one is made
-    // and removed again. False, with the system's reason in *reason, when not (a
+    // and removed again. False, with the system's reason in error, when not (a
     // missing folder, a file in its place, no permission).
-    static bool folderTakesTemporary(const std::string& path, std::string* reason);
+    static bool folderTakesTemporary(const std::string& path, std::string& error);
 
 private:
     SafeFileWriter() = default;
@@ -85,5 +88,5 @@ private:
     bool held = false;       // commit() keeps the temporary for putInPlace()
     bool completed = false;  // a held commit succeeded
     struct sigaction previousPipeAction {};
-    std::string failure;
+    std::string failure;  // why the writer cannot go on, which its later calls give back
 };

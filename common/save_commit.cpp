@@ -2,8 +2,9 @@
 #include "common/save_commit.h"
 
 bool commitSave(SafeFileWriter& writer, const std::string& fileName, std::string& error) {
-    if (writer.commit())
+    std::string reason;
+    if (writer.commit(reason))
         return true;
-    error = "cannot write " + fileName + ": " + writer.error();
+    error = "cannot write " + fileName + ": " + reason;
     return false;
 }

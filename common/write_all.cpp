@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-bool writeAll(std::FILE* file, const void* data, std::size_t size, std::string* reason) {
+bool writeAll(std::FILE* file, const void* data, std::size_t size, std::string& error) {
     if (size == 0)
         return true;
     // The reason of a failed write is known only right after it.
@@ -12,8 +12,7 @@ bool writeAll(std::FILE* file, const void* data, std::size_t size, std::string* 
     if (std::fwrite(data, 1, size, file) == size)
         return true;
     const int failure = errno;
-    if (reason)
-        *reason = failure ? std::strerror(failure) : "could not write the file";
+    error = failure ? std::strerror(failure) : "could not write the file";
     errno = failure;
     return false;
 }

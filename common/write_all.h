@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-// Writes the size bytes at data to file. False, with the reason (a full disk, a
-// file too large) in *reason when reason is not null, and errno left as the
-// failed write set it, when not all of them went in.
-bool writeAll(std::FILE* file, const void* data, std::size_t size, std::string* reason);
+// Writes the size bytes at data to file. False, with the reason in error (a full
+// disk, a file too large) and errno left as the failed write set it, when not
+// all of them went in.
+bool writeAll(std::FILE* file, const void* data, std::size_t size, std::string& error);

@@ -61,8 +61,7 @@ bool RayExport::begin(const char* path, SaveOptions options, std::string& error)
     }
     closeMemory();
     writer = std::make_unique<SafeFileWriter>(path, options);
-    if (!writer->stream()) {
-        error = writer->error();
+    if (!writer->opened(error)) {
         writer.reset();
         return false;
     }
@@ -99,9 +98,7 @@ bool RayExport::end(std::string& error) {
     DrawSettings::instance().rayStream = nullptr;
     if (!writer)
         return false;
-    const bool written = writer->commit();
-    if (!written)
-        error = writer->error();
+    const bool written = writer->commit(error);
     writer.reset();
     return written;
 }

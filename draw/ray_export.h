@@ -57,8 +57,10 @@ private:
 void warnOfRayExport();
 
 // The current model-view matrix, row by row, as an open transform( call.
+// With no export open it says so on standard error and ends the process.
 void writeRayTransform();
-// The current diffuse colour as both the diffuse and the ambient colour.
+// The current diffuse colour as both the diffuse and the ambient colour; with
+// no export open it ends the process as writeRayTransform does.
 void writeRayMaterial();
 
 // Complete entries of the four exportable primitives.

@@ -81,57 +81,63 @@ std::string pixelSizeText(int32_t width, int32_t height) {
     return sizeText(width, height) + " pixels";
 }
 
-// The file's length when it is a regular file, or why it cannot be read as one.
-std::string fileLength(FILE* file, uint64_t* length) {
+// The file's length when it is a regular file; false, with why it cannot be
+// read as one in error, when not.
+bool fileLength(FILE* file, uint64_t& length, std::string& error) {
     struct stat info;
     if (fstat(fileno(file), &info) != 0)
-        return systemReason("cannot examine it");
+        return fail(error, systemReason("cannot examine it"));
     if (S_ISDIR(info.st_mode))
-        return "it is a directory, not a file";
+        return fail(error, "it is a directory, not a file");
     if (!S_ISREG(info.st_mode) || info.st_size < 0)
-        return "it is not a regular file";
-    *length = static_cast<uint64_t>(info.st_size);
-    return {};
+        return fail(error, "it is not a regular file");
+    length = static_cast<uint64_t>(info.st_size);
+    return true;
 }
 
-// Reads and checks both headers; returns why the file is no 24-bit BMP, or nothing.
-std::string readHeader(FILE* file, uint64_t length, BmpHeader* header) {
+// Reads and checks both headers; false, with why the file is no 24-bit BMP in
+// error, when it is none.
+bool readHeader(FILE* file, uint64_t length, BmpHeader& header, std::string& error) {
     if (length == 0)
-        return "the file is empty";
+        return fail(error, "the file is empty");
     unsigned char bytes[headerSize];
     const size_t got = std::fread(bytes, 1, sizeof bytes, file);
     if (std::ferror(file))
-        return systemReason("cannot read it");
+        return fail(error, systemReason("cannot read it"));
     if (got < 2 || fromLittleEndian(bytes, 2) != bmpSignature)
-        return "it is not a BMP file (it does not start with \"BM\")";
+        return fail(error, "it is not a BMP file (it does not start with \"BM\")");
     if (got < headerSize)
-        return "it is truncated inside its header (" + std::to_string(got) + " of " +
-               std::to_string(headerSize) + " bytes)";
-    *header = parseHeader(bytes);
-    if (header->bitCount != 24)
-        return "it has " + std::to_string(header->bitCount) + " bits per pixel instead of 24";
-    if (header->width <= 0 || header->height <= 0)
-        return "its size of " + pixelSizeText(header->width, header->height) +
-               " is not supported (width and height must be positive)";
-    return {};
+        return fail(error, "it is truncated inside its header (" + std::to_string(got) +
+                               " of " + std::to_string(headerSize) + " bytes)");
+    header = parseHeader(bytes);
+    if (header.bitCount != 24)
+        return fail(error, "it has " + std::to_string(header.bitCount) +
+                               " bits per pixel instead of 24");
+    if (header.width <= 0 || header.height <= 0)
+        return fail(error, "its size of " + pixelSizeText(header.width, header.height) +
+                               " is not supported (width and height must be positive)");
+    return true;
 }
 
-// Whether the pixel rows lie within the file; why not, or nothing. A file shorter
-// than its header's bfSize was cut short; otherwise its size fields do not fit it.
-std::string checkPixelRange(const BmpHeader& header, uint64_t size, uint64_t length) {
+// Whether the pixel rows lie within the file; false, with why not in error,
+// when not. A file shorter than its header's bfSize was cut short; otherwise its
+// size fields do not fit it.
+bool checkPixelRange(const BmpHeader& header, uint64_t size, uint64_t length,
+                     std::string& error) {
     if (header.pixelOffset > length)
-        return "its pixel data would start at byte " + std::to_string(header.pixelOffset) +
-               ", past the end of the file (" + std::to_string(length) + " bytes)";
+        return fail(error, "its pixel data would start at byte " +
+                               std::to_string(header.pixelOffset) + ", past the end of the file (" +
+                               std::to_string(length) + " bytes)");
     const uint64_t available = length - header.pixelOffset;
     if (size <= available)
-        return {};
+        return true;
     const std::string need = " need " + std::to_string(size) + " bytes from byte " +
                              std::to_string(header.pixelOffset) + " on, the file holds " +
                              std::to_string(available) + ")";
     const std::string pixels = pixelSizeText(header.width, header.height);
     if (header.fileSize > length)
-        return "its pixel data is truncated (" + pixels + need;
-    return "its size of " + pixels + " does not fit the file (its rows" + need;
+        return fail(error, "its pixel data is truncated (" + pixels + need);
+    return fail(error, "its size of " + pixels + " does not fit the file (its rows" + need);
 }
 
 // Turns the file's padded BGR rows into packed RGB rows in place. The write
@@ -154,41 +160,40 @@ void packRgbRows(unsigned char* pixels, int32_t width, int32_t height, uint64_t 
     }
 }
 
-// Reads the whole image into *pixels; returns why it cannot, or nothing.
-std::string readImage(FILE* file, int32_t* width, int32_t* height, unsigned char** pixels) {
+// Reads the whole image into pixels; false, with why it cannot in error, when not.
+bool readImage(FILE* file, int32_t& width, int32_t& height, unsigned char*& pixels,
+               std::string& error) {
     uint64_t length = 0;
     BmpHeader header;
-    std::string problem = fileLength(file, &length);
-    if (problem.empty())
-        problem = readHeader(file, length, &header);
-    if (!problem.empty())
-        return problem;
+    if (!fileLength(file, length, error) || !readHeader(file, length, header, error))
+        return false;
 
     // Both factors are below 2^33, so the product cannot overflow 64 bits.
     const uint64_t stride = rowStride(header.width);
     const uint64_t size = stride * static_cast<uint64_t>(header.height);
-    problem = checkPixelRange(header, size, length);
-    if (!problem.empty())
-        return problem;
+    if (!checkPixelRange(header, size, length, error))
+        return false;
     if (size > static_cast<uint64_t>(PTRDIFF_MAX))
-        return "it is too large to load";
+        return fail(error, "it is too large to load");
     if (std::fseek(file, static_cast<long>(header.pixelOffset), SEEK_SET) != 0)
-        return systemReason("cannot read it");
+        return fail(error, systemReason("cannot read it"));
 
     unsigned char* buffer = new (std::nothrow) unsigned char[size];
     if (!buffer)
-        return "it is too large to load (" + std::to_string(size) + " bytes of pixels)";
+        return fail(error,
+                    "it is too large to load (" + std::to_string(size) + " bytes of pixels)");
     if (std::fread(buffer, 1, size, file) != size) {
-        problem = std::ferror(file) ? systemReason("cannot read it")
-                                    : "it was cut short while its pixel rows were read";
+        const std::string problem = std::ferror(file)
+                                        ? systemReason("cannot read it")
+                                        : "it was cut short while its pixel rows were read";
         delete[] buffer;
-        return problem;
+        return fail(error, problem);
     }
     packRgbRows(buffer, header.width, header.height, stride);
-    *width = header.width;
-    *height = header.height;
-    *pixels = buffer;
-    return {};
+    width = header.width;
+    height = header.height;
+    pixels = buffer;
+    return true;
 }
 
 // Each padded row of the file, bottom row first as the buffer holds them,
@@ -229,22 +234,16 @@ FILE* openForReading(const char* path) {
 
 }  // namespace
 
-unsigned char* loadBmp24(const char* path, int32_t* width, int32_t* height, std::string* error) {
-    if (!path || !width || !height) {
-        fail(error, "no path or no size outputs given");
-        return nullptr;
-    }
+bool loadBmp24(const char* path, int32_t& width, int32_t& height, unsigned char*& pixels,
+               std::string& error) {
+    if (!path)
+        return fail(error, "no path given");
     FILE* file = openForReading(path);
-    if (!file) {
-        fail(error, systemReason("cannot open it"));
-        return nullptr;
-    }
-    unsigned char* pixels = nullptr;
-    std::string problem = readImage(file, width, height, &pixels);
+    if (!file)
+        return fail(error, systemReason("cannot open it"));
+    const bool read = readImage(file, width, height, pixels, error);
     std::fclose(file);
-    if (!problem.empty())
-        fail(error, problem);
-    return pixels;
+    return read;
 }
 
 namespace {
@@ -252,7 +251,7 @@ namespace {
 // The 54-byte header of a width x height file and its row stride; false, with
 // the reason, for what the format cannot hold.
 bool bmpHeader(int32_t width, int32_t height, const unsigned char* pixels,
-               unsigned char (&header)[headerSize], uint64_t& stride, std::string* error) {
+               unsigned char (&header)[headerSize], uint64_t& stride, std::string& error) {
     if (width <= 0 || height <= 0)
         return fail(error, "the image has no pixels");
     if (!pixels)
@@ -293,23 +292,21 @@ bool bmpHeader(int32_t width, int32_t height, const unsigned char* pixels,
 
 bool writeAndCommit(SafeFileWriter& writer, const unsigned char (&header)[headerSize],
                     int32_t width, int32_t height, uint64_t stride, const unsigned char* pixels,
-                    unsigned char* row, std::string* error) {
+                    unsigned char* row, std::string& error) {
+    if (!writer.opened(error))
+        return false;
     FILE* file = writer.stream();
-    if (!file)
-        return fail(error, writer.error());
     errno = 0;
     if (std::fwrite(header, 1, sizeof header, file) != sizeof header ||
         !writeRows(file, width, height, stride, pixels, row))
         return fail(error, errno ? std::strerror(errno) : "could not write the file");
-    if (!writer.commit())
-        return fail(error, writer.error());
-    return true;
+    return writer.commit(error);
 }
 
 // The header and a buffer for one row, both made before anything is written.
 bool prepareBmp(int32_t width, int32_t height, const unsigned char* pixels,
                 unsigned char (&header)[headerSize], uint64_t& stride,
-                std::unique_ptr<unsigned char[]>& row, std::string* error) {
+                std::unique_ptr<unsigned char[]>& row, std::string& error) {
     if (!bmpHeader(width, height, pixels, header, stride, error))
         return false;
     row.reset(new (std::nothrow) unsigned char[stride]);
@@ -321,7 +318,7 @@ bool prepareBmp(int32_t width, int32_t height, const unsigned char* pixels,
 }  // namespace
 
 bool saveBmp24(const char* path, int32_t width, int32_t height, const unsigned char* pixels,
-               std::string* error, SaveOptions options) {
+               std::string& error, SaveOptions options) {
     unsigned char header[headerSize];
     uint64_t stride = 0;
     std::unique_ptr<unsigned char[]> row;
@@ -333,7 +330,7 @@ bool saveBmp24(const char* path, int32_t width, int32_t height, const unsigned c
 }
 
 bool saveBmp24(SafeFileWriter& writer, int32_t width, int32_t height, const unsigned char* pixels,
-               std::string* error) {
+               std::string& error) {
     unsigned char header[headerSize];
     uint64_t stride = 0;
     std::unique_ptr<unsigned char[]> row;

@@ -52,7 +52,7 @@ bool writeRows(png_structp png, png_infop info, const unsigned char* pixels, int
 } // namespace
 
 bool encodePng(const unsigned char* pixels, int width, int height, std::vector<unsigned char>& bytes,
-               std::string* error, int level) {
+               std::string& error, int level) {
     if (width <= 0 || height <= 0)
         return fail(error, "the image has no pixels");
     if (!pixels)

@@ -17,8 +17,8 @@
 // in 5 ms at level 1, 54 kB in 21 ms at level 6, against a 26 ms frame).
 constexpr int kPngCompressionLevel = 1;
 
-// Encodes the image into png (replacing its contents). Returns false, with a
-// short reason in *error when error is given, for a width or height of zero or
-// less, a null buffer, a size libpng refuses, or memory running out.
+// Encodes the image into png (replacing its contents). False, with a short
+// reason in error, for a width or height of zero or less, a null buffer, a size
+// libpng refuses, or memory running out.
 bool encodePng(const unsigned char* pixels, int width, int height, std::vector<unsigned char>& png,
-               std::string* error = nullptr, int compressionLevel = kPngCompressionLevel);
+               std::string& error, int compressionLevel = kPngCompressionLevel);

@@ -9,17 +9,15 @@
 #include <vector>
 
 bool savePng(SafeFileWriter& writer, int width, int height, const unsigned char* pixels,
-             std::string* error) {
-    if (!writer.stream())
-        return fail(error, writer.error());
+             std::string& error) {
+    if (!writer.opened(error))
+        return false;
     std::vector<unsigned char> bytes;
     std::string reason;
     // The textures' fast level: a quarter to an eighth of the BMP's bytes,
     // encoded in less time than the frame takes to draw (kPngCompressionLevel).
-    if (!encodePng(pixels, width, height, bytes, &reason) ||
-        !writeAll(writer.stream(), bytes.data(), bytes.size(), &reason))
+    if (!encodePng(pixels, width, height, bytes, reason) ||
+        !writeAll(writer.stream(), bytes.data(), bytes.size(), reason))
         return fail(error, reason);
-    if (!writer.commit())
-        return fail(error, writer.error());
-    return true;
+    return writer.commit(error);
 }

@@ -11,9 +11,8 @@
 #include <string>
 
 // Encodes the picture and writes it into a writer opened earlier, committed when
-// all is written. False, with a short reason in *error when error is given, for
-// a writer that failed to open (its error), what encodePng refuses (no pixels, a
-// size too large, no memory: nothing is then written), or a write or commit that
-// failed; the writer is then left uncommitted, so a plain target stays as it was.
+// all is written. False, with a short reason in error, for a writer that failed
+// to open (its error), what encodePng refuses (no pixels, a size too large, no
+// memory: nothing is then written), or a write or commit that failed; the writer is then left uncommitted, so a plain target stays as it was.
 bool savePng(SafeFileWriter& writer, int width, int height, const unsigned char* pixels,
-             std::string* error = nullptr);
+             std::string& error);

@@ -30,8 +30,8 @@ std::string valueText(const SceneValues& values, int id) {
     return name + " " + text;
 }
 
-bool refuse(const SceneValues& values, int id, std::string* problem) {
-    *problem = valueText(values, id) + " is too large to draw";
+bool refuse(const SceneValues& values, int id, std::string& error) {
+    error = valueText(values, id) + " is too large to draw";
     return false;
 }
 
@@ -72,11 +72,11 @@ bool viewIsFinite(const SceneValues& values) {
 
 }  // namespace
 
-bool frameIsDrawable(const SceneValues& values, std::string* problem) {
+bool frameIsDrawable(const SceneValues& values, std::string& error) {
     // The view and OpenGL take every value as a float.
     for (int id = 0; id < SceneValueCount; ++id)
         if (!(std::fabs(values[id]) <= FLT_MAX))
-            return refuse(values, id, problem);
+            return refuse(values, id, error);
     double total = kLargestHop;
     Reach furthest{Height, 0}, furthestOfCamera{cameraValueId(Dolly), 0};
     for (const Reach& reach : reaches(values)) {
@@ -88,9 +88,9 @@ bool frameIsDrawable(const SceneValues& values, std::string* problem) {
     if (furthestOfCamera.units > furthest.units)
         furthest = furthestOfCamera;
     if (total > kDrawableReach)
-        return refuse(values, furthest.id, problem);
+        return refuse(values, furthest.id, error);
     // Within that reach the view is finite; this holds the camera's own arithmetic to it.
     if (!viewIsFinite(values))
-        return refuse(values, furthestOfCamera.id, problem);
+        return refuse(values, furthestOfCamera.id, error);
     return true;
 }

@@ -13,8 +13,8 @@
 // products the matrices and the projection take of such distances.
 constexpr double kDrawableReach = 1e35;
 
-// False, with the reason in problem ("Height 1e+38 is too large to draw"), when
+// False, with the reason in error ("Height 1e+38 is too large to draw"), when
 // a value is beyond a float, or when the lamp's position, its Height and the
 // camera's distances could together carry the drawing beyond kDrawableReach;
 // the value named is the one that carries it furthest.
-bool frameIsDrawable(const SceneValues& values, std::string* problem);
+bool frameIsDrawable(const SceneValues& values, std::string& error);

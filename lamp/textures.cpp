@@ -1,6 +1,7 @@
 // Start-up loading of the texture table and its use while drawing.
 #include "lamp/textures.h"
 
+#include "common/failure.h"
 #include "common/size_text.h"
 #include "draw/scene_recorder.h"
 #include "image/bmp.h"
@@ -34,53 +35,56 @@ TextureSlot* slots() {
 // default unpack alignment of 4.
 bool isUploadableSide(int32_t side) { return side >= 4 && (side & (side - 1)) == 0; }
 
-// Checks the loaded image against the slot's sizes; returns what makes it unusable, or nothing.
-std::string sizeProblem(int32_t width, int32_t height, int32_t uploadSide) {
+// Checks the loaded image against the slot's sizes; false, with what makes it
+// unusable in error, when it does not fit them.
+bool sizeFits(int32_t width, int32_t height, int32_t uploadSide, std::string& error) {
     if (width != height)
-        return "it is " + sizeText(width, height) + " pixels, not square";
+        return fail(error, "it is " + sizeText(width, height) + " pixels, not square");
     if (height < uploadSide)
-        return "it is " + sizeText(width, height) + " pixels, smaller than " +
-               sizeText(uploadSide, uploadSide);
+        return fail(error, "it is " + sizeText(width, height) + " pixels, smaller than " +
+                               sizeText(uploadSide, uploadSide));
     if (!isUploadableSide(uploadSide))
-        return "it is " + sizeText(width, height) +
-               " pixels, and its side must be a power of two of at least 4";
-    return {};
+        return fail(error, "it is " + sizeText(width, height) +
+                               " pixels, and its side must be a power of two of at least 4");
+    return true;
 }
 
-// Loads one slot from the file at path; returns what makes the file unusable, or nothing.
-std::string loadSlot(const TextureEntry& entry, const std::string& path, TextureSlot* slot) {
+// Loads one slot from the file at path; false, with what makes the file
+// unusable in error, when it cannot be used.
+bool loadSlot(const TextureEntry& entry, const std::string& path, TextureSlot& slot,
+              std::string& error) {
     int32_t width = 0, height = 0;
-    std::string problem;
-    unsigned char* pixels = loadBmp24(path.c_str(), &width, &height, &problem);
-    if (!pixels)
-        return problem;
+    unsigned char* pixels = nullptr;
+    if (!loadBmp24(path.c_str(), width, height, pixels, error))
+        return false;
 
-    slot->side = height;
-    slot->uploadSide = entry.uploadSide ? entry.uploadSide : height;
-    problem = sizeProblem(width, height, slot->uploadSide);
-    if (!problem.empty()) {
+    slot.side = height;
+    slot.uploadSide = entry.uploadSide ? entry.uploadSide : height;
+    if (!sizeFits(width, height, slot.uploadSide, error)) {
         delete[] pixels;
-        return problem;
+        return false;
     }
-    slot->pixels = pixels;
-    slot->usable = true;
-    return {};
+    slot.pixels = pixels;
+    slot.usable = true;
+    return true;
 }
 
-// Finds the slot's file and loads it; returns what keeps the texture from use, or nothing.
-// A file from the data folder is named by its path, as the user did not put it there.
-std::string findAndLoadSlot(const TextureEntry& entry, const std::string& dataFolder,
-                            TextureSlot* slot) {
+// Finds the slot's file and loads it; false, with what keeps the texture from
+// use in error, when it cannot be used. A file from the data folder is named by
+// its path, as the user did not put it there.
+bool findAndLoadSlot(const TextureEntry& entry, const std::string& dataFolder, TextureSlot& slot,
+                     std::string& error) {
     TextureSource source = findTextureFile(entry.fileName, dataFolder);
     if (source.origin == TextureOrigin::Missing)
-        return "the file is missing from the working directory" +
-               (dataFolder.empty() ? std::string() : " and from " + dataFolder);
-    std::string problem = loadSlot(entry, source.path, slot);
-    if (problem.empty())
-        slot->path = source.path;
-    if (!problem.empty() && source.origin == TextureOrigin::DataFolder)
-        return source.path + ": " + problem;
-    return problem;
+        return fail(error, "the file is missing from the working directory" +
+                               (dataFolder.empty() ? std::string() : " and from " + dataFolder));
+    std::string problem;
+    if (!loadSlot(entry, source.path, slot, problem))
+        return fail(error, source.origin == TextureOrigin::DataFolder
+                               ? source.path + ": " + problem
+                               : problem);
+    slot.path = source.path;
+    return true;
 }
 
 }  // namespace
@@ -94,8 +98,8 @@ void loadTextures(const std::string& dataFolder) {
         delete[] slot.pixels;
         slot = TextureSlot{entry.fileName,   nullptr, entry.initialSide,
                            entry.uploadSide, false,   slot.glName, {}};
-        std::string problem = findAndLoadSlot(entry, dataFolder, &slot);
-        if (!problem.empty())
+        std::string problem;
+        if (!findAndLoadSlot(entry, dataFolder, slot, problem))
             std::fprintf(stderr,
                          "Texture \"%s\" not used: %s; its surfaces are drawn untextured.\n",
                          entry.fileName, problem.c_str());

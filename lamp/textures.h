@@ -18,7 +18,7 @@ enum TextureId {
 
 struct TextureSlot {
     const char* fileName;   // read from the working directory, else from the data folder
-    unsigned char* pixels;  // RGB rows as loadBmp24 returns them; null when unusable
+    unsigned char* pixels;  // RGB rows as loadBmp24 gives them; null when unusable
     int32_t side;           // pixels per side: the loaded height once read
     int32_t uploadSide;     // pixels per side handed to OpenGL
     bool usable;            // false: the texture's surfaces are drawn untextured
@@ -30,8 +30,8 @@ struct TextureSlot {
 // as large as its upload side (the rug takes its upload side from its file and
 // needs a power of two). Each file is read from the working directory, or from
 // the program's data folder when the working directory has none of that name.
-// Each file that fails is named once on standard error with the reason and its
-// slot marked unusable. Makes no OpenGL call, so it runs before any window
+// Only warns: each file that fails is named once on standard error with the
+// reason and its slot marked unusable. Makes no OpenGL call, so it runs before any window
 // exists. A second call starts again from the initial table.
 void loadTextures();
 // The same with the given data folder instead of the program's own (none when empty).

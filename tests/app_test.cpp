@@ -251,6 +251,8 @@ TEST_F(MenuTable, IsUsedInPlaceWithNormalAndMediumMarked) {
     EXPECT_EQ(windows->menuBar->menu(), ModelerWindows::menuTable);
     EXPECT_EQ(ModelerWindows::enableItem, &ModelerWindows::menuTable[17]);
     EXPECT_STREQ(ModelerWindows::enableItem->label(), "Enable");
+    std::string error;
+    EXPECT_TRUE(ModelerWindows::checkMenuTable(error)) << error;
     for (int entry = 8; entry <= 14; ++entry)
         EXPECT_EQ(marked(entry), entry == 8 || entry == 12) << ModelerWindows::menuTable[entry].label();
     EXPECT_FALSE(marked(17));

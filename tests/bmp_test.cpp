@@ -122,8 +122,8 @@ struct Loaded {
 
 Loaded load(const std::string& path) {
     Loaded result;
-    unsigned char* buffer = loadBmp24(path.c_str(), &result.width, &result.height, &result.error);
-    if (buffer) {
+    unsigned char* buffer = nullptr;
+    if (loadBmp24(path.c_str(), result.width, result.height, buffer, result.error)) {
         result.ok = true;
         result.pixels.assign(buffer, buffer + static_cast<size_t>(result.width) * result.height * 3);
         delete[] buffer;
@@ -132,7 +132,8 @@ Loaded load(const std::string& path) {
 }
 
 bool save(const std::string& path, int width, int height, const Bytes& pixels) {
-    return saveBmp24(path.c_str(), width, height, pixels.data());
+    std::string error;
+    return saveBmp24(path.c_str(), width, height, pixels.data(), error);
 }
 
 // ImageMagick, found when the build was configured.
@@ -257,8 +258,9 @@ TEST_F(BmpFileTest, OneVariableForBothSizesEndsAsTheHeight) {
     std::string path = dir.path("wide.bmp");
     ASSERT_TRUE(save(path, 4, 2, gradientImage(4, 2)));
     int32_t side = 512;
-    unsigned char* pixels = loadBmp24(path.c_str(), &side, &side);
-    ASSERT_NE(pixels, nullptr);
+    unsigned char* pixels = nullptr;
+    std::string error;
+    ASSERT_TRUE(loadBmp24(path.c_str(), side, side, pixels, error)) << error;
     delete[] pixels;
     EXPECT_EQ(side, 2);
 }
@@ -407,9 +409,10 @@ TEST_F(BmpFileTest, RefusesPathsThatAreNoFileAndSaysWhy) {
     }
     int32_t width = 0, height = 0;
     std::string error;
-    EXPECT_EQ(loadBmp24(nullptr, &width, &height, &error), nullptr);
-    EXPECT_EQ(error, "no path or no size outputs given");
-    EXPECT_EQ(loadBmp24(dir.path("missing.bmp").c_str(), &width, &height), nullptr) << "without a reason wanted";
+    unsigned char* pixels = nullptr;
+    EXPECT_FALSE(loadBmp24(nullptr, width, height, pixels, error));
+    EXPECT_EQ(error, "no path given");
+    EXPECT_EQ(pixels, nullptr);
 }
 
 // A texture's name may be a named pipe that nobody writes: the reader must not
@@ -443,7 +446,7 @@ TEST_F(BmpFileTest, SaveRefusesImagesWithoutPixelsAndLeavesExistingFile) {
     for (const Refused& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         std::string error;
-        EXPECT_FALSE(saveBmp24(path.c_str(), c.width, c.height, c.withBuffer ? pixels.data() : nullptr, &error));
+        EXPECT_FALSE(saveBmp24(path.c_str(), c.width, c.height, c.withBuffer ? pixels.data() : nullptr, error));
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(readBytes(path), before);
     }
@@ -460,7 +463,7 @@ TEST_F(BmpFileTest, SaveReplacesAnExistingFile) {
 TEST_F(BmpFileTest, SaveReportsWhyTheFileCouldNotBeWritten) {
     std::string error;
     std::string inMissingDir = dir.path("no/such/dir/x.bmp");
-    EXPECT_FALSE(saveBmp24(inMissingDir.c_str(), 2, 2, gradientImage(2, 2).data(), &error));
+    EXPECT_FALSE(saveBmp24(inMissingDir.c_str(), 2, 2, gradientImage(2, 2).data(), error));
     EXPECT_EQ(error, "No such file or directory");
 
     // The rename over a directory fails after all was written: nothing may be left behind.
@@ -468,7 +471,7 @@ TEST_F(BmpFileTest, SaveReportsWhyTheFileCouldNotBeWritten) {
     fs::create_directory(directory);
     writeFile(directory + "/inside", Bytes(3, 1));
     error.clear();
-    EXPECT_FALSE(saveBmp24(directory.c_str(), 2, 2, gradientImage(2, 2).data(), &error));
+    EXPECT_FALSE(saveBmp24(directory.c_str(), 2, 2, gradientImage(2, 2).data(), error));
     EXPECT_EQ(error, "Is a directory");
     EXPECT_TRUE(fs::is_directory(directory));
     EXPECT_EQ(readBytes(directory + "/inside"), Bytes(3, 1));
@@ -490,7 +493,7 @@ TEST_F(BmpFileTest, SaveWithoutMemoryForARowSaysSoAndMakesNoFile) {
     bool saved = true;
     {
         AddressSpaceLimit limit(addressSpaceInUse() + (64u << 20));
-        saved = saveBmp24(path.c_str(), width, 1, static_cast<const unsigned char*>(mapped), &error);
+        saved = saveBmp24(path.c_str(), width, 1, static_cast<const unsigned char*>(mapped), error);
     }
     munmap(mapped, rowBytes);
     EXPECT_FALSE(saved);

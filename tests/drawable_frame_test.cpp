@@ -62,7 +62,7 @@ TEST(DrawableFrame, ValuesThatCarryTheDrawingBeyondAFloatAreNamed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string problem;
-        EXPECT_FALSE(frameIsDrawable(startUpWith(c.values), &problem));
+        EXPECT_FALSE(frameIsDrawable(startUpWith(c.values), problem));
         EXPECT_EQ(problem, c.problem);
     }
 }
@@ -82,7 +82,7 @@ TEST(DrawableFrame, ValuesAFloatHoldsThatTheDrawingDoesNotOverflowPass) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string problem;
-        EXPECT_TRUE(frameIsDrawable(startUpWith(c.values), &problem)) << problem;
+        EXPECT_TRUE(frameIsDrawable(startUpWith(c.values), problem)) << problem;
     }
 }
 

@@ -137,8 +137,10 @@ public:
             std::vector<unsigned char> pixels(static_cast<size_t>(t.side) * t.side * 3);
             for (size_t i = 0; i < pixels.size(); ++i)
                 pixels[i] = t.rgb[i % 3];
-            ASSERT_TRUE(
-                saveBmp24((textureDir / t.fileName).c_str(), t.side, t.side, pixels.data()));
+            std::string error;
+            ASSERT_TRUE(saveBmp24((textureDir / t.fileName).c_str(), t.side, t.side,
+                                  pixels.data(), error))
+                << error;
         }
         ASSERT_TRUE(loadSolidTextures());
 

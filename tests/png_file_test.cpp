@@ -88,7 +88,7 @@ Bytes decodeWithImageMagick(const TempDir& dir, const std::string& path) {
 }
 
 bool save(const std::string& path, int width, int height, const unsigned char* pixels,
-          std::string* error = nullptr) {
+          std::string& error) {
     SafeFileWriter writer(path.c_str());
     return savePng(writer, width, height, pixels, error);
 }
@@ -114,7 +114,7 @@ TEST_F(PngFileTest, DecodersSeeThePictureUprightInEightBitRgbAtOddSizes) {
         const std::string path = dir.path("picture.png");
         const Bytes bottomUp = flipRows(c.topDown, c.width, c.height);
         std::string error;
-        ASSERT_TRUE(save(path, c.width, c.height, bottomUp.data(), &error)) << error;
+        ASSERT_TRUE(save(path, c.width, c.height, bottomUp.data(), error)) << error;
 
         // IHDR: width, height, bit depth 8, colour type 2 (RGB), no interlace.
         const Bytes file = readBytes(path);
@@ -160,9 +160,9 @@ TEST_F(PngFileTest, AFailedSaveSaysWhyAndLeavesTheFileThatWasThere) {
         bool saved = true;
         if (c.fileSizeLimit) {
             FileSizeLimit limit(c.fileSizeLimit);
-            saved = save(path, c.width, c.height, c.pixels, &error);
+            saved = save(path, c.width, c.height, c.pixels, error);
         } else {
-            saved = save(path, c.width, c.height, c.pixels, &error);
+            saved = save(path, c.width, c.height, c.pixels, error);
         }
         EXPECT_FALSE(saved);
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
@@ -174,7 +174,7 @@ TEST_F(PngFileTest, AFailedSaveSaysWhyAndLeavesTheFileThatWasThere) {
 TEST_F(PngFileTest, AWriterThatCouldNotOpenGivesItsReason) {
     const Bytes pixels = gradientImage(2, 2);
     std::string error;
-    EXPECT_FALSE(save(dir.path("no/such/folder/a.png"), 2, 2, pixels.data(), &error));
+    EXPECT_FALSE(save(dir.path("no/such/folder/a.png"), 2, 2, pixels.data(), error));
     EXPECT_EQ(error, "No such file or directory");
     EXPECT_TRUE(dir.names().empty());
 }

@@ -70,7 +70,11 @@ struct Reader {
                 controls[index] = value;
         };
     }
-    PositionReadResult read(const std::string& text, std::string* error = nullptr) {
+    bool read(const std::string& text) {
+        std::string error;
+        return read(text, error);
+    }
+    bool read(const std::string& text, std::string& error) {
         std::istringstream in(text);
         return readPositionStream(in, camera, kControlCount, setter(), error);
     }
@@ -112,7 +116,7 @@ TEST(PositionReader, AppliesCameraThenPairsUntilTheFirstBadOne) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Reader reader;
-        EXPECT_EQ(reader.read(c.text), PositionReadResult::Applied);
+        EXPECT_TRUE(reader.read(c.text));
         expectCamera(reader.camera, c.camera);
         EXPECT_TRUE(reader.camera.dirty) << "eye and up must be derived again";
         EXPECT_EQ(reader.camera.dragMode, DragMode::Rotate);
@@ -148,7 +152,7 @@ TEST(PositionReader, ShortCameraLineChangesNothing) {
         Reader reader;
         const CameraFields before = fieldsOf(reader.camera);
         std::string reason;
-        EXPECT_EQ(reader.read(c.text, &reason), PositionReadResult::BadCamera);
+        EXPECT_FALSE(reader.read(c.text, reason));
         EXPECT_EQ(reason, c.reason);
         expectCamera(reader.camera, before);
         EXPECT_FALSE(reader.camera.dirty);
@@ -164,9 +168,10 @@ TEST(PositionReader, UnreadableFileChangesNothing) {
         const CameraFields before = fieldsOf(reader.camera);
         const std::string full = path ? dir.path(path) : "";
         std::string reason;
-        EXPECT_EQ(readPositionFile(path ? full.c_str() : nullptr, reader.camera, kControlCount,
-                                   reader.setter(), &reason),
-                  PositionReadResult::CannotOpen);
+        bool opened = true;
+        EXPECT_FALSE(readPositionFile(path ? full.c_str() : nullptr, reader.camera, kControlCount,
+                                      reader.setter(), opened, reason));
+        EXPECT_FALSE(opened);
         EXPECT_EQ(reason, path ? "No such file or directory" : "no file name given");
         expectCamera(reader.camera, before);
         EXPECT_FALSE(reader.camera.dirty);
@@ -189,9 +194,10 @@ TEST(PositionReader, RefusedFileSaysWhy) {
         writeFile(path, file.text);
         Reader reader;
         std::string reason;
-        EXPECT_EQ(readPositionFile(path.c_str(), reader.camera, kControlCount, reader.setter(),
-                                   &reason),
-                  PositionReadResult::BadCamera);
+        bool opened = false;
+        EXPECT_FALSE(readPositionFile(path.c_str(), reader.camera, kControlCount, reader.setter(),
+                                      opened, reason));
+        EXPECT_TRUE(opened);
         EXPECT_EQ(reason, file.reason);
     }
 }
@@ -219,11 +225,14 @@ TEST(PositionWriter, SaveAndOpenGiveBackEveryValueToSixDecimals) {
         values.push_back(i * 10.1234567 - 80.0000004);
 
     std::string error;
-    ASSERT_TRUE(writePositionFile(path.c_str(), saved, values, &error)) << error;
+    ASSERT_TRUE(writePositionFile(path.c_str(), saved, values, error)) << error;
 
     Reader reader;
-    ASSERT_EQ(readPositionFile(path.c_str(), reader.camera, kControlCount, reader.setter()),
-              PositionReadResult::Applied);
+    std::string reason;
+    bool opened = false;
+    ASSERT_TRUE(readPositionFile(path.c_str(), reader.camera, kControlCount, reader.setter(),
+                                 opened, reason))
+        << reason;
     expectCamera(reader.camera, {sixDecimals(saved.elevation), sixDecimals(saved.azimuth),
                                  sixDecimals(saved.dolly), sixDecimals(saved.twist),
                                  sixDecimals(saved.lookAt[0]), sixDecimals(saved.lookAt[1]),
@@ -240,7 +249,7 @@ TEST(PositionWriter, WritesTheCameraLineThenOneLinePerControl) {
     TempDir dir;
     const std::string path = dir.path("exact.pos");
     std::string error;
-    ASSERT_TRUE(writePositionFile(path.c_str(), OrbitCamera(), {0.0, 1.5, -2.25, 1e6 / 3}, &error))
+    ASSERT_TRUE(writePositionFile(path.c_str(), OrbitCamera(), {0.0, 1.5, -2.25, 1e6 / 3}, error))
         << error;
     EXPECT_EQ(readFile(path), "0.200000 3.141593 -20.000000 0.000000 0.000000 0.000000 0.000000\n"
                               "0 0.000000\n"
@@ -277,7 +286,7 @@ TEST(PositionWriter, FailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
             std::optional<FileSizeLimit> limit;
             if (c.failure == Failure::WriteError)
                 limit.emplace(40);
-            saved = writePositionFile(target.c_str(), OrbitCamera(), values, &error);
+            saved = writePositionFile(target.c_str(), OrbitCamera(), values, error);
         }
         EXPECT_FALSE(saved);
         EXPECT_FALSE(error.empty()) << "the caller needs a reason to show";
@@ -291,7 +300,7 @@ TEST(PositionWriter, SaveOverAnExistingFileReplacesIt) {
     const std::string path = dir.path("pose.pos");
     writeFile(path, std::string(2000, '9') + "\n");
     std::string error;
-    ASSERT_TRUE(writePositionFile(path.c_str(), OrbitCamera(), {4.0}, &error)) << error;
+    ASSERT_TRUE(writePositionFile(path.c_str(), OrbitCamera(), {4.0}, error)) << error;
     EXPECT_EQ(readFile(path), "0.200000 3.141593 -20.000000 0.000000 0.000000 0.000000 0.000000\n"
                               "0 4.000000\n");
     EXPECT_EQ(dir.names(), std::set<std::string>{"pose.pos"});

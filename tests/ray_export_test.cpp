@@ -107,6 +107,7 @@ TEST_F(RayExportTest, PreambleAloneAndTheWarningOnEveryCall) {
     EXPECT_TRUE(rayExport.end(error));
     EXPECT_EQ(DrawSettings::instance().rayStream, nullptr);
     EXPECT_FALSE(rayExport.begin(nullptr, {}, error));
+    EXPECT_EQ(error, "no file name given");
     EXPECT_EQ(DrawSettings::instance().rayStream, nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), kWarning + kWarning);
     EXPECT_EQ(readFile(path), kPreamble);
@@ -374,7 +375,7 @@ protected:
         bool opened = false;
         std::string error;
         testing::internal::CaptureStderr();
-        bool written = exportRayScene(*view, path.c_str(), &opened, &error);
+        bool written = exportRayScene(*view, path.c_str(), opened, error);
         testing::internal::GetCapturedStderr();
         EXPECT_TRUE(opened) << error;
         EXPECT_TRUE(written) << error;
@@ -444,7 +445,7 @@ TEST_F(LampSceneExport, FileThatCannotBeOpenedDrawsNothing) {
     bool opened = true;
     std::string error;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(exportRayScene(*view, path.c_str(), &opened, &error));
+    EXPECT_FALSE(exportRayScene(*view, path.c_str(), opened, error));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), kWarning);
     EXPECT_FALSE(opened);
     EXPECT_FALSE(error.empty());
@@ -462,15 +463,15 @@ TEST_F(LampSceneExport, TheFileMenusSavesFailAtOnceOnAPipeThatNobodyReads) {
     const std::string noReader = "no program is reading from this pipe";
     const auto started = std::chrono::steady_clock::now();
     std::string error;
-    EXPECT_FALSE(savePositionTo(windows, pipe.c_str(), &error));
+    EXPECT_FALSE(savePositionTo(windows, pipe.c_str(), error));
     EXPECT_EQ(error, noReader);
     error.clear();
-    EXPECT_FALSE(saveViewSnapshot(*windows.modelWindow, *windows.view, pipe.c_str(), &error));
+    EXPECT_FALSE(saveViewSnapshot(*windows.modelWindow, *windows.view, pipe.c_str(), error));
     EXPECT_EQ(error, noReader);
     error.clear();
     bool opened = true;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(exportRayScene(*view, pipe.c_str(), &opened, &error));
+    EXPECT_FALSE(exportRayScene(*view, pipe.c_str(), opened, error));
     testing::internal::GetCapturedStderr();
     EXPECT_FALSE(opened);
     EXPECT_EQ(error, noReader);
@@ -479,7 +480,7 @@ TEST_F(LampSceneExport, TheFileMenusSavesFailAtOnceOnAPipeThatNobodyReads) {
     // With a reader the position goes through the pipe, which stays a pipe.
     const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    EXPECT_TRUE(savePositionTo(windows, pipe.c_str(), &error)) << error;
+    EXPECT_TRUE(savePositionTo(windows, pipe.c_str(), error)) << error;
     char buffer[4096];
     const ssize_t got = read(reader, buffer, sizeof buffer);
     close(reader);

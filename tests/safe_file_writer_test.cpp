@@ -33,16 +33,19 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(SafeFileWriter, CommitReplacesTheTargetWithPlainFilePermissions) {
+    std::string why;  // the writer's reason when a call fails
     TempDir dir;
     const std::string target = dir.path("out.txt");
     writeFile(target, "an older and longer content\n");
     {
         SafeFileWriter writer(target.c_str());
-        ASSERT_NE(writer.stream(), nullptr) << writer.error();
+        ASSERT_TRUE(writer.opened(why)) << why;
         std::fputs("new\n", writer.stream());
         EXPECT_EQ(readFile(target), "an older and longer content\n") << "replaced before commit";
-        ASSERT_TRUE(writer.commit()) << writer.error();
-        EXPECT_FALSE(writer.commit()) << "a second commit has nothing to commit";
+        ASSERT_TRUE(writer.commit(why)) << why;
+        EXPECT_FALSE(writer.commit(why)) << "a second commit has nothing to commit";
+        EXPECT_FALSE(writer.opened(why));
+        EXPECT_EQ(why, "file not open") << "a committed writer still names its failure";
     }
     EXPECT_EQ(readFile(target), "new\n");
     EXPECT_EQ(dir.names(), std::set<std::string>{"out.txt"});
@@ -56,6 +59,7 @@ TEST(SafeFileWriter, CommitReplacesTheTargetWithPlainFilePermissions) {
 }
 
 TEST(SafeFileWriter, ReplacingKeepsTheTargetsPermissionsAndLinks) {
+    std::string why;  // the writer's reason when a call fails
     TempDir dir;
     const std::string real = dir.path("real.pos");
     const std::string link = dir.path("link.pos");
@@ -64,9 +68,9 @@ TEST(SafeFileWriter, ReplacingKeepsTheTargetsPermissionsAndLinks) {
     fs::create_symlink(real, link);
 
     SafeFileWriter writer(link.c_str());
-    ASSERT_NE(writer.stream(), nullptr) << writer.error();
+    ASSERT_TRUE(writer.opened(why)) << why;
     std::fputs("new\n", writer.stream());
-    ASSERT_TRUE(writer.commit()) << writer.error();
+    ASSERT_TRUE(writer.commit(why)) << why;
 
     EXPECT_TRUE(fs::is_symlink(link)) << "the link was replaced by a file";
     EXPECT_EQ(readFile(real), "new\n");
@@ -92,6 +96,7 @@ template <typename Body> void asUnprivilegedUser(Body body) {
 }
 
 TEST(SafeFileWriter, ReadOnlyTargetIsNotReplaced) {
+    std::string why;  // the writer's reason when a call fails
     TempDir dir;
     ASSERT_EQ(chmod(dir.dir().c_str(), 0777), 0);
     const std::string locked = dir.path("locked.pos");
@@ -104,13 +109,14 @@ TEST(SafeFileWriter, ReadOnlyTargetIsNotReplaced) {
     asUnprivilegedUser([&] {
         SafeFileWriter refused(locked.c_str());
         EXPECT_EQ(refused.stream(), nullptr);
-        EXPECT_EQ(refused.error(), "Permission denied");
-        EXPECT_FALSE(refused.commit());
+        EXPECT_FALSE(refused.opened(why));
+        EXPECT_EQ(why, "Permission denied");
+        EXPECT_FALSE(refused.commit(why));
 
         SafeFileWriter allowed(open.c_str());
-        ASSERT_NE(allowed.stream(), nullptr) << allowed.error();
+        ASSERT_TRUE(allowed.opened(why)) << why;
         std::fputs("new\n", allowed.stream());
-        EXPECT_TRUE(allowed.commit()) << allowed.error();
+        EXPECT_TRUE(allowed.commit(why)) << why;
     });
     EXPECT_EQ(readFile(locked), "keep me\n");
     EXPECT_EQ(readFile(open), "new\n");
@@ -118,6 +124,7 @@ TEST(SafeFileWriter, ReadOnlyTargetIsNotReplaced) {
 }
 
 TEST(SafeFileWriter, AWritableFileInAFolderThatTakesNoTemporaryIsKeptAndTheFolderNamed) {
+    std::string why;  // the writer's reason when a call fails
     TempDir dir;
     const std::string file = dir.path("open.pos");
     writeFile(file, "keep me\n");
@@ -126,7 +133,8 @@ TEST(SafeFileWriter, AWritableFileInAFolderThatTakesNoTemporaryIsKeptAndTheFolde
     asUnprivilegedUser([&] {
         SafeFileWriter writer(file.c_str());
         EXPECT_EQ(writer.stream(), nullptr);
-        EXPECT_EQ(writer.error(),
+        EXPECT_FALSE(writer.opened(why));
+        EXPECT_EQ(why,
                   "Permission denied (its folder does not let a temporary file be made)");
     });
     ASSERT_EQ(chmod(dir.dir().c_str(), 0700), 0);
@@ -158,7 +166,7 @@ TEST(SafeFileWriter, AFolderIsShownToTakeATemporaryAndNoneIsLeft) {
         SCOPED_TRACE(c.name);
         std::string reason = "untouched";
         bool takes = false;
-        asUnprivilegedUser([&] { takes = SafeFileWriter::folderTakesTemporary(c.path, &reason); });
+        asUnprivilegedUser([&] { takes = SafeFileWriter::folderTakesTemporary(c.path, reason); });
         EXPECT_EQ(takes, *c.reason == 0);
         EXPECT_EQ(reason, *c.reason ? c.reason : "untouched");
     }
@@ -167,6 +175,7 @@ TEST(SafeFileWriter, AFolderIsShownToTakeATemporaryAndNoneIsLeft) {
 }
 
 TEST(SafeFileWriter, UncommittedWritesNeverReachTheTarget) {
+    std::string why;  // the writer's reason when a call fails
     enum class Ending { Abandon, Destructor };
     for (Ending ending : {Ending::Abandon, Ending::Destructor}) {
         for (bool targetExists : {true, false}) {
@@ -179,13 +188,13 @@ TEST(SafeFileWriter, UncommittedWritesNeverReachTheTarget) {
                 writeFile(target, "old\n");
             {
                 SafeFileWriter writer(target.c_str());
-                ASSERT_NE(writer.stream(), nullptr) << writer.error();
+                ASSERT_TRUE(writer.opened(why)) << why;
                 std::fputs("new\n", writer.stream());
                 std::fflush(writer.stream());
                 if (ending == Ending::Abandon) {
                     writer.abandon();
                     EXPECT_EQ(writer.stream(), nullptr);
-                    EXPECT_FALSE(writer.commit()) << "an abandoned writer cannot commit";
+                    EXPECT_FALSE(writer.commit(why)) << "an abandoned writer cannot commit";
                 }
             }
             if (targetExists) {
@@ -201,6 +210,7 @@ TEST(SafeFileWriter, UncommittedWritesNeverReachTheTarget) {
 // A held writer's commit completes the file beside the target; only putInPlace
 // replaces it, and a writer that ends without it leaves the target and no temporary.
 TEST(SafeFileWriter, AHeldCommitReplacesTheTargetOnlyWhenPutInPlace) {
+    std::string why;  // the writer's reason when a call fails
     enum class Ending { PutInPlace, Abandon, Destructor };
     for (Ending ending : {Ending::PutInPlace, Ending::Abandon, Ending::Destructor}) {
         SCOPED_TRACE(static_cast<int>(ending));
@@ -210,19 +220,19 @@ TEST(SafeFileWriter, AHeldCommitReplacesTheTargetOnlyWhenPutInPlace) {
         {
             SafeFileWriter writer(target.c_str());
             writer.holdUntilPlaced();
-            ASSERT_NE(writer.stream(), nullptr) << writer.error();
-            EXPECT_FALSE(writer.putInPlace()) << "nothing completed yet";
+            ASSERT_TRUE(writer.opened(why)) << why;
+            EXPECT_FALSE(writer.putInPlace(why)) << "nothing completed yet";
             std::fputs("new\n", writer.stream());
-            ASSERT_TRUE(writer.commit()) << writer.error();
+            ASSERT_TRUE(writer.commit(why)) << why;
             EXPECT_EQ(writer.stream(), nullptr);
             EXPECT_EQ(readFile(target), "old\n") << "replaced by the held commit";
             EXPECT_EQ(dir.names().size(), 2u) << "the completed temporary is beside it";
             if (ending == Ending::PutInPlace) {
-                ASSERT_TRUE(writer.putInPlace()) << writer.error();
-                EXPECT_FALSE(writer.putInPlace()) << "put in place twice";
+                ASSERT_TRUE(writer.putInPlace(why)) << why;
+                EXPECT_FALSE(writer.putInPlace(why)) << "put in place twice";
             } else if (ending == Ending::Abandon) {
                 writer.abandon();
-                EXPECT_FALSE(writer.putInPlace()) << "an abandoned writer cannot be put in place";
+                EXPECT_FALSE(writer.putInPlace(why)) << "an abandoned writer cannot be put in place";
             }
         }
         EXPECT_EQ(readFile(target), ending == Ending::PutInPlace ? "new\n" : "old\n");
@@ -236,18 +246,19 @@ TEST(SafeFileWriter, AHeldCommitReplacesTheTargetOnlyWhenPutInPlace) {
     {
         SafeFileWriter writer(target.c_str());
         writer.holdUntilPlaced();
-        ASSERT_NE(writer.stream(), nullptr) << writer.error();
+        ASSERT_TRUE(writer.opened(why)) << why;
         FileSizeLimit limit(16);
         std::fputs(std::string(4000, 'x').c_str(), writer.stream());
-        EXPECT_FALSE(writer.commit());
-        EXPECT_FALSE(writer.putInPlace());
-        EXPECT_FALSE(writer.error().empty());
+        EXPECT_FALSE(writer.commit(why));
+        EXPECT_FALSE(writer.putInPlace(why));
+        EXPECT_FALSE(why.empty());
     }
     EXPECT_EQ(readFile(target), "old\n");
     EXPECT_EQ(dir.names(), std::set<std::string>{"out.txt"});
 }
 
 TEST(SafeFileWriter, TargetsThatCannotBeCreatedFailWithAReason) {
+    std::string why;  // the writer's reason when a call fails
     TempDir dir;
     writeFile(dir.path("plain"), "x");
     const struct {
@@ -264,43 +275,46 @@ TEST(SafeFileWriter, TargetsThatCannotBeCreatedFailWithAReason) {
         SCOPED_TRACE(c.name);
         SafeFileWriter writer(c.nullPath ? nullptr : c.path.c_str());
         EXPECT_EQ(writer.stream(), nullptr);
-        EXPECT_FALSE(writer.error().empty());
-        EXPECT_FALSE(writer.commit());
+        EXPECT_FALSE(writer.opened(why));
+        EXPECT_FALSE(why.empty());
+        EXPECT_FALSE(writer.commit(why));
     }
     EXPECT_EQ(dir.names(), std::set<std::string>{"plain"});
     EXPECT_EQ(readFile(dir.path("plain")), "x");
 }
 
 TEST(SafeFileWriter, FailedRenameRemovesTheTemporary) {
+    std::string why;  // the writer's reason when a call fails
     // The target becomes a directory while it is written: no rename over it, no temporary left.
     TempDir dir;
     const std::string target = dir.path("folder");
     writeFile(target, "old\n");
 
     SafeFileWriter writer(target.c_str());
-    ASSERT_NE(writer.stream(), nullptr) << writer.error();
+    ASSERT_TRUE(writer.opened(why)) << why;
     std::fputs("new\n", writer.stream());
     fs::remove(target);
     fs::create_directory(target);
     writeFile(dir.path("folder/inside"), "kept");
-    EXPECT_FALSE(writer.commit());
-    EXPECT_FALSE(writer.error().empty());
+    EXPECT_FALSE(writer.commit(why));
+    EXPECT_FALSE(why.empty());
     EXPECT_EQ(dir.names(), std::set<std::string>{"folder"});
     EXPECT_TRUE(fs::is_directory(target));
     EXPECT_EQ(readFile(dir.path("folder/inside")), "kept");
 }
 
 TEST(SafeFileWriter, WriteErrorFailsTheCommitAndKeepsTheTarget) {
+    std::string why;  // the writer's reason when a call fails
     TempDir dir;
     const std::string target = dir.path("out.txt");
     writeFile(target, "old\n");
     {
         SafeFileWriter writer(target.c_str());
-        ASSERT_NE(writer.stream(), nullptr) << writer.error();
+        ASSERT_TRUE(writer.opened(why)) << why;
         FileSizeLimit limit(16);
         std::fputs(std::string(4000, 'x').c_str(), writer.stream());
-        EXPECT_FALSE(writer.commit());
-        EXPECT_FALSE(writer.error().empty());
+        EXPECT_FALSE(writer.commit(why));
+        EXPECT_FALSE(why.empty());
     }
     EXPECT_EQ(readFile(target), "old\n");
     EXPECT_EQ(dir.names(), std::set<std::string>{"out.txt"});
@@ -361,11 +375,12 @@ dev_t deviceNumberAt(const std::string& path) {
 // Saves kPayload to path; the error, or "" when the save was committed.
 std::string savePayload(const std::string& path, SaveOptions options = {}) {
     SafeFileWriter writer(path.c_str(), options);
-    if (!writer.stream())
-        return writer.error().empty() ? "failed without a reason" : writer.error();
+    std::string why;
+    if (!writer.opened(why))
+        return why.empty() ? "failed without a reason" : why;
     std::fputs(kPayload.c_str(), writer.stream());
-    if (!writer.commit())
-        return writer.error().empty() ? "failed without a reason" : writer.error();
+    if (!writer.commit(why))
+        return why.empty() ? "failed without a reason" : why;
     return "";
 }
 
@@ -570,17 +585,18 @@ TEST(SafeFileWriter, ANamedPipeIsWrittenInPlaceAndOnlyTheCommandLineWaitsForARea
 }
 
 TEST(SafeFileWriter, AReaderThatGoesAwayFailsAnInteractiveSaveWithoutEndingTheProgram) {
+    std::string why;  // the writer's reason when a call fails
     TempDir dir;
     const std::string fifo = dir.path("pipe");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const int readEnd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(readEnd, 0);
     SafeFileWriter writer(fifo.c_str(), kInteractiveSave);
-    ASSERT_NE(writer.stream(), nullptr) << writer.error();
+    ASSERT_TRUE(writer.opened(why)) << why;
     close(readEnd);
     std::fputs(kPayload.c_str(), writer.stream());
-    EXPECT_FALSE(writer.commit());
-    EXPECT_EQ(writer.error(), "Broken pipe");
+    EXPECT_FALSE(writer.commit(why));
+    EXPECT_EQ(why, "Broken pipe");
     struct sigaction now {};
     sigaction(SIGPIPE, nullptr, &now);
     EXPECT_EQ(now.sa_handler, SIG_DFL) << "SIGPIPE is left ignored after the save";
@@ -663,7 +679,8 @@ int statusAfterSignalDuringSave(const TempDir& dir, int signalNumber, bool ignor
         std::fputs(std::string(100000, 'x').c_str(), writer.stream());
         std::fflush(writer.stream());
         raise(signalNumber);
-        _exit(writer.commit() ? 0 : 5);
+        std::string why;
+        _exit(writer.commit(why) ? 0 : 5);
     }
     int status = 0;
     waitpid(child, &status, 0);

@@ -188,14 +188,16 @@ TEST_F(SnapshotTest, FileKeepsTheNameAndDecodesToTheFrame) {
     const std::string path = dir.path("shot");  // typed without ".bmp"
     const int drawsBefore = view->draws;
     std::string error;
-    ASSERT_TRUE(saveViewSnapshot(*modelWindow, *view, path.c_str(), &error)) << error;
+    ASSERT_TRUE(saveViewSnapshot(*modelWindow, *view, path.c_str(), error)) << error;
     EXPECT_EQ(view->draws, drawsBefore + 1);
     EXPECT_EQ(dir.names(), std::set<std::string>{"shot"});
     EXPECT_TRUE(modelWindow->shown());
 
     int32_t width = 0, height = 0;
-    std::unique_ptr<unsigned char[]> loaded(loadBmp24(path.c_str(), &width, &height));
-    ASSERT_TRUE(loaded);
+    unsigned char* loadedPixels = nullptr;
+    std::string loadError;
+    ASSERT_TRUE(loadBmp24(path.c_str(), width, height, loadedPixels, loadError)) << loadError;
+    std::unique_ptr<unsigned char[]> loaded(loadedPixels);
     ASSERT_EQ(width, kViewWidth);
     ASSERT_EQ(height, kViewHeight);
     const Pixels expected = expectedPicture();
@@ -241,7 +243,7 @@ TEST_F(SnapshotTest, FailedSaveKeepsTheOldFile) {
             std::optional<FileSizeLimit> limit;
             if (c.failure == Failure::WriteError)
                 limit.emplace(1000);  // the snapshot needs about 20 kB
-            saved = saveViewSnapshot(*modelWindow, *view, target.c_str(), &error);
+            saved = saveViewSnapshot(*modelWindow, *view, target.c_str(), error);
         }
         EXPECT_FALSE(saved);
         EXPECT_FALSE(error.empty()) << "the caller needs a reason to show";

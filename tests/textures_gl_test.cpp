@@ -50,7 +50,8 @@ Bytes boundTexels(int side) {
 class TexturesGlTest : public ::testing::Test {
 protected:
     void writeTexture(const char* name, int32_t side) {
-        ASSERT_TRUE(saveBmp24(name, side, side, patternImage(side).data()));
+        std::string error;
+        ASSERT_TRUE(saveBmp24(name, side, side, patternImage(side).data(), error)) << error;
     }
     TempDir workDir;
     WorkingDirectory inWorkDir{workDir.dir()};

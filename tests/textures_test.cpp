@@ -53,7 +53,10 @@ public:
     }
 
     void writeTexture(const char* name, int32_t width, int32_t height) {
-        ASSERT_TRUE(saveBmp24(name, width, height, patternImage(width, height, width + height).data()));
+        std::string error;
+        ASSERT_TRUE(saveBmp24(name, width, height, patternImage(width, height, width + height).data(),
+                              error))
+            << error;
     }
 
     // What loadTextures printed on standard error.

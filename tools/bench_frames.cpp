@@ -112,7 +112,8 @@ double pictureMilliseconds(ViewSize size, double minSeconds) {
         (std::filesystem::temp_directory_path() / "bench_frames_picture.bmp").string();
     const double milliseconds = meanMilliseconds(minSeconds, [&] {
         std::vector<unsigned char> pixels = readFramePixels(size.width, size.height);
-        saveBmp24(path.c_str(), size.width, size.height, pixels.data());
+        std::string error;
+        saveBmp24(path.c_str(), size.width, size.height, pixels.data(), error);
     });
     std::filesystem::remove(path);
     return milliseconds;

@@ -476,7 +476,7 @@ int main(int argc, char** argv) {
         std::string path = std::string(argv[1]) + "/" + texture.name;
         std::vector<unsigned char> pixels = render(texture.side, texture.shader);
         std::string error;
-        if (!saveBmp24(path.c_str(), texture.side, texture.side, pixels.data(), &error)) {
+        if (!saveBmp24(path.c_str(), texture.side, texture.side, pixels.data(), error)) {
             std::fprintf(stderr, "make_textures: cannot write %s: %s\n", path.c_str(),
                          error.c_str());
             return 1;

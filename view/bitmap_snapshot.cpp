@@ -25,15 +25,14 @@ std::vector<unsigned char> captureViewFrame(ModelerView& view, int& width, int& 
 }
 
 bool saveViewSnapshot(Fl_Window& modelWindow, ModelerView& view, const char* path,
-                      std::string* error) {
+                      std::string& error) {
     // The size of the view as the user sees it, taken before the window is raised.
     const int width = view.w();
     const int height = view.h();
     modelWindow.show();
     std::vector<unsigned char> pixels = drawAndReadBack(view, width, height);
     if (pixels.empty()) {
-        if (error)
-            *error = "the view has no pixels";
+        error = "the view has no pixels";
         return false;
     }
     return saveBmp24(path, width, height, pixels.data(), error, kInteractiveSave);

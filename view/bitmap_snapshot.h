@@ -15,6 +15,6 @@ std::vector<unsigned char> captureViewFrame(ModelerView& view, int& width, int& 
 
 // Raises the model window, captures a frame of the view and saves it at path
 // (a pipe that nobody reads fails at once). False, with the reason in error,
-// when the file could not be written.
+// when the view has no pixels or the file could not be written.
 bool saveViewSnapshot(Fl_Window& modelWindow, ModelerView& view, const char* path,
-                      std::string* error);
+                      std::string& error);

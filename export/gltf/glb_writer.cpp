@@ -32,10 +32,10 @@ uint32_t readWord(const std::string& bytes, size_t at) {
 
 size_t paddingOf(size_t size) { return (4 - size % 4) % 4; }
 
-bool tinygltfGlb(const tinygltf::Model& model, std::ostream& out, std::string* error) {
+bool tinygltfGlb(const tinygltf::Model& model, std::ostream& out, std::string& error) {
     tinygltf::TinyGLTF writer;
     if (!writer.WriteGltfSceneToStream(&model, out, false, true)) {
-        *error = "the glTF library could not write the scene";
+        error = "the glTF library could not write the scene";
         return false;
     }
     return true;
@@ -56,7 +56,7 @@ private:
 
 // The JSON tinygltf makes of the model with no data in buffer 0, taken from
 // its .glb; empty when that .glb is not laid out as expected.
-bool jsonWithoutData(tinygltf::Model& model, std::string& json, std::string* error) {
+bool jsonWithoutData(tinygltf::Model& model, std::string& json, std::string& error) {
     std::ostringstream glb;
     {
         DataAside aside(model.buffers[0]);
@@ -77,7 +77,7 @@ bool jsonWithoutData(tinygltf::Model& model, std::string& json, std::string* err
 
 } // namespace
 
-bool writeGlb(tinygltf::Model& model, std::ostream& out, std::string* error) {
+bool writeGlb(tinygltf::Model& model, std::ostream& out, std::string& error) {
     if (model.buffers.size() != 1 || !model.buffers[0].uri.empty())
         return tinygltfGlb(model, out, error);
     std::string json;
@@ -95,7 +95,7 @@ bool writeGlb(tinygltf::Model& model, std::ostream& out, std::string* error) {
     const size_t length = kGlbHeaderSize + kChunkHeaderSize + json.size() + jsonPadding +
                           (bin.empty() ? 0 : kChunkHeaderSize + bin.size() + binPadding);
     if (length > UINT32_MAX) {
-        *error = "the scene is larger than a .glb file can hold (4 GiB)";
+        error = "the scene is larger than a .glb file can hold (4 GiB)";
         return false;
     }
     out.write("glTF", 4);

@@ -12,6 +12,6 @@
 #include <string>
 
 // Writes the model's .glb bytes to out, the same bytes tinygltf writes; the
-// buffer's data is moved out and back. False, with the reason in *error, when
+// buffer's data is moved out and back. False, with the reason in error, when
 // tinygltf cannot make the JSON.
-bool writeGlb(tinygltf::Model& model, std::ostream& out, std::string* error);
+bool writeGlb(tinygltf::Model& model, std::ostream& out, std::string& error);

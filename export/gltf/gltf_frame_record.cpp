@@ -95,7 +95,7 @@ NodeTrs lightNode(const CapturedLight& light) {
 
 } // namespace
 
-bool GltfFrameRecord::add(const SceneCapture& frame, std::string* error) {
+bool GltfFrameRecord::add(const SceneCapture& frame, std::string& error) {
     const size_t index = frames;
     if (index == 0) {
         addFirst(frame);
@@ -131,7 +131,7 @@ void GltfFrameRecord::addFirst(const SceneCapture& frame) {
         lightKeys[i].add(lightNode(frame.lights[i]));
 }
 
-bool GltfFrameRecord::addLater(const SceneCapture& frame, std::string* error) {
+bool GltfFrameRecord::addLater(const SceneCapture& frame, std::string& error) {
     std::vector<size_t> shearedNow;
     for (size_t i = 0; i < frame.shapes.size(); ++i)
         if (!shapeKeys[i].split && !holdsOneNode(frame.shapes[i].worldFromShape))
@@ -155,7 +155,7 @@ bool GltfFrameRecord::addLater(const SceneCapture& frame, std::string* error) {
 
 // The shapes turn into two nodes from this frame on: their earlier frames are
 // split again from the matrices noted, frame 0's and then the changes on disk.
-bool GltfFrameRecord::splitFromNow(const std::vector<size_t>& shapes, std::string* error) {
+bool GltfFrameRecord::splitFromNow(const std::vector<size_t>& shapes, std::string& error) {
     std::vector<Mat4d> current(shapeKeys.size());
     std::vector<bool> splitting(shapeKeys.size(), false);
     for (size_t i : shapes) {
@@ -168,13 +168,13 @@ bool GltfFrameRecord::splitFromNow(const std::vector<size_t>& shapes, std::strin
     FILE* file = changes.get();
     errno = 0;
     if (file && (std::fflush(file) != 0 || std::fseek(file, 0, SEEK_SET) != 0)) {
-        *error = "cannot read back the matrices noted: " + systemError();
+        error = "cannot read back the matrices noted: " + systemError();
         return false;
     }
     for (size_t f = 1; f < frames; ++f) {
         uint32_t count = 0;
         if (std::fread(&count, sizeof count, 1, file) != 1) {
-            *error = "cannot read back the matrices noted: " + systemError();
+            error = "cannot read back the matrices noted: " + systemError();
             return false;
         }
         for (uint32_t k = 0; k < count; ++k) {
@@ -182,7 +182,7 @@ bool GltfFrameRecord::splitFromNow(const std::vector<size_t>& shapes, std::strin
             double entries[12];
             if (std::fread(&shape, sizeof shape, 1, file) != 1 ||
                 std::fread(entries, sizeof entries, 1, file) != 1 || shape >= current.size()) {
-                *error = "cannot read back the matrices noted: " + systemError();
+                error = "cannot read back the matrices noted: " + systemError();
                 return false;
             }
             if (splitting[shape])
@@ -193,19 +193,19 @@ bool GltfFrameRecord::splitFromNow(const std::vector<size_t>& shapes, std::strin
             addSplit(shapeKeys[i], current[i]);
     }
     if (file && std::fseek(file, 0, SEEK_END) != 0) {
-        *error = "cannot note the matrices: " + systemError();
+        error = "cannot note the matrices: " + systemError();
         return false;
     }
     return true;
 }
 
 // Notes the matrices of the shapes not yet split that moved since they were last noted.
-bool GltfFrameRecord::noteChanges(const SceneCapture& frame, std::string* error) {
+bool GltfFrameRecord::noteChanges(const SceneCapture& frame, std::string& error) {
     errno = 0;
     if (!changes) {
         changes.reset(std::tmpfile());
         if (!changes) {
-            *error = "cannot open a temporary file for the matrices: " + systemError();
+            error = "cannot open a temporary file for the matrices: " + systemError();
             return false;
         }
     }
@@ -229,7 +229,7 @@ bool GltfFrameRecord::noteChanges(const SceneCapture& frame, std::string* error)
         noted[i] = m;
     }
     if (!written) {
-        *error = "cannot note the matrices: " + systemError();
+        error = "cannot note the matrices: " + systemError();
         return false;
     }
     return true;

@@ -23,10 +23,10 @@ struct ShapeKeys {
 
 class GltfFrameRecord {
 public:
-    // Takes the next frame. False, with the reason in *error, when the
+    // Takes the next frame. False, with the reason in error, when the
     // temporary file of matrix changes cannot be written; throws std::bad_alloc
     // when memory runs out.
-    bool add(const SceneCapture& frame, std::string* error);
+    bool add(const SceneCapture& frame, std::string& error);
 
     size_t frameCount() const { return frames; }
     // The first frame that draws other shapes or lights than frame 0, or -1;
@@ -41,9 +41,11 @@ public:
 
 private:
     void addFirst(const SceneCapture& frame);
-    bool addLater(const SceneCapture& frame, std::string* error);
-    bool splitFromNow(const std::vector<size_t>& shapes, std::string* error);
-    bool noteChanges(const SceneCapture& frame, std::string* error);
+    // Each false, with the reason in error, when the temporary file of matrix
+    // changes cannot be written (as add).
+    bool addLater(const SceneCapture& frame, std::string& error);
+    bool splitFromNow(const std::vector<size_t>& shapes, std::string& error);
+    bool noteChanges(const SceneCapture& frame, std::string& error);
 
     size_t frames = 0;
     int different = -1;

@@ -125,17 +125,17 @@ struct Builder {
 
 } // namespace
 
-bool buildGltfModel(GltfSceneInput& input, tinygltf::Model& model, std::string* error) {
+bool buildGltfModel(GltfSceneInput& input, tinygltf::Model& model, std::string& error) {
     GltfFrameRecord& frames = input.frames;
     if (frames.frameCount() == 0) {
-        *error = "no frame was drawn";
+        error = "no frame was drawn";
         return false;
     }
     if (frames.firstDifferentFrame() >= 0) {
-        *error = "frame " + std::to_string(input.firstFrame + frames.firstDifferentFrame()) +
-                 " draws other shapes than frame " + std::to_string(input.firstFrame) +
-                 ", and an animated file keeps its meshes; put # in the --gltf name for a "
-                 "file per frame";
+        error = "frame " + std::to_string(input.firstFrame + frames.firstDifferentFrame()) +
+                " draws other shapes than frame " + std::to_string(input.firstFrame) +
+                ", and an animated file keeps its meshes; put # in the --gltf name for a "
+                "file per frame";
         return false;
     }
     try {
@@ -158,7 +158,7 @@ bool buildGltfModel(GltfSceneInput& input, tinygltf::Model& model, std::string* 
                              std::to_string(last));
         return true;
     } catch (const std::bad_alloc&) {
-        *error = "not enough memory for the glTF scene";
+        error = "not enough memory for the glTF scene";
         return false;
     }
 }

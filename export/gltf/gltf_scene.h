@@ -47,6 +47,6 @@ struct GltfSceneInput {
 };
 
 // Builds the file's model, spending the frames' keys into its buffer. False,
-// with the reason in *error, when there is no frame or the frames do not draw
+// with the reason in error, when there is no frame or the frames do not draw
 // the same shapes (an animation cannot change its meshes).
-bool buildGltfModel(GltfSceneInput& input, tinygltf::Model& model, std::string* error);
+bool buildGltfModel(GltfSceneInput& input, tinygltf::Model& model, std::string& error);

@@ -43,14 +43,14 @@ bool numberText(double value, std::string& text) {
     return true;
 }
 
-bool settingsJson(const HtmlPageInput& input, std::string& json, std::string* reason) {
+bool settingsJson(const HtmlPageInput& input, std::string& json, std::string& error) {
     std::string fps;
     if (!numberText(input.framesPerSecond, fps)) {
-        *reason = "the frame rate is not a finite number";
+        error = "the frame rate is not a finite number";
         return false;
     }
     if (input.lookAt.empty()) {
-        *reason = "the page has no camera look-at point";
+        error = "the page has no camera look-at point";
         return false;
     }
     json = "{\"width\":" + std::to_string(input.width) + ",\"height\":" +
@@ -61,8 +61,8 @@ bool settingsJson(const HtmlPageInput& input, std::string& json, std::string* re
         const PageLookAt& point = input.lookAt[i];
         std::string x, y, z;
         if (!numberText(point.x, x) || !numberText(point.y, y) || !numberText(point.z, z)) {
-            *reason = "the camera's look-at point at frame " + std::to_string(point.frame) +
-                      " is not finite";
+            error = "the camera's look-at point at frame " + std::to_string(point.frame) +
+                    " is not finite";
             return false;
         }
         json += (i ? ",[" : "[") + std::to_string(point.frame) + "," + x + "," + y + "," + z + "]";
@@ -74,17 +74,17 @@ bool settingsJson(const HtmlPageInput& input, std::string& json, std::string* re
 // Writes text to the page's file, keeping the first failure's reason.
 class PageWriter {
 public:
-    PageWriter(std::FILE* target, std::string* failure) : file(target), reason(failure) {}
+    PageWriter(std::FILE* target, std::string& failure) : file(target), error(failure) {}
 
     bool put(const std::string& text) { return put(text.data(), text.size()); }
 
     bool put(const char* text) { return put(text, std::strlen(text)); }
 
-    bool put(const char* data, size_t size) { return writeAll(file, data, size, reason); }
+    bool put(const char* data, size_t size) { return writeAll(file, data, size, error); }
 
 private:
     std::FILE* file;
-    std::string* reason;
+    std::string& error;
 };
 
 // Encodes what is written to it as base64 into the page, a block at a time, so
@@ -143,13 +143,13 @@ private:
 };
 
 // The .glb's base64 into the page, from the input's writer.
-bool putGlb(PageWriter& page, const HtmlPageInput& input, std::string* reason) {
+bool putGlb(PageWriter& page, const HtmlPageInput& input, std::string& error) {
     Base64Buffer buffer(page);
     std::ostream stream(&buffer);
     std::string failure;
-    if (!input.writeGlb(stream, &failure)) {
+    if (!input.writeGlb(stream, failure)) {
         if (!failure.empty())
-            *reason = failure;
+            error = failure;
         return false;
     }
     return stream.good() && buffer.finish();
@@ -177,19 +177,19 @@ std::string pageHead(const HtmlPageInput& input) {
 
 } // namespace
 
-bool writeHtmlPage(const HtmlPageInput& input, std::FILE* file, std::string* reason) {
+bool writeHtmlPage(const HtmlPageInput& input, std::FILE* file, std::string& error) {
     std::string settings;
     if (!input.three || !input.writeGlb) {
-        *reason = "the page has no scene or no three.js";
+        error = "the page has no scene or no three.js";
         return false;
     }
-    if (!settingsJson(input, settings, reason))
+    if (!settingsJson(input, settings, error))
         return false;
-    PageWriter page(file, reason);
+    PageWriter page(file, error);
     return page.put(pageHead(input)) &&
            page.put("<script id=\"page-settings\" type=\"application/json\">" + settings +
                     "</script>\n<script id=\"scene\" type=\"model/gltf-binary;base64\">") &&
-           putGlb(page, input, reason) && page.put("</script>\n<script>\n") &&
+           putGlb(page, input, error) && page.put("</script>\n<script>\n") &&
            page.put(input.three->library) && page.put("\n</script>\n<script>\n") &&
            page.put(input.three->gltfLoader) && page.put("\n</script>\n<script>\n") &&
            page.put(input.three->orbitControls) && page.put("\n</script>\n<script>\n") &&

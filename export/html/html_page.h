@@ -28,10 +28,10 @@ struct HtmlPageInput {
     std::vector<PageLookAt> lookAt;  // at least one, in the order of their frames
     const ThreeJsFiles* three = nullptr;
     // Writes the .glb's bytes to the stream, which puts them into the page in
-    // base64 as they come; false, with the reason in *reason, when it cannot.
-    std::function<bool(std::ostream& glb, std::string* reason)> writeGlb;
+    // base64 as they come; false, with the reason in error, when it cannot.
+    std::function<bool(std::ostream& glb, std::string& error)> writeGlb;
 };
 
-// Writes the page to file. False, with the reason in *reason, when a write
+// Writes the page to file. False, with the reason in error, when a write
 // failed or the input has a number that is not finite or no look-at point.
-bool writeHtmlPage(const HtmlPageInput& input, std::FILE* file, std::string* reason);
+bool writeHtmlPage(const HtmlPageInput& input, std::FILE* file, std::string& error);

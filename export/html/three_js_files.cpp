@@ -17,27 +17,27 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-bool readWhole(const std::string& path, std::string& text, std::string* reason) {
+bool readWhole(const std::string& path, std::string& text, std::string& reason) {
     errno = 0;
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) {
-        *reason = std::strerror(errno ? errno : ENOENT);
+        reason = std::strerror(errno ? errno : ENOENT);
         return false;
     }
     long size = -1;
     if (std::fseek(file.get(), 0, SEEK_END) == 0)
         size = std::ftell(file.get());
     if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) {
-        *reason = "not a file that can be read";
+        reason = "not a file that can be read";
         return false;
     }
     if (size > kLargestFile) {
-        *reason = "larger than 64 MiB";
+        reason = "larger than 64 MiB";
         return false;
     }
     text.resize(size_t(size));
     if (size > 0 && std::fread(&text[0], 1, size_t(size), file.get()) != size_t(size)) {
-        *reason = std::ferror(file.get()) ? std::strerror(errno ? errno : EIO) : "shorter than it was";
+        reason = std::ferror(file.get()) ? std::strerror(errno ? errno : EIO) : "shorter than it was";
         return false;
     }
     return true;
@@ -60,7 +60,7 @@ ThreeJsLocation threeJsTree(const std::string& folder) {
     return location;
 }
 
-bool readThreeJsFiles(const ThreeJsLocation& location, ThreeJsFiles& files, std::string* error) {
+bool readThreeJsFiles(const ThreeJsLocation& location, ThreeJsFiles& files, std::string& error) {
     const struct {
         std::string path;
         std::string* text;
@@ -73,13 +73,13 @@ bool readThreeJsFiles(const ThreeJsLocation& location, ThreeJsFiles& files, std:
     };
     for (const auto& file : wanted) {
         std::string reason;
-        if (!readWhole(file.path, *file.text, &reason)) {
-            *error = "three.js is missing: cannot read " + file.path + " (" + reason +
-                     "); install the Debian package " + kThreeJsPackage;
+        if (!readWhole(file.path, *file.text, reason)) {
+            error = "three.js is missing: cannot read " + file.path + " (" + reason +
+                    "); install the Debian package " + kThreeJsPackage;
             return false;
         }
         if (file.script && endsScriptElement(*file.text)) {
-            *error = file.path + " holds \"</script\", which a page cannot hold in a script";
+            error = file.path + " holds \"</script\", which a page cannot hold in a script";
             return false;
         }
     }

@@ -25,6 +25,6 @@ struct ThreeJsFiles {
 };
 
 // Reads every file. False, with the file that is missing or unreadable and the
-// package to install, in *error; a script that a page cannot hold as it is (one
+// package to install, in error; a script that a page cannot hold as it is (one
 // with "</script" in it) is refused as well.
-bool readThreeJsFiles(const ThreeJsLocation& location, ThreeJsFiles& files, std::string* error);
+bool readThreeJsFiles(const ThreeJsLocation& location, ThreeJsFiles& files, std::string& error);

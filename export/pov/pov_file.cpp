@@ -37,33 +37,31 @@ bool readWhole(const fs::path& path, Bytes& bytes) {
     return whole;
 }
 
-bool opened(const SafeFileWriter& writer, const fs::path& path, std::string* error) {
-    if (writer.stream())
+// Whether the writer of path opened; false, with "cannot write PATH: reason" in error, when not.
+bool opened(const SafeFileWriter& writer, const fs::path& path, std::string& error) {
+    std::string reason;
+    if (writer.opened(reason))
         return true;
-    *error = "cannot write " + path.string() + ": " + writer.error();
+    error = "cannot write " + path.string() + ": " + reason;
     return false;
 }
 
 bool writeAndCommit(SafeFileWriter& writer, const fs::path& path, const Bytes& bytes,
-                    std::string* error) {
+                    std::string& error) {
     std::string reason;
-    if (!writeAll(writer.stream(), bytes.data(), bytes.size(), &reason)) {
-        *error = "cannot write " + path.string() + ": " + reason;
+    if (!writeAll(writer.stream(), bytes.data(), bytes.size(), reason)) {
+        error = "cannot write " + path.string() + ": " + reason;
         writer.abandon();
         return false;
     }
-    return commitSave(writer, path.string(), *error);
+    return commitSave(writer, path.string(), error);
 }
 
 // Saves bytes as path; false with the system's reason.
-bool writeWhole(const fs::path& path, const Bytes& bytes, std::string* reason) {
+bool writeWhole(const fs::path& path, const Bytes& bytes, std::string& reason) {
     SafeFileWriter writer(path.c_str());
-    if (writer.stream() && writeAll(writer.stream(), bytes.data(), bytes.size(), reason) &&
-        writer.commit())
-        return true;
-    if (!writer.error().empty())
-        *reason = writer.error();
-    return false;
+    return writer.opened(reason) &&
+           writeAll(writer.stream(), bytes.data(), bytes.size(), reason) && writer.commit(reason);
 }
 
 // A path that cannot be made absolute (no working folder) stays as given.
@@ -82,31 +80,31 @@ bool povCanName(const std::string& path) {
 
 // Copies source to target unless target is that file or holds its bytes already;
 // placed: whether the copy was made.
-bool placeOnce(const fs::path& source, const fs::path& target, bool* placed, std::string* error) {
+bool placeOnce(const fs::path& source, const fs::path& target, bool& placed, std::string& error) {
     std::error_code ignored;
     if (fs::equivalent(source, target, ignored))
         return true;
     Bytes bytes, present;
     if (!readWhole(source, bytes)) {
-        *error = "cannot read the texture " + source.string();
+        error = "cannot read the texture " + source.string();
         return false;
     }
     if (fs::exists(fs::symlink_status(target, ignored))) {
         if (readWhole(target, present) && present == bytes)
             return true;
         const char* what = fs::is_directory(target, ignored) ? "a directory" : "another file";
-        *error = "cannot put the texture beside the scene: " + target.string() +
-                 " is there already and is " + what +
-                 " (move it, or write the scene elsewhere)";
+        error = "cannot put the texture beside the scene: " + target.string() +
+                " is there already and is " + what +
+                " (move it, or write the scene elsewhere)";
         return false;
     }
     std::string reason;
-    if (!writeWhole(target, bytes, &reason)) {
-        *error = "cannot copy the texture " + source.string() + " to " + target.string() + ": " +
-                 reason;
+    if (!writeWhole(target, bytes, reason)) {
+        error = "cannot copy the texture " + source.string() + " to " + target.string() + ": " +
+                reason;
         return false;
     }
-    *placed = true;
+    placed = true;
     return true;
 }
 
@@ -140,7 +138,7 @@ private:
 // copy: its path.
 bool placeBeside(const PovTextureSource& texture, const fs::path& folder, fs::path* copy,
                  std::set<std::string>& runPlaced, PlacedCopies& placedForScene,
-                 std::string* error) {
+                 std::string& error) {
     const fs::path source = absoluteOrAsGiven(texture.path).lexically_normal();
     const fs::path target = (folder / texture.fileName).lexically_normal();
     *copy = target;
@@ -148,7 +146,7 @@ bool placeBeside(const PovTextureSource& texture, const fs::path& folder, fs::pa
     if (runPlaced.count(pair))
         return true;
     bool placed = false;
-    if (!placeOnce(source, target, &placed, error))
+    if (!placeOnce(source, target, placed, error))
         return false;
     runPlaced.insert(pair);
     if (placed)
@@ -214,7 +212,7 @@ std::vector<std::string> povTextureCopies(const std::string& path,
 }
 
 bool PovSceneFiles::write(SafeFileWriter& scene, const std::string& path,
-                          const SceneCapture& capture, std::string* error) {
+                          const SceneCapture& capture, std::string& error) {
     lastCopies.clear();  // the scene before is in place: its copies stay
     std::set<int> used;
     for (const CapturedShape& shape : capture.shapes)

@@ -51,9 +51,10 @@ public:
     // False, with the reason in error, when a file could not be read or written;
     // path is then left as it was, and the copies placed for this scene are
     // removed again. A file of a texture's name beside path that holds other
-    // bytes is never overwritten: that is a failure.
+    // bytes is never overwritten: that is a failure. Only warns, on standard
+    // error and once a run, when POV-Ray cannot read the copies' folder by name.
     bool write(SafeFileWriter& scene, const std::string& path, const SceneCapture& capture,
-               std::string* error);
+               std::string& error);
 
     // Removes the copies the last write() placed (none it found there already),
     // for a scene that is not put in place after all; the next write() keeps them.

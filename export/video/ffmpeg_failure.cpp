@@ -9,8 +9,8 @@ extern "C" {
 
 bool ffmpegFailure(const std::string& what, int code, std::string* error) {
     if (code >= 0)
-        return fail(error, what);
+        return fail(*error, what);
     char reason[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, reason, sizeof reason);
-    return fail(error, what + ": " + reason);
+    return fail(*error, what + ": " + reason);
 }

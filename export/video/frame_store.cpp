@@ -63,8 +63,8 @@ bool FrameStore::keep(const uint8_t* frame, std::string* error) {
         return failWith("not enough memory to keep " + purpose, error);
     const uint64_t size = length;
     errno = 0;
-    if (!writeAll(file, &size, sizeof size, nullptr) ||
-        !writeAll(file, packed.data(), length, nullptr))
+    std::string reason;
+    if (!writeAll(file, &size, sizeof size, reason) || !writeAll(file, packed.data(), length, reason))
         return failWith("cannot keep " + purpose + ": " + std::strerror(errno != 0 ? errno : EIO),
                         error);
     stored += static_cast<int64_t>(sizeof size + length);

@@ -63,7 +63,8 @@ int MuxerFile::writeBytes(void* opaque, uint8_t* data, int size) {
     auto* self = static_cast<MuxerFile*>(opaque);
     if (self->discarding)
         return size;
-    if (!writeAll(self->file, data, static_cast<size_t>(size), nullptr)) {
+    std::string reason;
+    if (!writeAll(self->file, data, static_cast<size_t>(size), reason)) {
         self->failed = true;
         // The reason (a full disk, a file too large) is what the user needs to hear.
         return AVERROR(errno != 0 ? errno : EIO);

@@ -40,10 +40,10 @@ bool framesAreDrawable(const RenderOptions& options, const SceneSchedule& schedu
     // When the largest of every value pass together, every frame does: no need
     // to look at each of a long sequence's frames.
     std::string problem;
-    if (frameIsDrawable(largestValues(schedule), &problem))
+    if (frameIsDrawable(largestValues(schedule), problem))
         return true;
     for (int frame = options.firstFrame; frame <= options.lastFrame; ++frame) {
-        if (!frameIsDrawable(sceneValuesAtFrame(schedule, frame), &problem)) {
+        if (!frameIsDrawable(sceneValuesAtFrame(schedule, frame), problem)) {
             *error = options.sequence ? "frame " + std::to_string(frame) + ": " + problem : problem;
             return false;
         }

@@ -136,7 +136,9 @@ bool FrameDrawer::drawPicture(int frame, const LampControlValues& controls, cons
     record.height = renderer.height();
     // An output that fails to encode encodes again itself, and reports why.
     if (parts.png) {
-        record.hasPng = encodePng(record.pixels.data(), record.width, record.height, record.png);
+        std::string ignored;
+        record.hasPng =
+            encodePng(record.pixels.data(), record.width, record.height, record.png, ignored);
         if (record.hasPng && !parts.pixels)
             std::vector<unsigned char>().swap(record.pixels);
     }

@@ -20,15 +20,15 @@ std::string OutputFile::nameAt(int frame) const {
 bool OutputFile::open(std::string* error) {
     std::string reason;
     if (oneFile.empty()) {
-        if (SafeFileWriter::folderTakesTemporary(commandLineName, &reason))
+        if (SafeFileWriter::folderTakesTemporary(commandLineName, reason))
             return true;
         *error = "cannot write " + commandLineName + ": " + reason;
         return false;
     }
     runFile = std::make_unique<SafeFileWriter>(oneFile.c_str());
-    if (runFile->stream())
+    if (runFile->opened(reason))
         return true;
-    *error = "cannot write " + oneFile + ": " + runFile->error();
+    *error = "cannot write " + oneFile + ": " + reason;
     runFile.reset();
     return false;
 }
@@ -51,8 +51,9 @@ bool OutputFile::placeFrame(std::string* error) {
     if (!framePending)
         return true;
     const std::unique_ptr<SafeFileWriter> placed = std::move(framePending);
-    if (placed->putInPlace())
+    std::string reason;
+    if (placed->putInPlace(reason))
         return true;
-    *error = "cannot write " + framePendingName + ": " + placed->error();
+    *error = "cannot write " + framePendingName + ": " + reason;
     return false;
 }

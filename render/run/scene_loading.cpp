@@ -21,15 +21,13 @@ bool readPose(const std::string& path, const std::string& kind, SceneValues& val
             return false;
         }
         std::string reason;
-        const PositionReadResult result = readPositionFile(
-            path.c_str(), camera, LampControlCount,
-            [&controls](int index, double value) { controls[index] = value; }, &reason);
-        if (result == PositionReadResult::CannotOpen) {
-            *error = "cannot read the " + kind + " " + path + ": " + reason;
-            return false;
-        }
-        if (result == PositionReadResult::BadCamera) {
-            *error = "the " + kind + " " + path + " is refused: " + reason;
+        bool opened = false;
+        if (!readPositionFile(
+                path.c_str(), camera, LampControlCount,
+                [&controls](int index, double value) { controls[index] = value; }, opened,
+                reason)) {
+            *error = opened ? "the " + kind + " " + path + " is refused: " + reason
+                            : "cannot read the " + kind + " " + path + ": " + reason;
             return false;
         }
     }

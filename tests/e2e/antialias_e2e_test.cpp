@@ -36,7 +36,10 @@ struct Picture {
 Picture loadPicture(const std::string& path) {
     Picture picture;
     int32_t width = 0, height = 0;
-    std::unique_ptr<unsigned char[]> pixels(loadBmp24(path.c_str(), &width, &height));
+    unsigned char* loaded = nullptr;
+    std::string error;
+    loadBmp24(path.c_str(), width, height, loaded, error);
+    std::unique_ptr<unsigned char[]> pixels(loaded);
     if (!pixels)
         return picture;
     picture.width = width;

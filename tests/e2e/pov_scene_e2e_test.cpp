@@ -149,7 +149,8 @@ Mask modelerLamp(const LampControlValues& controls, const fs::path& textureFolde
 std::vector<unsigned char> bmpPixels(const fs::path& path) {
     int32_t width = 0, height = 0;
     std::string problem;
-    unsigned char* pixels = loadBmp24(path.c_str(), &width, &height, &problem);
+    unsigned char* pixels = nullptr;
+    loadBmp24(path.c_str(), width, height, pixels, problem);
     EXPECT_NE(pixels, nullptr) << path << ": " << problem;
     if (!pixels)
         return {};
@@ -279,7 +280,9 @@ TEST_F(PovScene, ImagesLieOnTheLampAsTheViewLaysThem) {
     for (int t = 0; t < kSide; ++t)
         for (int s = 0; s < kSide; ++s)
             pattern[(t * kSide + s) * 3 + (t < kSide / 4 ? 0 : s < kSide / 2 ? 1 : 2)] = 255;
-    ASSERT_TRUE(saveBmp24((folder / "steel.bmp").c_str(), kSide, kSide, pattern.data()));
+    std::string error;
+    ASSERT_TRUE(saveBmp24((folder / "steel.bmp").c_str(), kSide, kSide, pattern.data(), error))
+        << error;
     OrbitCamera camera;  // close to the base, neck and turntable
     camera.elevation = 0.25f;
     camera.azimuth = 2.8f;

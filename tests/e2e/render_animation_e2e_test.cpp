@@ -180,8 +180,9 @@ TEST_F(RenderAnimation, TheVideoHasEveryFrameAtItsRateAndLooksLikeThePictures) {
     const Bytes video = readBytes(raw);
     ASSERT_EQ(video.size(), 98u * 82 * 3);
     int width = 0, height = 0;
-    unsigned char* picture = loadBmp24(dir.path("f-3.bmp").c_str(), &width, &height);
-    ASSERT_NE(picture, nullptr);
+    unsigned char* picture = nullptr;
+    std::string error;
+    ASSERT_TRUE(loadBmp24(dir.path("f-3.bmp").c_str(), width, height, picture, error)) << error;
     ASSERT_EQ(width, 97);
     double difference = 0;
     for (int y = 0; y < 81; ++y)  // the picture bottom row first, the video top row first
@@ -222,7 +223,9 @@ std::vector<double> differencesFromPictures(const std::string& video, int width,
     const size_t frameBytes = static_cast<size_t>(videoWidth) * videoHeight * 3;
     for (int k = 0; k < frames; ++k) {
         int w = 0, h = 0;
-        unsigned char* picture = loadBmp24(bmp(k).c_str(), &w, &h);
+        unsigned char* picture = nullptr;
+        std::string error;
+        loadBmp24(bmp(k).c_str(), w, h, picture, error);
         if (!picture || w != width || h != height || decoded.size() < (k + 1) * frameBytes) {
             delete[] picture;
             result.push_back(-1);

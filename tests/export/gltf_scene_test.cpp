@@ -50,11 +50,11 @@ SceneCapture frame(double x) {
     return capture;
 }
 
-bool build(std::vector<SceneCapture> frames, tinygltf::Model& model, std::string* error,
+bool build(std::vector<SceneCapture> frames, tinygltf::Model& model, std::string& error,
            std::function<double(const double*, const double*)> spotReach = {}) {
     GltfSceneInput input;
     for (const SceneCapture& capture : frames)
-        EXPECT_TRUE(input.frames.add(capture, error)) << *error;
+        EXPECT_TRUE(input.frames.add(capture, error)) << error;
     input.spotReach = std::move(spotReach);
     input.firstFrame = 3;
     tinygltf::Model built;
@@ -64,7 +64,7 @@ bool build(std::vector<SceneCapture> frames, tinygltf::Model& model, std::string
     const std::string glb = stream.str();
     tinygltf::TinyGLTF loader;
     std::string warning;
-    return loader.LoadBinaryFromMemory(&model, error, &warning,
+    return loader.LoadBinaryFromMemory(&model, &error, &warning,
                                        reinterpret_cast<const unsigned char*>(glb.data()),
                                        static_cast<unsigned int>(glb.size()));
 }
@@ -72,7 +72,7 @@ bool build(std::vector<SceneCapture> frames, tinygltf::Model& model, std::string
 TEST(GltfScene, ColoursOutsideTheUnitRange) {
     tinygltf::Model model;
     std::string error;
-    ASSERT_TRUE(build({frame(0)}, model, &error)) << error;
+    ASSERT_TRUE(build({frame(0)}, model, error)) << error;
     ASSERT_EQ(model.lights.size(), 1u);
     EXPECT_EQ(model.lights[0].color, (std::vector<double>{0, 1, 0.5 / 3}));
     EXPECT_EQ(model.lights[0].intensity, 3);
@@ -106,7 +106,7 @@ TEST(GltfScene, SpotLightIntensityGrowsWithTheSquareOfItsReach) {
         };
         tinygltf::Model model;
         std::string error;
-        ASSERT_TRUE(build(frames, model, &error, reach)) << error;
+        ASSERT_TRUE(build(frames, model, error, reach)) << error;
         ASSERT_EQ(model.lights.size(), 1u);
         EXPECT_DOUBLE_EQ(model.lights[0].intensity, r.intensity);
         EXPECT_EQ(model.lights[0].color, (std::vector<double>{0, 1, 0.5 / 3}));
@@ -117,7 +117,7 @@ TEST(GltfScene, SpotLightIntensityGrowsWithTheSquareOfItsReach) {
 TEST(GltfScene, AnimatesOnlyWhatChanges) {
     tinygltf::Model model;
     std::string error;
-    ASSERT_TRUE(build({frame(0), frame(2), frame(5)}, model, &error)) << error;
+    ASSERT_TRUE(build({frame(0), frame(2), frame(5)}, model, error)) << error;
     ASSERT_EQ(model.animations.size(), 1u);
     const tinygltf::Animation& animation = model.animations[0];
     ASSERT_EQ(animation.channels.size(), 1u);  // the bar's translation; nothing else moves
@@ -197,7 +197,7 @@ TEST(GltfScene, KeysOfEveryFrameWhateverFrameChangesFirst) {
         }
         tinygltf::Model model;
         std::string error;
-        ASSERT_TRUE(build(frames, model, &error)) << error;
+        ASSERT_TRUE(build(frames, model, error)) << error;
         const int bar = nodeNamed(model, "bar");
         const int barShape = nodeNamed(model, "bar shape");
         ASSERT_GE(bar, 0);
@@ -236,9 +236,9 @@ TEST(GltfScene, GlbBytesAreTinygltfsOwn) {
         GltfSceneInput input;
         std::string error;
         for (double x : {0.0, 2.0, 5.0})
-            ASSERT_TRUE(input.frames.add(frame(x), &error)) << error;
+            ASSERT_TRUE(input.frames.add(frame(x), error)) << error;
         tinygltf::Model model;
-        ASSERT_TRUE(buildGltfModel(input, model, &error)) << error;
+        ASSERT_TRUE(buildGltfModel(input, model, error)) << error;
         std::vector<unsigned char>& data = model.buffers.at(0).data;
         data.insert(data.end(), c.extraBytes, 7);
         if (c.emptyBuffer)
@@ -249,7 +249,7 @@ TEST(GltfScene, GlbBytesAreTinygltfsOwn) {
         std::ostringstream expected, written;
         tinygltf::TinyGLTF writer;
         ASSERT_TRUE(writer.WriteGltfSceneToStream(&model, expected, false, true));
-        ASSERT_TRUE(writeGlb(model, written, &error)) << error;
+        ASSERT_TRUE(writeGlb(model, written, error)) << error;
         EXPECT_EQ(written.str().size(), expected.str().size());
         EXPECT_TRUE(written.str() == expected.str());
         EXPECT_EQ(model.buffers[0].data.size(), size);  // the data is back in the model
@@ -261,10 +261,10 @@ TEST(GltfScene, FramesOfOtherShapesAreRefused) {
     other.shapes[0].args[2] = 2;
     tinygltf::Model model;
     std::string error;
-    EXPECT_FALSE(build({frame(0), frame(1), other}, model, &error));
+    EXPECT_FALSE(build({frame(0), frame(1), other}, model, error));
     EXPECT_NE(error.find("frame 5 draws other shapes than frame 3"), std::string::npos) << error;
     EXPECT_NE(error.find("put # in the --gltf name"), std::string::npos) << error;
-    EXPECT_FALSE(build({}, model, &error));
+    EXPECT_FALSE(build({}, model, error));
 }
 
 } // namespace

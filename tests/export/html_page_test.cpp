@@ -38,7 +38,7 @@ HtmlPageInput inputOf(const ThreeJsFiles& three, const std::string& glb) {
     input.height = 5;
     input.lookAt = {{0, 0.5, -1, 2}, {3, 1.25, 0, 0}};
     input.three = &three;
-    input.writeGlb = [glb](std::ostream& out, std::string*) {
+    input.writeGlb = [glb](std::ostream& out, std::string&) {
         out.write(glb.data(), std::streamsize(glb.size()));
         return true;
     };
@@ -46,7 +46,7 @@ HtmlPageInput inputOf(const ThreeJsFiles& three, const std::string& glb) {
 }
 
 // The page as text, or the reason it was refused.
-bool pageOf(const HtmlPageInput& input, std::string& page, std::string* reason) {
+bool pageOf(const HtmlPageInput& input, std::string& page, std::string& reason) {
     TempDir dir;
     const std::string path = dir.path("page.html");
     std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -76,7 +76,7 @@ TEST(HtmlPage, TheGlbComesBackWholeFromItsBase64) {
         for (size_t i = 0; i < size; ++i)
             glb[i] = char((i * 131 + 7) & 0xff);
         std::string page, reason;
-        ASSERT_TRUE(pageOf(inputOf(three, glb), page, &reason)) << reason;
+        ASSERT_TRUE(pageOf(inputOf(three, glb), page, reason)) << reason;
         const std::string digits =
             between(page, "<script id=\"scene\" type=\"model/gltf-binary;base64\">", "</script>");
         EXPECT_EQ(digits.size(), (size + 2) / 3 * 4);
@@ -89,7 +89,7 @@ TEST(HtmlPage, TheGlbComesBackWholeFromItsBase64) {
 TEST(HtmlPage, TextIsEscapedAndTheScriptsStandInOrder) {
     const ThreeJsFiles three = smallThreeJs();
     std::string page, reason;
-    ASSERT_TRUE(pageOf(inputOf(three, "glTF"), page, &reason)) << reason;
+    ASSERT_TRUE(pageOf(inputOf(three, "glTF"), page, reason)) << reason;
     EXPECT_EQ(page.rfind("<!doctype html>\n", 0), 0u);
     EXPECT_NE(page.find("<title>a &lt;title&gt; &amp; more</title>"), std::string::npos);
     EXPECT_NE(page.find("Copyright &lt;three.js authors&gt; &amp; others"), std::string::npos);
@@ -113,7 +113,7 @@ TEST(HtmlPage, TheSettingsHoldTheShapeRateFirstFrameAndLookAtPoints) {
     input.firstFrame = 30;
     input.antialias = true;
     std::string page, reason;
-    ASSERT_TRUE(pageOf(input, page, &reason)) << reason;
+    ASSERT_TRUE(pageOf(input, page, reason)) << reason;
     EXPECT_EQ(between(page, "<script id=\"page-settings\" type=\"application/json\">", "</script>"),
               "{\"width\":6,\"height\":5,\"fps\":12.5,\"firstFrame\":30,\"antialias\":true,"
               "\"lookAt\":[[0,0.5,-1,2],[3,1.25,0,0]]}");
@@ -137,8 +137,8 @@ TEST(HtmlPage, WhatAPageCannotHoldIsRefused) {
         {"no scene", [](HtmlPageInput& in) { in.writeGlb = nullptr; }, "the page has no scene"},
         {"a scene that cannot be made",
          [](HtmlPageInput& in) {
-             in.writeGlb = [](std::ostream&, std::string* why) {
-                 *why = "the glTF library could not write the scene";
+             in.writeGlb = [](std::ostream&, std::string& why) {
+                 why = "the glTF library could not write the scene";
                  return false;
              };
          },
@@ -149,7 +149,7 @@ TEST(HtmlPage, WhatAPageCannotHoldIsRefused) {
         HtmlPageInput input = inputOf(three, "glTF");
         c.spoil(input);
         std::string page, reason;
-        EXPECT_FALSE(pageOf(input, page, &reason));
+        EXPECT_FALSE(pageOf(input, page, reason));
         EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
         EXPECT_EQ(page.find("NaN"), std::string::npos);
         EXPECT_EQ(page.find("inf"), std::string::npos);
@@ -188,7 +188,7 @@ TEST(ThreeJsFiles, ATreeIsReadWholeOrRefusedNamingTheFile) {
         }
         ThreeJsFiles files;
         std::string error;
-        const bool read = readThreeJsFiles(threeJsTree(tree.dir().string()), files, &error);
+        const bool read = readThreeJsFiles(threeJsTree(tree.dir().string()), files, error);
         if (!c.reason) {
             EXPECT_TRUE(read) << error;
             EXPECT_EQ(files.library, "// build/three.min.js\n");

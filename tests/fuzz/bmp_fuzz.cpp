@@ -57,11 +57,12 @@ void checkImage(const unsigned char* pixels, int32_t width, int32_t height) {
     (void)last;
 
     const size_t imageBytes = static_cast<size_t>(width) * height * 3;
-    if (!saveBmp24(copyPath().c_str(), width, height, pixels))
+    std::string error;
+    if (!saveBmp24(copyPath().c_str(), width, height, pixels, error))
         std::abort();
     int32_t width2 = 0, height2 = 0;
-    unsigned char* again = loadBmp24(copyPath().c_str(), &width2, &height2);
-    if (!again || width2 != width || height2 != height || std::memcmp(again, pixels, imageBytes) != 0)
+    unsigned char* again = nullptr;
+    if (!loadBmp24(copyPath().c_str(), width2, height2, again, error) || width2 != width || height2 != height || std::memcmp(again, pixels, imageBytes) != 0)
         std::abort();
     delete[] again;
 }
@@ -81,11 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     writeInput(data, size);
     int32_t width = -1, height = -1;
     std::string error;
-    unsigned char* pixels = loadBmp24(inputPath().c_str(), &width, &height, &error);
-    if (pixels) {
+    unsigned char* pixels = nullptr;
+    if (loadBmp24(inputPath().c_str(), width, height, pixels, error)) {
         checkImage(pixels, width, height);
         delete[] pixels;
-    } else if (width != -1 || height != -1 || error.empty()) {
+    } else if (width != -1 || height != -1 || pixels || error.empty()) {
         std::abort(); // a failed read leaves its outputs alone and says why
     }
     return 0;

@@ -23,15 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const OrbitCamera before = camera;
     std::vector<double> controls(kControlCount, 0.0);
     std::string reason;
-    PositionReadResult result = readPositionStream(
+    const bool applied = readPositionStream(
         in, camera, kControlCount,
         [&controls](int index, double value) {
             if (index < 0 || index >= kControlCount || !std::isfinite(value))
                 std::abort();  // never an index out of range, nor a value that is not finite
             controls[index] = value;
         },
-        &reason);
-    if (result == PositionReadResult::BadCamera && reason.empty())
+        reason);
+    if (!applied && reason.empty())
         std::abort();
     const float fields[] = {camera.elevation, camera.azimuth,   camera.dolly,    camera.twist,
                             camera.lookAt[0], camera.lookAt[1], camera.lookAt[2]};
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!std::isfinite(field))
             std::abort();
     // A rejected file leaves the camera as it was.
-    if (result != PositionReadResult::Applied &&
+    if (!applied &&
         (camera.elevation != before.elevation || camera.dirty != before.dirty))
         std::abort();
     return 0;

@@ -166,7 +166,7 @@ TEST_F(FrameCheckGlTest, FramesAtTheEdgeOfWhatTheCheckAllowsDrawOnlyFiniteNumber
         SCOPED_TRACE(testing::PrintToString(changes));
         const SceneValues values = startUpWith(changes);
         std::string problem;
-        ASSERT_TRUE(frameIsDrawable(values, &problem)) << problem;
+        ASSERT_TRUE(frameIsDrawable(values, problem)) << problem;
         DrawRecord drawn;
         const SceneCapture capture = drawFrame(values, &drawn);
         ASSERT_FALSE(drawn.shapes.empty());
@@ -189,7 +189,7 @@ TEST_F(FrameCheckGlTest, FramesTheCheckRefusesForHeightOrTheCameraOverflowWhenDr
         SCOPED_TRACE(c.problem);
         const SceneValues values = startUpWith(c.changes);
         std::string problem;
-        EXPECT_FALSE(frameIsDrawable(values, &problem));
+        EXPECT_FALSE(frameIsDrawable(values, problem));
         EXPECT_EQ(problem, c.problem);
         DrawRecord drawn;
         const SceneCapture capture = drawFrame(values, &drawn);

@@ -124,12 +124,12 @@ protected:
         }
         const LampAnimationState beforeFrame = lampAnimationState();
         std::string error;
-        ASSERT_TRUE(saveViewSnapshot(*windows->modelWindow, *windows->view, bmp.c_str(), &error))
+        ASSERT_TRUE(saveViewSnapshot(*windows->modelWindow, *windows->view, bmp.c_str(), error))
             << error;
         lampAnimationState() = beforeFrame;
         bool opened = false;
         testing::internal::CaptureStderr();
-        const bool exported = exportRayScene(*windows->view, ray.c_str(), &opened, &error);
+        const bool exported = exportRayScene(*windows->view, ray.c_str(), opened, error);
         testing::internal::GetCapturedStderr();
         ASSERT_TRUE(exported) << error;
     }
@@ -163,7 +163,7 @@ TEST_F(RenderToolAgainstView, RayFileAndPictureEqualTheProgramsSaves) {
             std::string error;
             ASSERT_TRUE(writePositionFile(dir.path("pose.pos").c_str(),
                                           *ModelerApplication::Instance()->windows->view->camera,
-                                          fileValues, &error))
+                                          fileValues, error))
                 << error;
             args.push_back(dir.path("pose.pos"));
         }

@@ -31,7 +31,9 @@ inline Picture loadPicture(const std::string& path, int width, int height) {
     Picture picture;
     int32_t fileWidth = 0, fileHeight = 0;
     std::string error;
-    std::unique_ptr<unsigned char[]> pixels(loadBmp24(path.c_str(), &fileWidth, &fileHeight, &error));
+    unsigned char* loaded = nullptr;
+    loadBmp24(path.c_str(), fileWidth, fileHeight, loaded, error);
+    std::unique_ptr<unsigned char[]> pixels(loaded);
     EXPECT_TRUE(pixels) << path << ": " << error;
     EXPECT_EQ(fileWidth, width) << path;
     EXPECT_EQ(fileHeight, height) << path;

@@ -6,7 +6,7 @@
 bool BmpOutput::write(const FrameForOutput& frame, std::string* error) {
     std::string reason;
     if (saveBmp24(file.frameWriter(frame.frame), frame.width, frame.height, frame.pixels->data(),
-                  &reason))
+                  reason))
         return true;
     *error = "cannot write " + file.nameAt(frame.frame) + ": " + reason;
     return false;

@@ -45,17 +45,17 @@ private:
 bool saveGlb(SafeFileWriter& writer, const std::string& fileName, tinygltf::Model& model,
              std::string* error) {
     FILE* file = writer.stream();
-    if (!file) {
-        *error = "cannot write " + fileName + ": " + writer.error();
+    std::string reason;
+    if (!writer.opened(reason)) {
+        *error = "cannot write " + fileName + ": " + reason;
         return false;
     }
     CFileBuffer buffer(file);
     std::ostream stream(&buffer);
     errno = 0;
-    std::string reason;
     bool written = false;
     try {
-        written = writeGlb(model, stream, &reason);
+        written = writeGlb(model, stream, reason);
     } catch (const std::bad_alloc&) {
         reason = "not enough memory for the glTF scene";
     }
@@ -96,7 +96,7 @@ bool GltfOutput::write(int frame, GltfFrameRecord captures, std::string* error) 
     SafeFileWriter& writer = file.frameWriter(frame);
     tinygltf::Model model;
     std::string reason;
-    if (!buildGltfModel(input, model, &reason)) {
+    if (!buildGltfModel(input, model, reason)) {
         *error = "cannot write " + fileName + ": " + reason;
         return false;
     }
@@ -118,7 +118,7 @@ GltfTextureImage GltfOutput::textureImage(int slot) {
         // OpenGL takes the first upload side squared pixels, in rows of the upload side.
         std::string ignored;
         if (texture.usable && texture.pixels &&
-            !encodePng(texture.pixels, texture.uploadSide, texture.uploadSide, encoded.png, &ignored))
+            !encodePng(texture.pixels, texture.uploadSide, texture.uploadSide, encoded.png, ignored))
             encoded.png.clear();  // drawn untextured in the file, as memory ran out
     }
     return {encoded.png.empty() ? nullptr : &encoded.png, encoded.name};
@@ -128,7 +128,7 @@ bool GltfOutput::addFrame(int frame, const SceneCapture& capture, std::string* e
     if (animated) {
         std::string reason;
         try {
-            if (frames.add(capture, &reason))
+            if (frames.add(capture, reason))
                 return true;
             *error = "cannot keep frame " + std::to_string(frame) + " for the animated file " +
                      file.nameAt(frame) + ": " + reason;
@@ -141,7 +141,7 @@ bool GltfOutput::addFrame(int frame, const SceneCapture& capture, std::string* e
     GltfFrameRecord pose;
     std::string reason;
     try {
-        pose.add(capture, &reason);
+        pose.add(capture, reason);
     } catch (const std::bad_alloc&) {
         *error = "cannot write " + file.nameAt(frame) + ": not enough memory";
         return false;

@@ -17,11 +17,11 @@ namespace {
 constexpr const char* kPageTitle = "The lamp: modeler-render";
 
 // The model's .glb into out; false with the reason when it cannot be made.
-bool glbInto(tinygltf::Model& model, std::ostream& out, std::string* reason) {
+bool glbInto(tinygltf::Model& model, std::ostream& out, std::string& reason) {
     try {
         return writeGlb(model, out, reason);
     } catch (const std::bad_alloc&) {
-        *reason = "not enough memory for the glTF scene";
+        reason = "not enough memory for the glTF scene";
         return false;
     }
 }
@@ -39,7 +39,7 @@ HtmlOutput::HtmlOutput(OutputFile runFile, bool animatedPage, int first, const H
 
 bool HtmlOutput::open(std::string* error) {
     std::string reason;
-    if (!readThreeJsFiles(threeJsLocationOfRun(), three, &reason)) {
+    if (!readThreeJsFiles(threeJsLocationOfRun(), three, reason)) {
         *error = "cannot write " + file.nameAt(firstFrame) + ": " + reason;
         return false;
     }
@@ -69,8 +69,8 @@ bool HtmlOutput::save(SafeFileWriter& writer, const std::string& fileName, int f
                       tinygltf::Model& model, std::string* error) {
     std::string reason;
     FILE* stream = writer.stream();
-    if (!stream) {
-        *error = "cannot write " + fileName + ": " + writer.error();
+    if (!writer.opened(reason)) {
+        *error = "cannot write " + fileName + ": " + reason;
         return false;
     }
     HtmlPageInput page;
@@ -83,11 +83,11 @@ bool HtmlOutput::save(SafeFileWriter& writer, const std::string& fileName, int f
     page.antialias = shape.antialias;
     page.lookAt = lookAtOfPage(frame);
     page.three = &three;
-    page.writeGlb = [&model](std::ostream& out, std::string* why) {
+    page.writeGlb = [&model](std::ostream& out, std::string& why) {
         return glbInto(model, out, why);
     };
     errno = 0;
-    if (!writeHtmlPage(page, stream, &reason)) {
+    if (!writeHtmlPage(page, stream, reason)) {
         *error = "cannot write " + fileName + ": " + reason;
         return false;
     }

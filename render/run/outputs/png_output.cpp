@@ -10,16 +10,8 @@ namespace {
 // The PNG file's bytes through the writer, as savePng writes those it encodes.
 bool saveEncoded(SafeFileWriter& writer, const std::vector<unsigned char>& png,
                  std::string* reason) {
-    if (!writer.stream()) {
-        *reason = writer.error();
-        return false;
-    }
-    if (!writeAll(writer.stream(), png.data(), png.size(), reason))
-        return false;
-    if (writer.commit())
-        return true;
-    *reason = writer.error();
-    return false;
+    return writer.opened(*reason) && writeAll(writer.stream(), png.data(), png.size(), *reason) &&
+           writer.commit(*reason);
 }
 
 }  // namespace
@@ -28,7 +20,7 @@ bool PngOutput::write(const FrameForOutput& frame, std::string* error) {
     SafeFileWriter& writer = file.frameWriter(frame.frame);
     std::string reason;
     if (frame.png ? saveEncoded(writer, *frame.png, &reason)
-                  : savePng(writer, frame.width, frame.height, frame.pixels->data(), &reason))
+                  : savePng(writer, frame.width, frame.height, frame.pixels->data(), reason))
         return true;
     *error = "cannot write " + file.nameAt(frame.frame) + ": " + reason;
     return false;

@@ -11,7 +11,7 @@ bool PovOutput::start(std::string*) {
 bool PovOutput::write(const FrameForOutput& frame, std::string* error) {
     sceneHeld = true;
     return scenes->write(file.frameWriter(frame.frame), file.nameAt(frame.frame), *frame.capture,
-                         error);
+                         *error);
 }
 
 bool PovOutput::commitFrame(std::string* error) {

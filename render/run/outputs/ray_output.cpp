@@ -15,8 +15,9 @@ bool RayOutput::write(const FrameForOutput& frame, std::string* error) {
     // A failed write shows when the file is committed, as the export's own do.
     if (writer.stream())
         std::fwrite(frame.rayScene->data(), 1, frame.rayScene->size(), writer.stream());
-    if (writer.commit())
+    std::string reason;
+    if (writer.commit(reason))
         return true;
-    *error = "cannot write " + file.nameAt(frame.frame) + ": " + writer.error();
+    *error = "cannot write " + file.nameAt(frame.frame) + ": " + reason;
     return false;
 }

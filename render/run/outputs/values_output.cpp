@@ -18,9 +18,10 @@ bool ValuesOutput::write(const FrameForOutput& frame, std::string*) {
 }
 
 bool ValuesOutput::finish(std::string* error) {
-    if (!writer || writer->commit())
+    std::string reason;
+    if (!writer || writer->commit(reason))
         return true;
-    *error = "cannot write " + file.nameAt(firstFrame) + ": " + writer->error();
+    *error = "cannot write " + file.nameAt(firstFrame) + ": " + reason;
     return false;
 }
 

@@ -4,11 +4,11 @@
 bool VideoOutput::start(std::string* error) {
     const std::string name = file.nameAt(firstFrame);
     stream = file.writerFor(firstFrame);
-    if (!stream->stream()) {
-        *error = "cannot write " + name + ": " + stream->error();
+    std::string reason;
+    if (!stream->opened(reason)) {
+        *error = "cannot write " + name + ": " + reason;
         return false;
     }
-    std::string reason;
     writer.expectFrames(frameCount);
     if (!writer.open(stream->stream(), width, height, fps, format, preset, crf, &reason)) {
         *error = "cannot write " + name + ": " + reason;
@@ -33,8 +33,8 @@ bool VideoOutput::finish(std::string* error) {
         *error = "cannot write " + name + ": " + reason;
         return false;
     }
-    if (!stream->commit()) {
-        *error = "cannot write " + name + ": " + stream->error();
+    if (!stream->commit(reason)) {
+        *error = "cannot write " + name + ": " + reason;
         return false;
     }
     return true;

@@ -23,7 +23,7 @@ bool checkVideoFormat(RenderOptions& options, const VideoOptionsGiven& given, st
                            &error))
         return false;
     std::string tooFast;
-    if (!videoRateFits(options.videoFormat, options.fps, &tooFast))
+    if (!videoRateFits(options.videoFormat, options.fps, tooFast))
         return refuse(error, "--fps " + given.fpsText + ": " + tooFast);
     return true;
 }

@@ -10,7 +10,7 @@ bool VideoOutput::start(std::string* error) {
         return false;
     }
     writer.expectFrames(frameCount);
-    if (!writer.open(stream->stream(), width, height, fps, format, preset, crf, &reason)) {
+    if (!writer.open(stream->stream(), width, height, fps, format, preset, crf, reason)) {
         *error = "cannot write " + name + ": " + reason;
         return false;
     }
@@ -19,7 +19,7 @@ bool VideoOutput::start(std::string* error) {
 
 bool VideoOutput::write(const FrameForOutput& frame, std::string* error) {
     std::string reason;
-    if (!writer.addFrame(frame.pixels->data(), &reason)) {
+    if (!writer.addFrame(frame.pixels->data(), reason)) {
         *error = "cannot write " + file.nameAt(firstFrame) + ": " + reason;
         return false;
     }
@@ -29,7 +29,7 @@ bool VideoOutput::write(const FrameForOutput& frame, std::string* error) {
 bool VideoOutput::finish(std::string* error) {
     const std::string name = file.nameAt(firstFrame);
     std::string reason;
-    if (!writer.finish(&reason)) {
+    if (!writer.finish(reason)) {
         *error = "cannot write " + name + ": " + reason;
         return false;
     }

@@ -16,7 +16,7 @@ int renderSequence(const RenderOptions& options) {
         return 1;
     }
     // A frame that would draw numbers beyond a float stops the run before any file is written.
-    if (!framesAreDrawable(options, schedule, &error)) {
+    if (!framesAreDrawable(options, schedule, error)) {
         reportRunFailure(error);
         return 1;
     }

@@ -56,7 +56,7 @@ bool FrameDrawer::open(std::string* error) {
     // do not depend on it) into the smallest pbuffer.
     const bool picture = parts.picture;
     if (!context.openForSamples(picture ? options.width : 1, picture ? options.height : 1,
-                                picture ? options.antialias : 1, error)) {
+                                picture ? options.antialias : 1, *error)) {
         *error = "cannot render: " + *error;
         return false;
     }

@@ -32,7 +32,7 @@ public:
 
     // Opens the offscreen context (the textures are loaded already) and sets the
     // run's quality and draw mode. False, with "cannot render: reason", when not.
-    bool open(std::string* error);
+    bool open(std::string& error);
 
     // Brings what a frame inherits to where the view stands before frame first,
     // from the action clock's start; frames are then drawn from first on.

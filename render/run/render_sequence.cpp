@@ -11,7 +11,7 @@
 int renderSequence(const RenderOptions& options) {
     SceneSchedule schedule;
     std::string error;
-    if (!loadSchedule(options, schedule, &error)) {
+    if (!loadSchedule(options, schedule, error)) {
         reportRunFailure(error);
         return 1;
     }

@@ -27,14 +27,16 @@ public:
     FrameWorkers& operator=(const FrameWorkers&) = delete;
 
     // Starts the workers and waits until each has its drawing surface. False,
-    // with the reason (a worker's "cannot render: ..."), when one could not.
+    // with the reason in error (a worker's "cannot render: ..."), when one
+    // could not.
     bool start(std::string& error);
 
     // The record of the next frame, from the first frame on. False, with the
-    // reason, when a worker died or could not be reached.
+    // reason in error, when a worker died or could not be reached.
     bool next(FrameRecord& record, std::string& error);
 
-    // After the last frame: each worker told to end and waited for.
+    // After the last frame: each worker told to end and waited for. False, with
+    // the reason in error, when one did not end cleanly.
     bool stop(std::string& error);
 
 private:

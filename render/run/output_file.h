@@ -21,7 +21,7 @@ public:
     std::string nameAt(int frame) const;
 
     // Opens the one file and keeps it, or makes and removes a temporary in the
-    // numbered files' folder. False, with "cannot write NAME: reason", when not.
+    // numbered files' folder. False, with "cannot write NAME: reason" in error, when not.
     bool open(std::string& error);
 
     // The writer of frame's file: the one file opened by open(), handed over
@@ -33,7 +33,7 @@ public:
     SafeFileWriter& frameWriter(int frame);
 
     // Puts the frame's completed file, if there is one, in place. False, with
-    // "cannot write NAME: reason", when it could not be.
+    // "cannot write NAME: reason" in error, when it could not be.
     bool placeFrame(std::string& error);
 
     // Drops the one file if it was not handed over, and a frame's file not put

@@ -30,7 +30,8 @@ public:
     // animated one. False, with the reason in error, when a file failed.
     bool addFrame(int frame, const SceneCapture& capture, std::string& error);
 
-    // Writes the animated file, when there is one, after the last frame.
+    // Writes the animated file, when there is one, after the last frame. False,
+    // with the reason in error, when it cannot be written.
     bool finish(std::string& error) override;
 
 protected:

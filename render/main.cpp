@@ -20,7 +20,7 @@ int refuse(const std::string& problem) {
 // No output may replace a file the run reads its pose from (a key file may be
 // read at several frames, so each input is checked only against the outputs).
 bool outputsSpareInputs(const RenderOptions& options, const std::vector<OutputPath>& outputs,
-                        std::string* clash) {
+                        std::string& clash) {
     std::vector<OutputPath> inputs;
     if (!options.positionFile.empty())
         inputs.push_back({"the position file", options.positionFile, false, true});
@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
                               textureFileNames()))
             outputs.push_back({"--pov's texture copy", copy, false});
     std::string clash;
-    if (!checkOutputPaths(outputs, outputFrames(commandLine.options), &clash) ||
-        !outputsSpareInputs(commandLine.options, outputs, &clash))
+    if (!checkOutputPaths(outputs, outputFrames(commandLine.options), clash) ||
+        !outputsSpareInputs(commandLine.options, outputs, clash))
         return refuse(clash);
     return renderSequence(commandLine.options);
 }

@@ -7,10 +7,10 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
-bool ffmpegFailure(const std::string& what, int code, std::string* error) {
+bool ffmpegFailure(const std::string& what, int code, std::string& error) {
     if (code >= 0)
-        return fail(*error, what);
+        return fail(error, what);
     char reason[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, reason, sizeof reason);
-    return fail(*error, what + ": " + reason);
+    return fail(error, what + ": " + reason);
 }

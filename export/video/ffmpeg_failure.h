@@ -5,5 +5,5 @@
 #include <string>
 
 // Sets error to what, followed by ": " and FFmpeg's words for code when code is
-// one of its errors (negative); returns false.
-bool ffmpegFailure(const std::string& what, int code, std::string* error);
+// one of its errors (negative). Always false, with that reason in error.
+bool ffmpegFailure(const std::string& what, int code, std::string& error);

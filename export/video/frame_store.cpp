@@ -32,8 +32,8 @@ FILE* unnamedTemporary(std::string* folder) {
     return file;
 }
 
-bool failWith(const std::string& what, std::string* error) {
-    *error = what;
+bool failWith(const std::string& what, std::string& error) {
+    error = what;
     return false;
 }
 
@@ -44,7 +44,7 @@ FrameStore::~FrameStore() {
         std::fclose(file);
 }
 
-bool FrameStore::open(size_t bytes, const std::string& what, std::string* error) {
+bool FrameStore::open(size_t bytes, const std::string& what, std::string& error) {
     frameBytes = bytes;
     purpose = what;
     packed.resize(compressBound(static_cast<uLong>(frameBytes)));
@@ -56,7 +56,7 @@ bool FrameStore::open(size_t bytes, const std::string& what, std::string* error)
     return true;
 }
 
-bool FrameStore::keep(const uint8_t* frame, std::string* error) {
+bool FrameStore::keep(const uint8_t* frame, std::string& error) {
     uLongf length = static_cast<uLongf>(packed.size());
     if (compress2(packed.data(), &length, frame, static_cast<uLong>(frameBytes), Z_BEST_SPEED) !=
         Z_OK)
@@ -71,13 +71,13 @@ bool FrameStore::keep(const uint8_t* frame, std::string* error) {
     return true;
 }
 
-bool FrameStore::rewind(std::string* error) {
+bool FrameStore::rewind(std::string& error) {
     if (std::fflush(file) != 0 || fseeko(file, 0, SEEK_SET) != 0)
         return failWith("cannot read back " + purpose + ": " + std::strerror(errno), error);
     return true;
 }
 
-bool FrameStore::readNext(uint8_t* frame, std::string* error) {
+bool FrameStore::readNext(uint8_t* frame, std::string& error) {
     uint64_t size = 0;
     if (std::fread(&size, sizeof size, 1, file) != 1 || size > packed.size() ||
         std::fread(packed.data(), 1, size, file) != size)

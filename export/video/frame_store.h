@@ -19,17 +19,21 @@ public:
     FrameStore& operator=(const FrameStore&) = delete;
 
     // For frames of frameBytes bytes each; what the frames are for names them in
-    // messages ("the frames for the GIF's palette"). False, with why in error.
-    bool open(size_t frameBytes, const std::string& purpose, std::string* error);
+    // messages ("the frames for the GIF's palette"). False, with the reason in
+    // error, when no temporary file can be made.
+    bool open(size_t frameBytes, const std::string& purpose, std::string& error);
 
-    // Adds a frame of frameBytes bytes after the others.
-    bool keep(const uint8_t* frame, std::string* error);
+    // Adds a frame of frameBytes bytes after the others. False, with the reason
+    // in error, when memory or the temporary file cannot take it.
+    bool keep(const uint8_t* frame, std::string& error);
 
-    // After the last frame kept: reading starts again at the first.
-    bool rewind(std::string* error);
+    // After the last frame kept: reading starts again at the first. False, with
+    // the reason in error, when the temporary file cannot be read again.
+    bool rewind(std::string& error);
 
-    // The next frame kept into frame (frameBytes bytes).
-    bool readNext(uint8_t* frame, std::string* error);
+    // The next frame kept into frame (frameBytes bytes). False, with the reason
+    // in error, when the temporary file ends early or is damaged.
+    bool readNext(uint8_t* frame, std::string& error);
 
     // The bytes the file holds.
     int64_t storedBytes() const { return stored; }

@@ -10,7 +10,7 @@ extern "C" {
 
 GifFeed::~GifFeed() { av_frame_free(&mapped); }
 
-bool GifFeed::open(int frameWidth, int frameHeight, int, int, std::string* error) {
+bool GifFeed::open(int frameWidth, int frameHeight, int, int, std::string& error) {
     width = frameWidth;
     height = frameHeight;
     rgb.resize(static_cast<size_t>(width) * height * 3);
@@ -20,17 +20,17 @@ bool GifFeed::open(int frameWidth, int frameHeight, int, int, std::string* error
     return palette.open(width, height, error);
 }
 
-bool GifFeed::add(const unsigned char* pixels, std::string* error) {
+bool GifFeed::add(const unsigned char* pixels, std::string& error) {
     copyTopRowFirst(pixels, width, height, width, height, rgb.data());
     return palette.keep(rgb.data(), error);
 }
 
-bool GifFeed::end(std::string* error) {
+bool GifFeed::end(std::string& error) {
     ended = true;
     return palette.makePalette(error);
 }
 
-bool GifFeed::next(AVFrame** picture, std::string* error) {
+bool GifFeed::next(AVFrame** picture, std::string& error) {
     *picture = nullptr;
     if (!ended)
         return true;  // the palette comes only after the last frame

@@ -18,10 +18,10 @@ public:
 
     // A GIF keeps the frame's sides: pictureWidth x pictureHeight is width x height.
     bool open(int width, int height, int pictureWidth, int pictureHeight,
-              std::string* error) override;
-    bool add(const unsigned char* pixels, std::string* error) override;
-    bool end(std::string* error) override;
-    bool next(AVFrame** picture, std::string* error) override;
+              std::string& error) override;
+    bool add(const unsigned char* pixels, std::string& error) override;
+    bool end(std::string& error) override;
+    bool next(AVFrame** picture, std::string& error) override;
 
 private:
     int width = 0, height = 0;

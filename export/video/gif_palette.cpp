@@ -47,7 +47,7 @@ GifPalette::~GifPalette() {
     av_frame_free(&palette);
 }
 
-bool GifPalette::open(int frameWidth, int frameHeight, std::string* error) {
+bool GifPalette::open(int frameWidth, int frameHeight, std::string& error) {
     width = frameWidth;
     height = frameHeight;
     row.resize(static_cast<size_t>(width) * height * 3);
@@ -56,7 +56,7 @@ bool GifPalette::open(int frameWidth, int frameHeight, std::string* error) {
 
 // buffer -> palettegen -> buffersink: 255 colours counted over every frame, one
 // left for the transparency by which the encoder keeps only what a frame changes.
-bool GifPalette::openCounting(std::string* error) {
+bool GifPalette::openCounting(std::string& error) {
     counting = avfilter_graph_alloc();
     if (!counting)
         return ffmpegFailure("not enough memory for the GIF's palette", 0, error);
@@ -77,7 +77,7 @@ bool GifPalette::openCounting(std::string* error) {
 // buffer (frames) and buffer (the palette) -> paletteuse -> buffersink. Bayer
 // dithering keeps still parts still from frame to frame, and only the rectangle
 // that changed is mapped again.
-bool GifPalette::openMapping(std::string* error) {
+bool GifPalette::openMapping(std::string& error) {
     mapping = avfilter_graph_alloc();
     if (!mapping)
         return ffmpegFailure("not enough memory for the GIF's palette", 0, error);
@@ -99,7 +99,7 @@ bool GifPalette::openMapping(std::string* error) {
 }
 
 bool GifPalette::push(AVFilterContext* source, const uint8_t* pixels, int64_t pts,
-                      std::string* error) {
+                      std::string& error) {
     AVFrame* frame = av_frame_alloc();
     if (!frame)
         return ffmpegFailure("no memory for a GIF frame", 0, error);
@@ -119,11 +119,11 @@ bool GifPalette::push(AVFilterContext* source, const uint8_t* pixels, int64_t pt
     return code >= 0 || ffmpegFailure("cannot make the GIF's palette", code, error);
 }
 
-bool GifPalette::keep(const uint8_t* pixels, std::string* error) {
+bool GifPalette::keep(const uint8_t* pixels, std::string& error) {
     return store.keep(pixels, error) && push(countIn, pixels, kept++, error);
 }
 
-bool GifPalette::makePalette(std::string* error) {
+bool GifPalette::makePalette(std::string& error) {
     if (kept == 0)
         return ffmpegFailure("a GIF needs a frame", 0, error);
     int code = av_buffersrc_add_frame_flags(countIn, nullptr, AV_BUFFERSRC_FLAG_PUSH);
@@ -139,7 +139,7 @@ bool GifPalette::makePalette(std::string* error) {
     return true;
 }
 
-bool GifPalette::next(AVFrame* frame, bool* filled, std::string* error) {
+bool GifPalette::next(AVFrame* frame, bool* filled, std::string& error) {
     av_frame_unref(frame);
     for (;;) {
         int code = av_buffersink_get_frame(mapOut, frame);

@@ -22,23 +22,27 @@ public:
     GifPalette(const GifPalette&) = delete;
     GifPalette& operator=(const GifPalette&) = delete;
 
-    // For width x height frames. False, with the reason in error.
-    bool open(int width, int height, std::string* error);
+    // For width x height frames. False, with the reason in error, when the
+    // frames cannot be kept or FFmpeg cannot count colours.
+    bool open(int width, int height, std::string& error);
 
     // Counts the colours of a frame (RGB rows, top row first) and keeps it.
-    bool keep(const uint8_t* pixels, std::string* error);
+    // False, with the reason in error, when it cannot be counted or kept.
+    bool keep(const uint8_t* pixels, std::string& error);
 
     // After the last frame: the palette made, the frames ready to be read back.
-    bool makePalette(std::string* error);
+    // False, with the reason in error, when there is no frame or FFmpeg fails.
+    bool makePalette(std::string& error);
 
     // The next frame kept, in the palette's colours (PAL8), into frame, and
-    // *filled true; *filled false once every frame has been given.
-    bool next(AVFrame* frame, bool* filled, std::string* error);
+    // *filled true; *filled false once every frame has been given. False, with
+    // the reason in error, when a frame cannot be read back or mapped.
+    bool next(AVFrame* frame, bool* filled, std::string& error);
 
 private:
-    bool openCounting(std::string* error);
-    bool openMapping(std::string* error);
-    bool push(AVFilterContext* source, const uint8_t* pixels, int64_t pts, std::string* error);
+    bool openCounting(std::string& error);
+    bool openMapping(std::string& error);
+    bool push(AVFilterContext* source, const uint8_t* pixels, int64_t pts, std::string& error);
 
     int width = 0, height = 0;
     int64_t kept = 0, given = 0;  // frames

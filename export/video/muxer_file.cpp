@@ -37,7 +37,7 @@ MuxerFile::~MuxerFile() {
     }
 }
 
-bool MuxerFile::open(FILE* target, std::string* error) {
+bool MuxerFile::open(FILE* target, std::string& error) {
     file = target;
     start = seekableStart(file);
     canSeek = start >= 0;

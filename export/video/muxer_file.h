@@ -18,8 +18,9 @@ public:
     MuxerFile(const MuxerFile&) = delete;
     MuxerFile& operator=(const MuxerFile&) = delete;
 
-    // Over file, which the caller keeps open. False, with why in error.
-    bool open(FILE* file, std::string* error);
+    // Over file, which the caller keeps open. False, with the reason in
+    // error, when there is not memory enough.
+    bool open(FILE* file, std::string& error);
 
     // For the muxer's pb, still this object's.
     AVIOContext* context() const { return io; }

@@ -33,7 +33,7 @@ struct MuxerChoices {
 
 // One private option of an encoder or muxer, or a clear message.
 bool setOption(void* owner, const char* name, const char* value, const char* whose,
-               std::string* error) {
+               std::string& error) {
     const int code = av_opt_set(owner, name, value, 0);
     return code >= 0 ||
            ffmpegFailure(std::string("cannot set ") + whose + "'s " + name + " to " + value, code,
@@ -41,7 +41,7 @@ bool setOption(void* owner, const char* name, const char* value, const char* who
 }
 
 bool setOption(void* owner, const char* name, int64_t value, const char* whose,
-               std::string* error) {
+               std::string& error) {
     const int code = av_opt_set_int(owner, name, value, 0);
     return code >= 0 || ffmpegFailure(std::string("cannot set ") + whose + "'s " + name + " to " +
                                           std::to_string(value),
@@ -49,7 +49,7 @@ bool setOption(void* owner, const char* name, int64_t value, const char* whose,
 }
 
 bool setMuxerOption(AVDictionary** options, const char* name, const char* value,
-                    std::string* error) {
+                    std::string& error) {
     const int code = av_dict_set(options, name, value, 0);
     return code >= 0 || ffmpegFailure("not enough memory for the video's settings", code, error);
 }
@@ -65,7 +65,7 @@ void tagYuvColours(AVCodecContext* encoder) {
 // x264's AVX-512 code reads memory it never wrote while it weighs B-frames (the
 // lookahead's cost propagation), so such a video would follow what the heap held
 // before: there it is left out, and the instruction sets below it kept.
-bool avoidX264Avx512(AVCodecContext* encoder, std::string* error) {
+bool avoidX264Avx512(AVCodecContext* encoder, std::string& error) {
     return !(av_get_cpu_flags() & AV_CPU_FLAG_AVX512) ||
            setOption(encoder->priv_data, "x264-params", "asm=AVX2", "libx264", error);
 }
@@ -77,7 +77,7 @@ constexpr int kEncoderThreads = 4;
 // libx264 at crf and preset; the options are libx264's, so another H.264
 // encoder keeps its own.
 bool setH264Quality(const AVCodec* codec, AVCodecContext* encoder, const EncoderChoices& choices,
-                    std::string* error) {
+                    std::string& error) {
     tagYuvColours(encoder);
     encoder->thread_count = kEncoderThreads;
     // Fragments carry no edit list to take back the B-frames' reordering delay, so
@@ -102,7 +102,7 @@ bool setH264Quality(const AVCodec* codec, AVCodecContext* encoder, const Encoder
 // deadline at speed 4, with row multithreading on the fixed threads: frame by
 // frame its bytes are the same from run to run and machine to machine.
 bool setVp9Quality(const AVCodec* codec, AVCodecContext* encoder, const EncoderChoices&,
-                   std::string* error) {
+                   std::string& error) {
     tagYuvColours(encoder);
     encoder->bit_rate = 0;
     encoder->thread_count = kEncoderThreads;
@@ -115,13 +115,13 @@ bool setVp9Quality(const AVCodec* codec, AVCodecContext* encoder, const EncoderC
 }
 
 // The GIF encoder's own settings serve.
-bool keepGifEncoder(const AVCodec*, AVCodecContext*, const EncoderChoices&, std::string*) {
+bool keepGifEncoder(const AVCodec*, AVCodecContext*, const EncoderChoices&, std::string&) {
     return true;
 }
 
 // A pipe cannot be gone back over for the index, so it gets fragments that carry their own.
 bool setMp4Muxer(AVFormatContext*, AVDictionary** options, const MuxerChoices& choices,
-                 std::string* error) {
+                 std::string& error) {
     return choices.seekable ||
            setMuxerOption(options, "movflags", "frag_keyframe+empty_moov+default_base_moof", error);
 }
@@ -137,7 +137,7 @@ int64_t webmLength(int64_t frames, AVRational frameTime) {
 }
 
 bool setWebmMuxer(AVFormatContext* output, AVDictionary**, const MuxerChoices& choices,
-                  std::string*) {
+                  std::string&) {
     // Matroska's segment otherwise gets a random identifier: the same frames, other bytes.
     output->flags |= AVFMT_FLAG_BITEXACT;
     // Nor can a pipe be gone back over for the length, which the muxer writes up
@@ -148,17 +148,17 @@ bool setWebmMuxer(AVFormatContext* output, AVDictionary**, const MuxerChoices& c
 }
 
 bool setGifMuxer(AVFormatContext*, AVDictionary** options, const MuxerChoices&,
-                 std::string* error) {
+                 std::string& error) {
     return setMuxerOption(options, "loop", "0", error);  // for ever
 }
 
 // Nothing for the muxer to learn once every frame is in.
-bool endMuxer(AVFormatContext*, int64_t, AVRational, std::string*) { return true; }
+bool endMuxer(AVFormatContext*, int64_t, AVRational, std::string&) { return true; }
 
 // The last frame's delay: the muxer takes each other delay from the next frame's
 // start, so that the delays add up to the video's length.
 bool endGifMuxer(AVFormatContext* output, int64_t frames, AVRational frameTime,
-                 std::string* error) {
+                 std::string& error) {
     const AVRational hundredths = {1, 100};
     const int64_t lastDelay = av_rescale_q(frames, frameTime, hundredths) -
                               av_rescale_q(frames - 1, frameTime, hundredths);
@@ -178,10 +178,10 @@ struct FormatParts {
     bool evenSides;  // x264's 4:2:0 takes even sides only; VP9 and GIF keep the frame's
     std::unique_ptr<PictureFeed> (*makeFeed)();
     // The format's own settings, before the encoder starts.
-    bool (*setEncoder)(const AVCodec*, AVCodecContext*, const EncoderChoices&, std::string*);
+    bool (*setEncoder)(const AVCodec*, AVCodecContext*, const EncoderChoices&, std::string&);
     // Its muxer's, before the header, and once the last frame is encoded.
-    bool (*setMuxer)(AVFormatContext*, AVDictionary**, const MuxerChoices&, std::string*);
-    bool (*endMuxer)(AVFormatContext*, int64_t frames, AVRational frameTime, std::string*);
+    bool (*setMuxer)(AVFormatContext*, AVDictionary**, const MuxerChoices&, std::string&);
+    bool (*endMuxer)(AVFormatContext*, int64_t frames, AVRational frameTime, std::string&);
 };
 
 const FormatParts& partsOf(VideoFormat format) {
@@ -215,7 +215,7 @@ VideoWriter::~VideoWriter() {
 }
 
 bool VideoWriter::open(FILE* target, int width, int height, double fps, VideoFormat videoFormat,
-                       const std::string& preset, int crf, std::string* error) {
+                       const std::string& preset, int crf, std::string& error) {
     av_log_set_level(AV_LOG_ERROR);  // the encoder's statistics are no news to the user
     format = videoFormat;
     if (!videoRateFits(format, fps, error))
@@ -232,7 +232,7 @@ bool VideoWriter::open(FILE* target, int width, int height, double fps, VideoFor
 }
 
 bool VideoWriter::openEncoder(int pictureWidth, int pictureHeight, double fps,
-                              const std::string& preset, int crf, std::string* error) {
+                              const std::string& preset, int crf, std::string& error) {
     const FormatParts& parts = partsOf(format);
     const AVCodec* codec = nullptr;
     if (!findEncoder(&codec, error) || !allocateEncoder(codec, error))
@@ -243,7 +243,7 @@ bool VideoWriter::openEncoder(int pictureWidth, int pictureHeight, double fps,
 }
 
 // The format's preferred encoder, or else any of its codec.
-bool VideoWriter::findEncoder(const AVCodec** codec, std::string* error) {
+bool VideoWriter::findEncoder(const AVCodec** codec, std::string& error) {
     const FormatParts& parts = partsOf(format);
     *codec = avcodec_find_encoder_by_name(parts.encoderName);
     if (!*codec)
@@ -253,7 +253,7 @@ bool VideoWriter::findEncoder(const AVCodec** codec, std::string* error) {
                          error);
 }
 
-bool VideoWriter::allocateEncoder(const AVCodec* codec, std::string* error) {
+bool VideoWriter::allocateEncoder(const AVCodec* codec, std::string& error) {
     encoder = avcodec_alloc_context3(codec);
     packet = av_packet_alloc();
     if (!encoder || !packet)
@@ -273,7 +273,7 @@ void VideoWriter::describePictures(int pictureWidth, int pictureHeight, double f
 
 // The muxer is made first: where it keeps the stream's headers itself, the
 // encoder must know before it starts.
-bool VideoWriter::startEncoder(const AVCodec* codec, std::string* error) {
+bool VideoWriter::startEncoder(const AVCodec* codec, std::string& error) {
     const FormatParts& parts = partsOf(format);
     if (avformat_alloc_output_context2(&output, nullptr, parts.muxer, nullptr) < 0 || !output)
         return ffmpegFailure(std::string("this FFmpeg cannot write ") + parts.fileLabel, 0, error);
@@ -288,7 +288,7 @@ bool VideoWriter::startEncoder(const AVCodec* codec, std::string* error) {
     return true;
 }
 
-bool VideoWriter::openOutput(std::string* error) {
+bool VideoWriter::openOutput(std::string& error) {
     output->pb = out.context();
     output->flags |= AVFMT_FLAG_CUSTOM_IO;
     stream = avformat_new_stream(output, nullptr);
@@ -302,7 +302,7 @@ bool VideoWriter::openOutput(std::string* error) {
     return writeHeader(error);
 }
 
-bool VideoWriter::writeHeader(std::string* error) {
+bool VideoWriter::writeHeader(std::string& error) {
     const FormatParts& parts = partsOf(format);
     AVDictionary* muxerOptions = nullptr;
     if (!parts.setMuxer(output, &muxerOptions, {out.seekable(), expectedFrames, encoder->time_base},
@@ -321,7 +321,7 @@ bool VideoWriter::writeHeader(std::string* error) {
     return true;
 }
 
-bool VideoWriter::writePackets(std::string* error) {
+bool VideoWriter::writePackets(std::string& error) {
     const FormatParts& parts = partsOf(format);
     for (;;) {
         int code = avcodec_receive_packet(encoder, packet);
@@ -342,7 +342,7 @@ bool VideoWriter::writePackets(std::string* error) {
     }
 }
 
-bool VideoWriter::encode(AVFrame* picture, std::string* error) {
+bool VideoWriter::encode(AVFrame* picture, std::string& error) {
     picture->pts = nextFrame++;
     const int code = avcodec_send_frame(encoder, picture);
     if (code < 0)
@@ -353,7 +353,7 @@ bool VideoWriter::encode(AVFrame* picture, std::string* error) {
 }
 
 // Every picture the feed has ready.
-bool VideoWriter::encodeReady(std::string* error) {
+bool VideoWriter::encodeReady(std::string& error) {
     for (;;) {
         AVFrame* picture = nullptr;
         if (!feed->next(&picture, error))
@@ -365,13 +365,13 @@ bool VideoWriter::encodeReady(std::string* error) {
     }
 }
 
-bool VideoWriter::addFrame(const unsigned char* pixels, std::string* error) {
+bool VideoWriter::addFrame(const unsigned char* pixels, std::string& error) {
     if (!opened)
         return ffmpegFailure("the video was not started", 0, error);
     return feed->add(pixels, error) && encodeReady(error);
 }
 
-bool VideoWriter::finish(std::string* error) {
+bool VideoWriter::finish(std::string& error) {
     if (!opened)
         return ffmpegFailure("the video was not started", 0, error);
     const FormatParts& parts = partsOf(format);

@@ -40,34 +40,36 @@ public:
     // frames at fps frames per second. In MP4 an odd side is padded to even by
     // repeating the last row or column, and libx264 takes preset (empty: its own
     // default, medium) and the constant rate factor crf (0..51, lower is better).
-    // False, with the reason in error.
+    // False, with the reason in error, when FFmpeg cannot start the video.
     bool open(FILE* file, int width, int height, double fps, VideoFormat format,
-              const std::string& preset, int crf, std::string* error);
+              const std::string& preset, int crf, std::string& error);
 
     // Before open: how many frames the video will hold, so that a WebM written
     // where it cannot seek back (a pipe) still states its length at the start.
     void expectFrames(int64_t count) { expectedFrames = count; }
 
     // Encodes one frame: RGB rows, bottom row first, as the renderer reads them.
-    // False, with the reason in error (also before a successful open).
-    bool addFrame(const unsigned char* pixels, std::string* error);
+    // False, with the reason in error, when it cannot be encoded or written
+    // (also before a successful open).
+    bool addFrame(const unsigned char* pixels, std::string& error);
 
     // Encodes what the encoder still holds and ends the file; the caller then
-    // closes it. False, with the reason in error.
-    bool finish(std::string* error);
+    // closes it. False, with the reason in error, when the end cannot be
+    // encoded or written.
+    bool finish(std::string& error);
 
 private:
     bool openEncoder(int pictureWidth, int pictureHeight, double fps, const std::string& preset,
-                     int crf, std::string* error);
-    bool findEncoder(const AVCodec** codec, std::string* error);
-    bool allocateEncoder(const AVCodec* codec, std::string* error);
+                     int crf, std::string& error);
+    bool findEncoder(const AVCodec** codec, std::string& error);
+    bool allocateEncoder(const AVCodec* codec, std::string& error);
     void describePictures(int pictureWidth, int pictureHeight, double fps);
-    bool startEncoder(const AVCodec* codec, std::string* error);
-    bool openOutput(std::string* error);
-    bool writeHeader(std::string* error);
-    bool encodeReady(std::string* error);
-    bool encode(AVFrame* picture, std::string* error);
-    bool writePackets(std::string* error);
+    bool startEncoder(const AVCodec* codec, std::string& error);
+    bool openOutput(std::string& error);
+    bool writeHeader(std::string& error);
+    bool encodeReady(std::string& error);
+    bool encode(AVFrame* picture, std::string& error);
+    bool writePackets(std::string& error);
 
     VideoFormat format = VideoFormat::Mp4;
     MuxerFile out;               // the caller's file, as the muxer writes it

@@ -22,7 +22,7 @@ YuvFeed::~YuvFeed() {
     av_frame_free(&yuv);
 }
 
-bool YuvFeed::open(int frameWidth, int frameHeight, int toWidth, int toHeight, std::string* error) {
+bool YuvFeed::open(int frameWidth, int frameHeight, int toWidth, int toHeight, std::string& error) {
     width = frameWidth;
     height = frameHeight;
     pictureWidth = toWidth;
@@ -45,7 +45,7 @@ bool YuvFeed::open(int frameWidth, int frameHeight, int toWidth, int toHeight, s
     return true;
 }
 
-bool YuvFeed::add(const unsigned char* pixels, std::string* error) {
+bool YuvFeed::add(const unsigned char* pixels, std::string& error) {
     copyTopRowFirst(pixels, width, height, pictureWidth, pictureHeight, rgb.data());
     // The encoder may still hold the last picture: then this one gets a buffer of its own.
     int code = av_frame_make_writable(yuv);
@@ -60,7 +60,7 @@ bool YuvFeed::add(const unsigned char* pixels, std::string* error) {
     return true;
 }
 
-bool YuvFeed::next(AVFrame** picture, std::string*) {
+bool YuvFeed::next(AVFrame** picture, std::string&) {
     *picture = ready ? yuv : nullptr;
     ready = false;
     return true;

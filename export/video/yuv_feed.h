@@ -18,10 +18,10 @@ public:
     YuvFeed& operator=(const YuvFeed&) = delete;
 
     bool open(int width, int height, int pictureWidth, int pictureHeight,
-              std::string* error) override;
-    bool add(const unsigned char* pixels, std::string* error) override;
-    bool end(std::string*) override { return true; }
-    bool next(AVFrame** picture, std::string* error) override;
+              std::string& error) override;
+    bool add(const unsigned char* pixels, std::string& error) override;
+    bool end(std::string&) override { return true; }
+    bool next(AVFrame** picture, std::string& error) override;
 
 private:
     int width = 0, height = 0;                // the frames'

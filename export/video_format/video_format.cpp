@@ -68,10 +68,10 @@ VideoNameEnding videoNameEnding(const std::string& path) {
     return ending;
 }
 
-bool videoRateFits(VideoFormat format, double fps, std::string* error) {
+bool videoRateFits(VideoFormat format, double fps, std::string& error) {
     if (format != VideoFormat::Gif || !(fps > kGifMostFramesPerSecond))
         return true;
-    *error = "a GIF shows at most " + std::to_string(kGifMostFramesPerSecond) +
+    error = "a GIF shows at most " + std::to_string(kGifMostFramesPerSecond) +
              " frames a second (players show a shorter delay as 1/10 s)";
     return false;
 }

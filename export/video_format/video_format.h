@@ -15,9 +15,9 @@ enum class VideoFormat {
 // show one under 2 of them as 10: at most one frame in 2 hundredths.
 constexpr int kGifMostFramesPerSecond = 50;
 
-// Whether a video in format can show fps frames a second; false with why in
-// error ("a GIF shows at most 50 frames a second ...").
-bool videoRateFits(VideoFormat format, double fps, std::string* error);
+// Whether a video in format can show fps frames a second. False, with the
+// reason in error ("a GIF shows at most 50 frames a second ..."), when not.
+bool videoRateFits(VideoFormat format, double fps, std::string& error);
 
 // libx264's presets, which an MP4 video is made at, fastest first.
 extern const char* const kVideoPresets[10];

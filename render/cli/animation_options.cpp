@@ -1,6 +1,7 @@
 // Parsing and checks of keys, camera values, --interpolate, --fps and --part.
 #include "render/cli/animation_options.h"
 
+#include "common/failure.h"
 #include "lamp/camera_values.h"
 #include "render/cli/argument_numbers.h"
 #include "render/cli/output_names.h"
@@ -13,11 +14,6 @@
 
 namespace {
 
-bool fail(std::string* error, const std::string& message) {
-    *error = message;
-    return false;
-}
-
 std::string valueLabel(int id) {
     return isCameraValueId(id) ? cameraValueName(static_cast<CameraValue>(id - LampControlCount))
                                : "control " + std::to_string(id);
@@ -25,7 +21,7 @@ std::string valueLabel(int id) {
 
 }  // namespace
 
-bool readValueId(const std::string& text, int& id, std::string* error) {
+bool readValueId(const std::string& text, int& id, std::string& error) {
     CameraValue camera = Elevation;
     if (findCameraValue(text, camera)) {
         id = cameraValueId(camera);
@@ -67,7 +63,7 @@ bool readSweepNumber(int id, const std::string& text, double& value) {
 
 const char* valueHolder(int id) { return isCameraValueId(id) ? "the camera" : "a control"; }
 
-bool takeKeyOption(RenderOptions& options, const std::string& value, std::string* error) {
+bool takeKeyOption(RenderOptions& options, const std::string& value, std::string& error) {
     const size_t at = value.find('=');
     int frame = 0;
     if (at != std::string::npos && isWholeNumberOutsideInt(value.substr(0, at)))
@@ -89,7 +85,7 @@ bool takeKeyOption(RenderOptions& options, const std::string& value, std::string
     return true;
 }
 
-bool takeInterpolateOption(RenderOptions& options, const std::string& value, std::string* error) {
+bool takeInterpolateOption(RenderOptions& options, const std::string& value, std::string& error) {
     if (value == "linear")
         options.interpolation = Interpolation::Linear;
     else if (value == "smooth")
@@ -99,7 +95,7 @@ bool takeInterpolateOption(RenderOptions& options, const std::string& value, std
     return true;
 }
 
-bool takeFpsOption(RenderOptions& options, const std::string& value, std::string* error) {
+bool takeFpsOption(RenderOptions& options, const std::string& value, std::string& error) {
     double fps = 0;
     if (!readNumber(value, fps) && !spellsNumber(value))
         return fail(error, "--fps \"" + value + "\" is not a number");
@@ -110,15 +106,15 @@ bool takeFpsOption(RenderOptions& options, const std::string& value, std::string
     return true;
 }
 
-bool takePartOption(RenderOptions& options, const std::string& value, std::string* error) {
+bool takePartOption(RenderOptions& options, const std::string& value, std::string& error) {
     std::string reason;
-    if (!readFramePart(value, options.part, &reason))
+    if (!readFramePart(value, options.part, reason))
         return fail(error, "--part " + reason);
     options.partGiven = true;
     return true;
 }
 
-bool settleKeyedFrames(RenderOptions& options, bool framesGiven, std::string* error) {
+bool settleKeyedFrames(RenderOptions& options, bool framesGiven, std::string& error) {
     if (options.keys.empty())
         return true;
     if (!options.positionFile.empty())
@@ -134,7 +130,7 @@ bool settleKeyedFrames(RenderOptions& options, bool framesGiven, std::string* er
 }
 
 bool checkAnimation(RenderOptions& options, bool rangeGiven, bool fpsGiven, bool interpolateGiven,
-                    std::string* error) {
+                    std::string& error) {
     for (const ControlSetting& setting : options.settings)
         for (const ControlSweep& sweep : options.sweeps)
             if (setting.index == sweep.index)

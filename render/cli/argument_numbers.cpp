@@ -81,19 +81,19 @@ bool readFloatNumber(const std::string& text, double& value) {
 }
 
 bool readIntegerPair(const std::string& text, char separator, const std::string& form, int& first,
-                     int& second, std::string* refusal) {
+                     int& second, std::string& refusal) {
     const size_t at = text.find(separator);
     if (at != std::string::npos) {
         const std::string sides[2] = {text.substr(0, at), text.substr(at + 1)};
         // A whole number outside int is named as such, not as a malformed pair.
         for (const std::string& side : sides)
             if (isWholeNumberOutsideInt(side)) {
-                *refusal = text + ": " + integerRefusal(side);
+                refusal = text + ": " + integerRefusal(side);
                 return false;
             }
         if (readInteger(sides[0], first) && readInteger(sides[1], second))
             return true;
     }
-    *refusal = "\"" + text + "\" is not " + form;
+    refusal = "\"" + text + "\" is not " + form;
     return false;
 }

@@ -31,8 +31,8 @@ bool readFloatNumber(const std::string& text, double& value);
 
 // Two integers within int as "A<separator>B", split at the first separator
 // (--size WxH, --range FIRST:LAST, --part I/P). False when text is not that,
-// with why in *refusal, to follow the option's name: "TEXT: " and the
+// with the reason in refusal, to follow the option's name: "TEXT: " and the
 // integerRefusal of a side that is a whole number outside int, else "\"TEXT\"
 // is not " and form ("WIDTHxHEIGHT in pixels").
 bool readIntegerPair(const std::string& text, char separator, const std::string& form, int& first,
-                     int& second, std::string* refusal);
+                     int& second, std::string& refusal);

@@ -31,7 +31,7 @@ SceneValues largestValues(const SceneSchedule& schedule) {
 }  // namespace
 
 bool framesAreDrawable(const RenderOptions& options, const SceneSchedule& schedule,
-                       std::string* error) {
+                       std::string& error) {
     bool draws = false;
     for (const auto& given : options.outputs)
         draws = draws || outputKind(given.first).need != FrameNeed::Values;
@@ -44,7 +44,7 @@ bool framesAreDrawable(const RenderOptions& options, const SceneSchedule& schedu
         return true;
     for (int frame = options.firstFrame; frame <= options.lastFrame; ++frame) {
         if (!frameIsDrawable(sceneValuesAtFrame(schedule, frame), problem)) {
-            *error = options.sequence ? "frame " + std::to_string(frame) + ": " + problem : problem;
+            error = options.sequence ? "frame " + std::to_string(frame) + ": " + problem : problem;
             return false;
         }
     }

@@ -8,8 +8,9 @@
 #include <string>
 
 // Every frame the run draws, first to last: none when it only writes the values
-// file, which holds the frames' own numbers. error names the first frame refused
-// (with "frame N: " in a sequence). The frames are looked at one by one only
-// when the largest of each value over the run do not pass together.
+// file, which holds the frames' own numbers. False, with the reason in error,
+// when a frame cannot be drawn: it names the first refused ("frame N: " in a
+// sequence). The frames are looked at one by one only when the largest of each
+// value over the run do not pass together.
 bool framesAreDrawable(const RenderOptions& options, const SceneSchedule& schedule,
-                       std::string* error);
+                       std::string& error);

@@ -5,16 +5,16 @@
 
 #include <cstdint>
 
-bool readFramePart(const std::string& text, FramePart& part, std::string* error) {
+bool readFramePart(const std::string& text, FramePart& part, std::string& error) {
     int index = 0, count = 0;
     if (!readIntegerPair(text, '/', "I/P (part I of P, counted from 0)", index, count, error))
         return false;
     if (count < 1) {
-        *error = text + ": a sequence is split into at least 1 part";
+        error = text + ": a sequence is split into at least 1 part";
         return false;
     }
     if (index < 0 || index >= count) {
-        *error = text + ": the part must be within 0.." + std::to_string(count - 1);
+        error = text + ": the part must be within 0.." + std::to_string(count - 1);
         return false;
     }
     part = {index, count};

@@ -11,7 +11,7 @@ struct FramePart {
 
 // Reads "I/P"; false, with the reason in error, when it is not two whole
 // numbers with P >= 1 and 0 <= I < P.
-bool readFramePart(const std::string& text, FramePart& part, std::string* error);
+bool readFramePart(const std::string& text, FramePart& part, std::string& error);
 
 // The frames of part of a frameCount-frame sequence: first..last, empty
 // (last < first) when there are more parts than frames.

@@ -48,7 +48,7 @@ bool takeOutput(Parser& parser, const OutputKind& kind, const std::string& value
 bool takeSize(Parser& parser, const std::string& value) {
     int w = 0, h = 0;
     std::string reason;
-    if (!readIntegerPair(value, 'x', "WIDTHxHEIGHT in pixels", w, h, &reason))
+    if (!readIntegerPair(value, 'x', "WIDTHxHEIGHT in pixels", w, h, reason))
         return refuse(parser, "--size " + reason);
     if (w < 1 || h < 1)
         return refuse(parser, "--size " + value + ": width and height must be at least 1");
@@ -119,7 +119,7 @@ bool takeJobs(Parser& parser, const std::string& value) {
 bool readValueIndex(Parser& parser, const std::string& option, const std::string& argument,
                     const std::string& text, int& index) {
     std::string reason;
-    return readValueId(text, index, &reason) ||
+    return readValueId(text, index, reason) ||
            refuse(parser, option + " " + argument + ": " + reason);
 }
 
@@ -157,7 +157,7 @@ bool takeFrames(Parser& parser, const std::string& value) {
 bool takeRange(Parser& parser, const std::string& value) {
     int f = 0, l = 0;
     std::string reason;
-    if (!readIntegerPair(value, ':', "FIRST:LAST (frame numbers)", f, l, &reason))
+    if (!readIntegerPair(value, ':', "FIRST:LAST (frame numbers)", f, l, reason))
         return refuse(parser, "--range " + reason);
     parser.options.firstFrame = f;
     parser.options.lastFrame = l;
@@ -203,9 +203,9 @@ bool takeStrict(Parser& parser, const std::string&) {
 }
 
 // The animation options' own readers, reporting through the parser.
-template <bool (*take)(RenderOptions&, const std::string&, std::string*)>
+template <bool (*take)(RenderOptions&, const std::string&, std::string&)>
 bool takeAnimationOption(Parser& parser, const std::string& value) {
-    return take(parser.options, value, &parser.error);
+    return take(parser.options, value, parser.error);
 }
 
 // The video options' own readers, reporting through the parser.
@@ -225,7 +225,7 @@ bool takeCrf(Parser& parser, const std::string& value) {
 
 bool takeFps(Parser& parser, const std::string& value) {
     parser.video.fpsText = value;
-    return takeFpsOption(parser.options, value, &parser.error);
+    return takeFpsOption(parser.options, value, parser.error);
 }
 
 using Handler = bool (*)(Parser&, const std::string&);
@@ -329,11 +329,11 @@ bool checkWhole(Parser& parser) {
     RenderOptions& o = parser.options;
     if (o.outputs.empty())
         return refuse(parser, "nothing to write: give " + outputChoices());
-    return settleKeyedFrames(o, parser.given.count("--frames") > 0, &parser.error) &&
+    return settleKeyedFrames(o, parser.given.count("--frames") > 0, parser.error) &&
            checkFrames(parser) &&
            checkAnimation(o, parser.rangeGiven, parser.given.count("--fps") > 0,
                           parser.given.count("--interpolate") > 0,
-                          &parser.error) &&
+                          parser.error) &&
            checkNames(parser) && checkVideoOptions(o, parser.video, parser.error);
 }
 

@@ -2,12 +2,12 @@
 #include "render/cli/video_format_option.h"
 
 bool chooseVideoFormat(const std::string& path, const VideoFormat* given, VideoFormat& format,
-                       std::string* error) {
+                       std::string& error) {
     const VideoNameEnding ending = videoNameEnding(path);
     switch (ending.kind) {
     case VideoNameEnding::Format:
         if (given && *given != ending.format) {
-            *error = "--video " + path + " is named as " + videoFormatName(ending.format) +
+            error = "--video " + path + " is named as " + videoFormatName(ending.format) +
                      " but --video-format says " + videoFormatName(*given) + ": give one of them";
             return false;
         }
@@ -21,7 +21,7 @@ bool chooseVideoFormat(const std::string& path, const VideoFormat* given, VideoF
             format = *given;
             return true;
         }
-        *error = "--video " + path + ": " + ending.text +
+        error = "--video " + path + ": " + ending.text +
                  " is not a video format: name it .mp4, .webm or .gif, or give --video-format "
                  "mp4, webm or gif";
         return false;

@@ -9,6 +9,7 @@
 // must agree); for any other name (-, a pipe or device, "out", "out.mkv") the
 // format given chooses, and without one a name with no ending is MP4, as it
 // always was, while another ending is refused. given is null when the option
-// is not on the command line. False, with the reason in *error.
+// is not on the command line. False, with the reason in error, when the
+// format and the name do not agree.
 bool chooseVideoFormat(const std::string& path, const VideoFormat* given, VideoFormat& format,
-                       std::string* error);
+                       std::string& error);

@@ -20,10 +20,10 @@ bool checkVideoFormat(RenderOptions& options, const VideoOptionsGiven& given, st
     if (video.empty())
         return !given.format || refuse(error, "--video-format needs --video FILE");
     if (!chooseVideoFormat(video, given.format ? &given.namedFormat : nullptr, options.videoFormat,
-                           &error))
+                           error))
         return false;
     std::string tooFast;
-    if (!videoRateFits(options.videoFormat, options.fps, &tooFast))
+    if (!videoRateFits(options.videoFormat, options.fps, tooFast))
         return refuse(error, "--fps " + given.fpsText + ": " + tooFast);
     return true;
 }

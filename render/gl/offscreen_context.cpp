@@ -119,13 +119,12 @@ OffscreenContext::~OffscreenContext() {
     eglReleaseThread();
 }
 
-bool OffscreenContext::fail(const std::string& reason, std::string* error) {
-    if (error)
-        *error = reason;
+bool OffscreenContext::fail(const std::string& reason, std::string& error) {
+    error = reason;
     return false;
 }
 
-bool OffscreenContext::openForSamples(int width, int height, int samples, std::string* error) {
+bool OffscreenContext::openForSamples(int width, int height, int samples, std::string& error) {
     // The surfaceless platform needs no X server, no Wayland and no GPU.
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(

@@ -21,10 +21,10 @@ public:
     // larger size, cut to the largest the renderer allows (samples 1: the picture's
     // own). False, with the reason in error, when no such context or pbuffer can be
     // had (no EGL, a size beyond the renderer's limits, no memory).
-    bool openForSamples(int width, int height, int samples, std::string* error);
+    bool openForSamples(int width, int height, int samples, std::string& error);
 
 private:
-    bool fail(const std::string& reason, std::string* error);
+    bool fail(const std::string& reason, std::string& error);
 
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLSurface surface = EGL_NO_SURFACE;

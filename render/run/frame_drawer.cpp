@@ -19,16 +19,16 @@
 namespace {
 
 // A strict run ends at the first OpenGL error, before the frame it spoils is written.
-bool strictDrawFailed(const GlErrorLog& glErrors, bool strict, int frame, std::string* error) {
+bool strictDrawFailed(const GlErrorLog& glErrors, bool strict, int frame, std::string& error) {
     if (!strict || !glErrors.anySeen())
         return false;
-    *error = "--strict: an OpenGL error (named above) while drawing frame " + std::to_string(frame);
+    error = "--strict: an OpenGL error (named above) while drawing frame " + std::to_string(frame);
     return true;
 }
 
 // After a draw whose pixels are never read: running out of memory there spoils no
 // file, so only a strict run's other errors end it.
-bool exportDrawFailed(GlErrorLog& glErrors, bool strict, int frame, std::string* error) {
+bool exportDrawFailed(GlErrorLog& glErrors, bool strict, int frame, std::string& error) {
     glErrors.readErrors(frame);
     return strictDrawFailed(glErrors, strict, frame, error);
 }
@@ -51,13 +51,13 @@ FrameDrawer::FrameDrawer(const RenderOptions& runOptions, const SceneSchedule& r
     : options(runOptions), schedule(runSchedule), parts(frameParts),
       renderer(OrbitCamera(), runOptions.width, runOptions.height) {}
 
-bool FrameDrawer::open(std::string* error) {
+bool FrameDrawer::open(std::string& error) {
     // Without a picture the frame is drawn at its size all the same (the exports
     // do not depend on it) into the smallest pbuffer.
     const bool picture = parts.picture;
     if (!context.openForSamples(picture ? options.width : 1, picture ? options.height : 1,
                                 picture ? options.antialias : 1, error)) {
-        *error = "cannot render: " + *error;
+        error = "cannot render: " + error;
         return false;
     }
     DrawSettings::instance().setQuality(options.quality);
@@ -113,19 +113,19 @@ void FrameDrawer::primeBefore(int first) {
 bool FrameDrawer::drawPicture(int frame, const LampControlValues& controls, const LampStep& step,
                               FrameRecord& record) {
     const std::string size = sizeText(renderer.width(), renderer.height());
-    std::string* error = &record.error;
+    std::string& error = record.error;
     try {
         record.pixels = pictureOf(renderer, controls, step, options.antialias);
     } catch (const std::bad_alloc&) {
-        *error = "not enough memory for a " + size + " picture";
+        error = "not enough memory for a " + size + " picture";
         return false;
     }
     if (glErrors.readErrors(frame)) {
-        *error = "OpenGL ran out of memory drawing a " + size + " picture";
+        error = "OpenGL ran out of memory drawing a " + size + " picture";
         return false;
     }
     if (record.pixels.empty()) {
-        *error = "the drawing surface cannot hold a pixel's " +
+        error = "the drawing surface cannot hold a pixel's " +
                  sizeText(options.antialias, options.antialias) + " samples";
         return false;
     }
@@ -154,7 +154,7 @@ bool FrameDrawer::drawRayScene(int frame, const LampControlValues& controls, con
     renderer.draw(controls, step);
     if (!rayExport.endInMemory(record.rayScene, record.error))
         return false;
-    if (exportDrawFailed(glErrors, options.strict, frame, &record.error))
+    if (exportDrawFailed(glErrors, options.strict, frame, record.error))
         return false;
     record.hasRayScene = true;
     return true;
@@ -163,7 +163,7 @@ bool FrameDrawer::drawRayScene(int frame, const LampControlValues& controls, con
 bool FrameDrawer::drawCapture(int frame, const LampControlValues& controls, const LampStep& step,
                               FrameRecord& record) {
     record.capture = captureFrame(renderer, controls, step);
-    if (exportDrawFailed(glErrors, options.strict, frame, &record.error))
+    if (exportDrawFailed(glErrors, options.strict, frame, record.error))
         return false;
     record.hasCapture = true;
     return true;

@@ -56,8 +56,8 @@ struct DrawnOutputs {
 };
 
 // Calls step (start, commitFrame or finish) on every output; false at the first that fails.
-bool callEach(const std::vector<Output*>& outputs, bool (Output::*step)(std::string*),
-              std::string* error) {
+bool callEach(const std::vector<Output*>& outputs, bool (Output::*step)(std::string&),
+              std::string& error) {
     for (Output* output : outputs)
         if (!(output->*step)(error))
             return false;
@@ -70,7 +70,7 @@ void abandonAll(const std::vector<Output*>& outputs) {
 }
 
 // Opens every output; false, with the first failure's message, and all abandoned.
-bool openAll(const std::vector<Output*>& outputs, std::string* error) {
+bool openAll(const std::vector<Output*>& outputs, std::string& error) {
     for (Output* output : outputs)
         if (!output->open(error)) {
             abandonAll(outputs);
@@ -79,7 +79,7 @@ bool openAll(const std::vector<Output*>& outputs, std::string* error) {
     return true;
 }
 
-bool handToAll(const std::vector<Output*>& outputs, const FrameForOutput& forOutput, std::string* error) {
+bool handToAll(const std::vector<Output*>& outputs, const FrameForOutput& forOutput, std::string& error) {
     for (Output* output : outputs)
         if (!output->write(forOutput, error))
             return false;
@@ -90,7 +90,7 @@ bool handToAll(const std::vector<Output*>& outputs, const FrameForOutput& forOut
 // the ray scene, then the capture; false at the first output that fails, or
 // with the record's own failure after the parts drawn before it.
 bool handRecord(const DrawnOutputs& outputs, const FrameRecord& record, const SceneValues& values,
-                std::string* error) {
+                std::string& error) {
     const FrameForOutput forOutput{record.frame, &values};
     if (record.hasPicture) {
         FrameForOutput picture = forOutput;
@@ -117,18 +117,18 @@ bool handRecord(const DrawnOutputs& outputs, const FrameRecord& record, const Sc
     }
     if (record.error.empty())
         return true;
-    *error = record.error;
+    error = record.error;
     return false;
 }
 
 // A strict run needs every texture: a farm machine without them would write
 // frames that differ from the others'.
-bool texturesMissing(bool strict, std::string* error) {
+bool texturesMissing(bool strict, std::string& error) {
     if (!strict)
         return false;
     for (int id = 0; id < TextureCount; ++id)
         if (!textureSlot(static_cast<TextureId>(id)).usable) {
-            *error = std::string("--strict: the texture \"") +
+            error = std::string("--strict: the texture \"") +
                      textureSlot(static_cast<TextureId>(id)).fileName + "\" is missing or unusable";
             return true;
         }
@@ -147,7 +147,7 @@ public:
 
     // The drawing surfaces and the textures: the context opened before the textures
     // are read here; the textures read before the workers are forked, which inherit them.
-    bool prepare(std::string* error) {
+    bool prepare(std::string& error) {
         if (!workers && !drawer.open(error))
             return false;
         loadTextures();
@@ -165,14 +165,14 @@ public:
     }
 
     // The record of frame, the one after the last forOutput (from the first frame on).
-    bool next(int frame, FrameRecord& record, std::string* error) {
+    bool next(int frame, FrameRecord& record, std::string& error) {
         if (workers)
             return workers->next(record, error);
         drawer.draw(frame, record);
         return true;
     }
 
-    bool stop(std::string* error) { return !workers || workers->stop(error); }
+    bool stop(std::string& error) { return !workers || workers->stop(error); }
 
 private:
     FrameDrawer drawer;
@@ -182,7 +182,7 @@ private:
 
 // Draws the frames and hands them on in frame order, then finishes the drawn outputs.
 bool renderFrames(const RenderOptions& options, const SceneSchedule& schedule,
-                  const std::vector<Output*>& all, std::string* error) {
+                  const std::vector<Output*>& all, std::string& error) {
     const DrawnOutputs outputs(all);
     FrameSource source(options, schedule, outputs.parts(), workersForRun(options));
     if (!source.prepare(error) || !callEach(outputs.all, &Output::start, error))
@@ -202,7 +202,7 @@ bool renderFrames(const RenderOptions& options, const SceneSchedule& schedule,
             !callEach(outputs.all, &Output::commitFrame, error)) {
             progress.finish();
             if (options.sequence)
-                *error = "frame " + std::to_string(frame) + ": " + *error;
+                error = "frame " + std::to_string(frame) + ": " + error;
             return false;
         }
         progress.frameWritten(frame);
@@ -214,7 +214,7 @@ bool renderFrames(const RenderOptions& options, const SceneSchedule& schedule,
 // The outputs that need no drawing take every frame's values at once; they are
 // finished only once the drawn frames are.
 bool handValues(const RenderOptions& options, const SceneSchedule& schedule,
-                const std::vector<Output*>& outputs, std::string* error) {
+                const std::vector<Output*>& outputs, std::string& error) {
     if (outputs.empty())
         return true;
     for (int frame = options.firstFrame; frame <= options.lastFrame; ++frame) {
@@ -233,9 +233,9 @@ int runOutputs(const RenderOptions& options, const SceneSchedule& schedule,
     std::string error;
     const std::vector<Output*> valuesOnly = outputsNeeding(outputs, FrameNeed::Values);
     const bool ok =
-        openAll(outputs, &error) && handValues(options, schedule, valuesOnly, &error) &&
-        (!DrawnOutputs(outputs).any() || renderFrames(options, schedule, outputs, &error)) &&
-        callEach(valuesOnly, &Output::finish, &error);
+        openAll(outputs, error) && handValues(options, schedule, valuesOnly, error) &&
+        (!DrawnOutputs(outputs).any() || renderFrames(options, schedule, outputs, error)) &&
+        callEach(valuesOnly, &Output::finish, error);
     if (ok)
         return 0;
     abandonAll(outputs);

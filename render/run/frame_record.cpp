@@ -241,7 +241,7 @@ std::vector<unsigned char> encodeFrameRecord(const FrameRecord& record) {
 }
 
 bool decodeFrameRecord(const unsigned char* bytes, size_t size, FrameRecord& record,
-                       std::string* error) {
+                       std::string& error) {
     ByteReader in(bytes, size);
     record = FrameRecord();
     int32_t frame = 0;
@@ -255,6 +255,6 @@ bool decodeFrameRecord(const unsigned char* bytes, size_t size, FrameRecord& rec
         record.frame = frame;
         return true;
     }
-    *error = "a frame record of " + std::to_string(size) + " bytes is damaged";
+    error = "a frame record of " + std::to_string(size) + " bytes is damaged";
     return false;
 }

@@ -29,7 +29,7 @@ struct FrameRecord {
 // The record as bytes, every number as the host keeps it (both ends are one program).
 std::vector<unsigned char> encodeFrameRecord(const FrameRecord& record);
 
-// The record those bytes hold. False, with the reason in *error, when they are
+// The record those bytes hold. False, with the reason in error, when they are
 // cut short, too long, or hold a count or size that does not fit them.
 bool decodeFrameRecord(const unsigned char* bytes, size_t size, FrameRecord& record,
-                       std::string* error);
+                       std::string& error);

@@ -179,14 +179,14 @@ void FrameWorkers::endAll() {
     }
 }
 
-bool FrameWorkers::startWorker(Worker& worker, std::string* error) {
+bool FrameWorkers::startWorker(Worker& worker, std::string& error) {
     int command[2], result[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, command) != 0) {
-        *error = std::string("cannot start a worker: ") + std::strerror(errno);
+        error = std::string("cannot start a worker: ") + std::strerror(errno);
         return false;
     }
     if (pipe2(result, O_CLOEXEC) != 0) {
-        *error = std::string("cannot start a worker: ") + std::strerror(errno);
+        error = std::string("cannot start a worker: ") + std::strerror(errno);
         close(command[0]);
         close(command[1]);
         return false;
@@ -216,7 +216,7 @@ bool FrameWorkers::startWorker(Worker& worker, std::string* error) {
     if (pid < 0) {
         close(command[1]);
         close(result[0]);
-        *error = std::string("cannot start a worker: ") + std::strerror(forkError);
+        error = std::string("cannot start a worker: ") + std::strerror(forkError);
         return false;
     }
     worker.commandFd = command[1];
@@ -234,7 +234,7 @@ void FrameWorkers::runWorker(int commandFd, int resultFd) {
     becomeWorker(othersFds, int(workers.size()));
     FrameDrawer drawer(options, schedule, parts);
     std::string error;
-    if (!drawer.open(&error)) {
+    if (!drawer.open(error)) {
         sendMessage(resultFd, MessageKind::Failed, error.data(), error.size());
         _exit(1);
     }
@@ -259,7 +259,7 @@ void FrameWorkers::runWorker(int commandFd, int resultFd) {
     _exit(0);
 }
 
-bool FrameWorkers::start(std::string* error) {
+bool FrameWorkers::start(std::string& error) {
     for (Worker& worker : workers)
         if (!startWorker(worker, error))
             return false;
@@ -274,7 +274,7 @@ bool FrameWorkers::start(std::string* error) {
     }
 }
 
-bool FrameWorkers::handOutBlocks(std::string* error) {
+bool FrameWorkers::handOutBlocks(std::string& error) {
     for (Worker& worker : workers) {
         if (nextBlock == blocks.size() || blocks[nextBlock].first >= nextFrame + window)
             return true;
@@ -282,7 +282,7 @@ bool FrameWorkers::handOutBlocks(std::string* error) {
             continue;
         const Block& block = blocks[nextBlock++];
         if (!sendBlock(worker.commandFd, &block, sizeof block)) {
-            *error = deathOf(worker);
+            error = deathOf(worker);
             return false;
         }
         worker.block = block;
@@ -293,14 +293,14 @@ bool FrameWorkers::handOutBlocks(std::string* error) {
 }
 
 // Waits until a result pipe has something and reads what every one has.
-bool FrameWorkers::receive(std::string* error) {
+bool FrameWorkers::receive(std::string& error) {
     std::vector<pollfd> waiting;
     for (const Worker& worker : workers)
         waiting.push_back({worker.resultFd, POLLIN, 0});
     if (poll(waiting.data(), waiting.size(), -1) < 0) {
         if (errno == EINTR)
             return true;
-        *error = std::string("cannot wait for the workers: ") + std::strerror(errno);
+        error = std::string("cannot wait for the workers: ") + std::strerror(errno);
         return false;
     }
     for (size_t i = 0; i < workers.size(); ++i)
@@ -310,7 +310,7 @@ bool FrameWorkers::receive(std::string* error) {
 }
 
 // Reads what the worker's pipe holds now, taking each message as it completes.
-bool FrameWorkers::readFrom(Worker& worker, std::string* error) {
+bool FrameWorkers::readFrom(Worker& worker, std::string& error) {
     for (;;) {
         const bool inHeader = worker.headerFilled < sizeof worker.header;
         unsigned char* into =
@@ -326,7 +326,7 @@ bool FrameWorkers::readFrom(Worker& worker, std::string* error) {
             if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
                 return true;
             if (got <= 0) {
-                *error = deathOf(worker);
+                error = deathOf(worker);
                 return false;
             }
         }
@@ -335,7 +335,7 @@ bool FrameWorkers::readFrom(Worker& worker, std::string* error) {
             if (worker.headerFilled < sizeof worker.header)
                 continue;
             if (worker.header.size > largestMessage(options)) {
-                *error = "a worker sent a message of " + std::to_string(worker.header.size) +
+                error = "a worker sent a message of " + std::to_string(worker.header.size) +
                          " bytes, more than a frame can hold";
                 return false;
             }
@@ -355,21 +355,21 @@ bool FrameWorkers::readFrom(Worker& worker, std::string* error) {
     }
 }
 
-bool FrameWorkers::takeMessage(Worker& worker, std::string* error) {
+bool FrameWorkers::takeMessage(Worker& worker, std::string& error) {
     const std::vector<unsigned char>& bytes = worker.payload;
     switch (MessageKind(worker.header.kind)) {
     case MessageKind::Ready:
         worker.ready = true;
         return true;
     case MessageKind::Failed:
-        error->assign(bytes.begin(), bytes.end());
+        error.assign(bytes.begin(), bytes.end());
         return false;
     case MessageKind::Record: {
         FrameRecord record;
         if (!decodeFrameRecord(bytes.data(), bytes.size(), record, error))
             return false;
         if (!worker.busy || record.frame != worker.nextOfBlock) {
-            *error = "a worker sent frame " + std::to_string(record.frame) + " unasked";
+            error = "a worker sent frame " + std::to_string(record.frame) + " unasked";
             return false;
         }
         worker.nextOfBlock = record.frame + 1;
@@ -380,7 +380,7 @@ bool FrameWorkers::takeMessage(Worker& worker, std::string* error) {
         return true;
     }
     }
-    *error = "a worker sent a message of unknown kind " + std::to_string(worker.header.kind);
+    error = "a worker sent a message of unknown kind " + std::to_string(worker.header.kind);
     return false;
 }
 
@@ -410,7 +410,7 @@ std::string FrameWorkers::deathOf(Worker& worker) {
     return "the worker drawing " + framesText(worker.nextOfBlock, worker.block.last) + " " + end;
 }
 
-bool FrameWorkers::next(FrameRecord& record, std::string* error) {
+bool FrameWorkers::next(FrameRecord& record, std::string& error) {
     for (;;) {
         const auto found = received.find(nextFrame);
         if (found != received.end()) {
@@ -424,7 +424,7 @@ bool FrameWorkers::next(FrameRecord& record, std::string* error) {
     }
 }
 
-bool FrameWorkers::stop(std::string* error) {
+bool FrameWorkers::stop(std::string& error) {
     bool ended = true;
     for (Worker& worker : workers) {
         close(worker.commandFd);
@@ -442,7 +442,7 @@ bool FrameWorkers::stop(std::string* error) {
             worker.pid = -1;
         }
         if (ended && !clean) {
-            *error = "a worker did not end cleanly after the last frame";
+            error = "a worker did not end cleanly after the last frame";
             ended = false;
         }
     }

@@ -27,15 +27,17 @@ public:
     FrameWorkers& operator=(const FrameWorkers&) = delete;
 
     // Starts the workers and waits until each has its drawing surface. False,
-    // with the reason (a worker's "cannot render: ..."), when one could not.
-    bool start(std::string* error);
+    // with the reason in error (a worker's "cannot render: ..."), when one
+    // could not.
+    bool start(std::string& error);
 
     // The record of the next frame, from the first frame on. False, with the
-    // reason, when a worker died or could not be reached.
-    bool next(FrameRecord& record, std::string* error);
+    // reason in error, when a worker died or could not be reached.
+    bool next(FrameRecord& record, std::string& error);
 
-    // After the last frame: each worker told to end and waited for.
-    bool stop(std::string* error);
+    // After the last frame: each worker told to end and waited for. False, with
+    // the reason in error, when one did not end cleanly.
+    bool stop(std::string& error);
 
 private:
     struct Worker;
@@ -44,12 +46,12 @@ private:
         int last;
     };
 
-    bool startWorker(Worker& worker, std::string* error);
+    bool startWorker(Worker& worker, std::string& error);
     [[noreturn]] void runWorker(int commandFd, int resultFd);
-    bool handOutBlocks(std::string* error);
-    bool receive(std::string* error);
-    bool readFrom(Worker& worker, std::string* error);
-    bool takeMessage(Worker& worker, std::string* error);
+    bool handOutBlocks(std::string& error);
+    bool receive(std::string& error);
+    bool readFrom(Worker& worker, std::string& error);
+    bool takeMessage(Worker& worker, std::string& error);
     std::string deathOf(Worker& worker);
     void endAll();
 

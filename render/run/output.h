@@ -26,7 +26,7 @@ struct FrameForOutput {
 };
 
 // Every call that can fail returns false with "cannot write NAME: reason" (or
-// what else failed) in *error.
+// what else failed) in error.
 class Output {
 public:
     virtual ~Output() = default;
@@ -40,23 +40,27 @@ public:
 
     // Before the first frame: a file written once per run gets its temporary
     // made, or its device or pipe opened; numbered files show that their folder
-    // takes a temporary.
-    virtual bool open(std::string* error) = 0;
+    // takes a temporary. False, with the reason in error, when that fails.
+    virtual bool open(std::string& error) = 0;
 
     // Once the frames are about to be drawn (the offscreen context and the
-    // textures are ready); not called for a run that draws nothing.
-    virtual bool start(std::string*) { return true; }
+    // textures are ready); not called for a run that draws nothing. False, with
+    // the reason in error, when the output cannot be ready.
+    virtual bool start(std::string&) { return true; }
 
     // The frame, with what the output's need asked for: a file of the frame is
     // written whole, but its target is left as it was until commitFrame().
-    virtual bool write(const FrameForOutput& frame, std::string* error) = 0;
+    // False, with the reason in error, when it cannot be written.
+    virtual bool write(const FrameForOutput& frame, std::string& error) = 0;
 
     // Every output wrote the frame: the frame's file is put in place. A file of
-    // the whole run waits for finish().
-    virtual bool commitFrame(std::string*) { return true; }
+    // the whole run waits for finish(). False, with the reason in error, when
+    // it cannot be put in place.
+    virtual bool commitFrame(std::string&) { return true; }
 
     // After the last frame: the run's one file completed and put in place.
-    virtual bool finish(std::string*) { return true; }
+    // False, with the reason in error, when it cannot be.
+    virtual bool finish(std::string&) { return true; }
 
     // The run failed: what is unfinished or not put in place is dropped (a plain
     // target is left as it was); files of frames already committed stay.

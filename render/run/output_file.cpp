@@ -17,18 +17,18 @@ std::string OutputFile::nameAt(int frame) const {
     return numbered ? frameFileName(commandLineName, frame) : commandLineName;
 }
 
-bool OutputFile::open(std::string* error) {
+bool OutputFile::open(std::string& error) {
     std::string reason;
     if (oneFile.empty()) {
         if (SafeFileWriter::folderTakesTemporary(commandLineName, reason))
             return true;
-        *error = "cannot write " + commandLineName + ": " + reason;
+        error = "cannot write " + commandLineName + ": " + reason;
         return false;
     }
     runFile = std::make_unique<SafeFileWriter>(oneFile.c_str());
     if (runFile->opened(reason))
         return true;
-    *error = "cannot write " + oneFile + ": " + reason;
+    error = "cannot write " + oneFile + ": " + reason;
     runFile.reset();
     return false;
 }
@@ -47,13 +47,13 @@ SafeFileWriter& OutputFile::frameWriter(int frame) {
     return *framePending;
 }
 
-bool OutputFile::placeFrame(std::string* error) {
+bool OutputFile::placeFrame(std::string& error) {
     if (!framePending)
         return true;
     const std::unique_ptr<SafeFileWriter> placed = std::move(framePending);
     std::string reason;
     if (placed->putInPlace(reason))
         return true;
-    *error = "cannot write " + framePendingName + ": " + reason;
+    error = "cannot write " + framePendingName + ": " + reason;
     return false;
 }

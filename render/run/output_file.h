@@ -21,8 +21,8 @@ public:
     std::string nameAt(int frame) const;
 
     // Opens the one file and keeps it, or makes and removes a temporary in the
-    // numbered files' folder. False, with "cannot write NAME: reason", when not.
-    bool open(std::string* error);
+    // numbered files' folder. False, with "cannot write NAME: reason" in error, when not.
+    bool open(std::string& error);
 
     // The writer of frame's file: the one file opened by open(), handed over
     // once, or a new writer (a numbered file).
@@ -33,8 +33,8 @@ public:
     SafeFileWriter& frameWriter(int frame);
 
     // Puts the frame's completed file, if there is one, in place. False, with
-    // "cannot write NAME: reason", when it could not be.
-    bool placeFrame(std::string* error);
+    // "cannot write NAME: reason" in error, when it could not be.
+    bool placeFrame(std::string& error);
 
     // Drops the one file if it was not handed over, and a frame's file not put
     // in place: their temporaries removed, plain targets left as they were.
@@ -55,8 +55,8 @@ private:
 // An output that writes through its OutputFile, opened and abandoned with it.
 class FileOutput : public Output {
 public:
-    bool open(std::string* error) override { return file.open(error); }
-    bool commitFrame(std::string* error) override { return file.placeFrame(error); }
+    bool open(std::string& error) override { return file.open(error); }
+    bool commitFrame(std::string& error) override { return file.placeFrame(error); }
     void abandon() override { file.abandon(); }
 
 protected:

@@ -11,12 +11,12 @@
 int renderSequence(const RenderOptions& options) {
     SceneSchedule schedule;
     std::string error;
-    if (!loadSchedule(options, schedule, &error)) {
+    if (!loadSchedule(options, schedule, error)) {
         reportRunFailure(error);
         return 1;
     }
     // A frame that would draw numbers beyond a float stops the run before any file is written.
-    if (!framesAreDrawable(options, schedule, &error)) {
+    if (!framesAreDrawable(options, schedule, error)) {
         reportRunFailure(error);
         return 1;
     }

@@ -11,13 +11,13 @@ namespace {
 
 // The start-up camera and controls, then the pairs of the file at path.
 bool readPose(const std::string& path, const std::string& kind, SceneValues& values,
-              std::string* error) {
+              std::string& error) {
     OrbitCamera camera;
     LampControlValues controls = initialControlValues();
     if (!path.empty()) {
         std::error_code ignored;
         if (std::filesystem::is_directory(path, ignored)) {
-            *error = "the " + kind + " " + path + " is a folder";
+            error = "the " + kind + " " + path + " is a folder";
             return false;
         }
         std::string reason;
@@ -26,7 +26,7 @@ bool readPose(const std::string& path, const std::string& kind, SceneValues& val
                 path.c_str(), camera, LampControlCount,
                 [&controls](int index, double value) { controls[index] = value; }, opened,
                 reason)) {
-            *error = opened ? "the " + kind + " " + path + " is refused: " + reason
+            error = opened ? "the " + kind + " " + path + " is refused: " + reason
                             : "cannot read the " + kind + " " + path + ": " + reason;
             return false;
         }
@@ -39,7 +39,7 @@ bool readPose(const std::string& path, const std::string& kind, SceneValues& val
 
 }  // namespace
 
-bool loadSchedule(const RenderOptions& options, SceneSchedule& schedule, std::string* error) {
+bool loadSchedule(const RenderOptions& options, SceneSchedule& schedule, std::string& error) {
     schedule = SceneSchedule{};
     if (options.keys.empty() &&
         !readPose(options.positionFile, "position file", schedule.base, error))

@@ -10,4 +10,4 @@
 
 // False, with the reason in error, when a position or key file cannot be
 // read or is refused (its first line does not hold the camera).
-bool loadSchedule(const RenderOptions& options, SceneSchedule& schedule, std::string* error);
+bool loadSchedule(const RenderOptions& options, SceneSchedule& schedule, std::string& error);

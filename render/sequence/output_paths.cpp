@@ -3,6 +3,7 @@
 // existing or not, by canonical folder and name pattern over the frames.
 #include "render/sequence/output_paths.h"
 
+#include "common/failure.h"
 #include "common/safe_file_writer.h"
 #include "common/save_target.h"
 #include "render/sequence/name_patterns.h"
@@ -38,12 +39,6 @@ std::string describe(const Candidate& candidate, int frame) {
     return text;
 }
 
-bool refuse(std::string* error, const std::string& message) {
-    if (error)
-        *error = message;
-    return false;
-}
-
 fs::path canonicalFolder(const std::string& folder) {
     std::error_code failed;
     fs::path canonical = fs::weakly_canonical(folder, failed);
@@ -72,11 +67,11 @@ Candidate candidateOf(const OutputPath& output, const OutputFrames& frames) {
 class ExistingFiles {
 public:
     // False, with the message, when the file of st is already an output's.
-    bool add(const struct stat& st, const std::string& description, std::string* error) {
+    bool add(const struct stat& st, const std::string& description, std::string& error) {
         if (S_ISCHR(st.st_mode))
             return true;
         auto [at, added] = owners.emplace(std::pair{st.st_dev, st.st_ino}, description);
-        return added || refuse(error, at->second + " and " + description + " name the same file");
+        return added || fail(error, at->second + " and " + description + " name the same file");
     }
 
 private:
@@ -86,7 +81,7 @@ private:
 // Every existing file a candidate writes, into files; names at the end of
 // links to nothing yet become candidates of their own.
 bool addExistingFiles(const Candidate& candidate, ExistingFiles& files,
-                      std::vector<Candidate>& linkEnds, std::string* error) {
+                      std::vector<Candidate>& linkEnds, std::string& error) {
     struct stat st {};
     if (candidate.pattern.width == 0) {
         const fs::path file = candidate.folder / nameAt(candidate.pattern, 0);
@@ -119,7 +114,7 @@ bool isCharacterDevice(const fs::path& path) {
 }
 
 // False, with the message, when a and b give one name in one folder at some frames.
-bool checkPair(const Candidate& a, const Candidate& b, std::string* error) {
+bool checkPair(const Candidate& a, const Candidate& b, std::string& error) {
     if (a.folder != b.folder)
         return true;
     const std::optional<std::pair<int, int>> frames = sameNameFrames(a.pattern, b.pattern);
@@ -133,7 +128,7 @@ bool checkPair(const Candidate& a, const Candidate& b, std::string* error) {
     if (sameFrameOfOneOutput || isCharacterDevice(a.folder / name))
         return true;
     const bool numbered = a.pattern.width > 0 || b.pattern.width > 0 || a.linkFrame || b.linkFrame;
-    return refuse(error, describe(a, frames->first) + " and " + describe(b, frames->second) +
+    return fail(error, describe(a, frames->first) + " and " + describe(b, frames->second) +
                              " name the same file" + (numbered ? ", " + name : ""));
 }
 
@@ -146,21 +141,21 @@ bool isStandardOutputTerminal(const std::string& path) {
            target.st_rdev == terminal.st_rdev;
 }
 
-bool checkStandardOutput(const std::vector<const OutputPath*>& outputs, std::string* error) {
+bool checkStandardOutput(const std::vector<const OutputPath*>& outputs, std::string& error) {
     const OutputPath* first = nullptr;
     for (const OutputPath* output : outputs) {
         if (output->binary && !isStandardOutput(*output) && isStandardOutputTerminal(output->path))
-            return refuse(error, std::string(output->option) + " " + output->path +
+            return fail(error, std::string(output->option) + " " + output->path +
                                      ": that is the terminal; send the file to another program "
                                      "with | or to a file with >");
         if (!isStandardOutput(*output))
             continue;
         if (first)
-            return refuse(error, std::string(first->option) + " - and " + output->option +
+            return fail(error, std::string(first->option) + " - and " + output->option +
                                      " - both write to standard output");
         first = output;
         if (output->binary && isatty(STDOUT_FILENO))
-            return refuse(error, std::string(output->option) +
+            return fail(error, std::string(output->option) +
                                      " -: standard output is a terminal; send the file to "
                                      "another program with | or to a file with >");
     }
@@ -170,7 +165,7 @@ bool checkStandardOutput(const std::vector<const OutputPath*>& outputs, std::str
 }  // namespace
 
 bool checkOutputPaths(const std::vector<OutputPath>& outputs, const OutputFrames& frames,
-                      std::string* error) {
+                      std::string& error) {
     std::vector<const OutputPath*> given;
     for (const OutputPath& output : outputs)
         if (!output.path.empty())

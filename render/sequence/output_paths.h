@@ -21,8 +21,8 @@ struct OutputFrames {
     int last;
 };
 
-// False, with a message naming both outputs (and their frames), when two of the
-// outputs would reach one file, when standard output is named twice, or when a
-// binary output goes to standard output that is a terminal.
+// False, with the reason in error naming both outputs (and their frames), when
+// two of the outputs would reach one file, when standard output is named twice,
+// or when a binary output goes to standard output that is a terminal.
 bool checkOutputPaths(const std::vector<OutputPath>& outputs, const OutputFrames& frames,
-                      std::string* error);
+                      std::string& error);

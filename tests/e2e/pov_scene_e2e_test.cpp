@@ -125,7 +125,7 @@ std::vector<unsigned char> modelerLampPixels(const LampControlValues& controls,
                                              const fs::path& textureFolder, int width, int height) {
     OffscreenContext context;
     std::string error;
-    EXPECT_TRUE(context.openForSamples(width, height, 1, &error)) << error;
+    EXPECT_TRUE(context.openForSamples(width, height, 1, error)) << error;
     {
         WorkingDirectory in(textureFolder);
         loadTextures("");

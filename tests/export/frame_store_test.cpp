@@ -61,19 +61,19 @@ TEST(FrameStore, FramesComeBackInTheirOrderWithTheirBytes) {
         SCOPED_TRACE(kind.name);
         FrameStore store;
         std::string error;
-        ASSERT_TRUE(store.open(kFrameBytes, "the test's frames", &error)) << error;
+        ASSERT_TRUE(store.open(kFrameBytes, "the test's frames", error)) << error;
         for (int k = 0; k < frames; ++k)
-            ASSERT_TRUE(store.keep(kind.make(k).data(), &error)) << error;
+            ASSERT_TRUE(store.keep(kind.make(k).data(), error)) << error;
         if (kind.compresses) {
             EXPECT_LE(store.storedBytes(), int64_t(frames * kFrameBytes / 4));
         }
-        ASSERT_TRUE(store.rewind(&error)) << error;
+        ASSERT_TRUE(store.rewind(error)) << error;
         Frame back(kFrameBytes);
         for (int k = 0; k < frames; ++k) {
-            ASSERT_TRUE(store.readNext(back.data(), &error)) << error;
+            ASSERT_TRUE(store.readNext(back.data(), error)) << error;
             EXPECT_TRUE(back == kind.make(k)) << "frame " << k;
         }
-        EXPECT_FALSE(store.readNext(back.data(), &error));
+        EXPECT_FALSE(store.readNext(back.data(), error));
         EXPECT_EQ(error, "cannot read back the test's frames: the temporary file ends early");
     }
 }
@@ -105,15 +105,15 @@ TEST(FrameStore, ItsFileIsInTmpdirAndNamesTheFolderItCannotBeMadeIn) {
         TemporaryFolder folder(dir.dir().string());
         FrameStore store;
         std::string error;
-        ASSERT_TRUE(store.open(kFrameBytes, "the test's frames", &error)) << error;
-        ASSERT_TRUE(store.keep(shaded(0).data(), &error)) << error;
+        ASSERT_TRUE(store.open(kFrameBytes, "the test's frames", error)) << error;
+        ASSERT_TRUE(store.keep(shaded(0).data(), error)) << error;
         EXPECT_TRUE(dir.names().empty()) << "the file has a name";
     }
     const std::string missing = dir.path("missing");
     TemporaryFolder folder(missing);
     FrameStore store;
     std::string error;
-    EXPECT_FALSE(store.open(kFrameBytes, "the test's frames", &error));
+    EXPECT_FALSE(store.open(kFrameBytes, "the test's frames", error));
     EXPECT_EQ(error, "cannot keep the test's frames in " + missing + ": No such file or directory");
 }
 

@@ -31,11 +31,11 @@ void writeVideo(FILE* file, int frames, double fps = 25, VideoFormat format = Vi
                 const std::string& preset = "medium", int crf = 23) {
     VideoWriter writer;
     std::string error;
-    ASSERT_TRUE(writer.open(file, 65, 31, fps, format, preset, crf, &error)) << error;
+    ASSERT_TRUE(writer.open(file, 65, 31, fps, format, preset, crf, error)) << error;
     const std::vector<unsigned char> pixels = halves(65, 31);
     for (int i = 0; i < frames; ++i)
-        ASSERT_TRUE(writer.addFrame(pixels.data(), &error)) << error;
-    ASSERT_TRUE(writer.finish(&error)) << error;
+        ASSERT_TRUE(writer.addFrame(pixels.data(), error)) << error;
+    ASSERT_TRUE(writer.finish(error)) << error;
 }
 
 std::string probe(const std::string& input) {
@@ -202,10 +202,10 @@ TEST(VideoWriter, EveryFormatHoldsEveryFrameAtItsSizeAndTimeInAFileAndThroughAPi
             {
                 VideoWriter writer;
                 std::string error;
-                ASSERT_TRUE(writer.open(file, 65, 31, fps, f.format, "medium", 23, &error)) << error;
+                ASSERT_TRUE(writer.open(file, 65, 31, fps, f.format, "medium", 23, error)) << error;
                 for (int k = 0; k < frames; ++k)
-                    ASSERT_TRUE(writer.addFrame(numberedFrame(65, 31, k).data(), &error)) << error;
-                ASSERT_TRUE(writer.finish(&error)) << error;
+                    ASSERT_TRUE(writer.addFrame(numberedFrame(65, 31, k).data(), error)) << error;
+                ASSERT_TRUE(writer.finish(error)) << error;
             }
             ASSERT_EQ(piped ? pclose(file) : std::fclose(file), 0);
 
@@ -253,10 +253,10 @@ TEST(VideoWriter, AGifLoopsAndItsDelaysAddUpToItsLength) {
         {
             VideoWriter writer;
             std::string error;
-            ASSERT_TRUE(writer.open(file, 8, 6, fps, VideoFormat::Gif, "", 23, &error)) << error;
+            ASSERT_TRUE(writer.open(file, 8, 6, fps, VideoFormat::Gif, "", 23, error)) << error;
             for (int k = 0; k < 7; ++k)
-                ASSERT_TRUE(writer.addFrame(numberedFrame(8, 6, k).data(), &error)) << error;
-            ASSERT_TRUE(writer.finish(&error)) << error;
+                ASSERT_TRUE(writer.addFrame(numberedFrame(8, 6, k).data(), error)) << error;
+            ASSERT_TRUE(writer.finish(error)) << error;
         }
         ASSERT_EQ(std::fclose(file), 0);
         const std::string bytes = readFile(path);
@@ -271,7 +271,7 @@ TEST(VideoWriter, AGifRefusesMoreFramesASecondThanItsHundredthsCanShow) {
     ASSERT_NE(file, nullptr);
     VideoWriter writer;
     std::string error;
-    EXPECT_FALSE(writer.open(file, 8, 6, 50.5, VideoFormat::Gif, "", 23, &error));
+    EXPECT_FALSE(writer.open(file, 8, 6, 50.5, VideoFormat::Gif, "", 23, error));
     EXPECT_EQ(error,
               "a GIF shows at most 50 frames a second (players show a shorter delay as 1/10 s)");
     std::fclose(file);
@@ -302,12 +302,12 @@ TEST(VideoWriter, AWebmStatesItsLengthInAFileAndThroughAPipe) {
                 std::string error;
                 writer.expectFrames(length.frames);
                 ASSERT_TRUE(writer.open(file, 65, 31, length.fps, VideoFormat::Webm, "", 23,
-                                        &error))
+                                        error))
                     << error;
                 const std::vector<unsigned char> pixels = halves(65, 31);
                 for (int k = 0; k < length.frames; ++k)
-                    ASSERT_TRUE(writer.addFrame(pixels.data(), &error)) << error;
-                ASSERT_TRUE(writer.finish(&error)) << error;
+                    ASSERT_TRUE(writer.addFrame(pixels.data(), error)) << error;
+                ASSERT_TRUE(writer.finish(error)) << error;
             }
             ASSERT_EQ(piped ? pclose(file) : std::fclose(file), 0);
             EXPECT_EQ(readFile(path).find(cues) != std::string::npos, !piped);
@@ -358,12 +358,12 @@ std::string firstFailure(FILE* file, VideoFormat format, const char* preset, boo
     const int width = 128, height = 96;
     VideoWriter writer;
     std::string error;
-    if (started && !writer.open(file, width, height, 25, format, preset, 23, &error))
+    if (started && !writer.open(file, width, height, 25, format, preset, 23, error))
         return error;
     for (int k = 0; k < frames; ++k)
-        if (!writer.addFrame(noiseFrame(width, height, k).data(), &error))
+        if (!writer.addFrame(noiseFrame(width, height, k).data(), error))
             return error;
-    return writer.finish(&error) ? "" : error;
+    return writer.finish(error) ? "" : error;
 }
 
 // A GIF's frames wait in a temporary file, which a cap on files would stop first.
@@ -430,11 +430,11 @@ std::string pipedVideo(const TempDir& dir, VideoFormat format, int frames, bool 
     {
         VideoWriter writer;
         std::string error;
-        EXPECT_TRUE(writer.open(pipe, 128, 96, 25, format, "ultrafast", 23, &error)) << error;
+        EXPECT_TRUE(writer.open(pipe, 128, 96, 25, format, "ultrafast", 23, error)) << error;
         for (int k = 0; k < frames; ++k)
-            EXPECT_TRUE(writer.addFrame(noiseFrame(128, 96, k).data(), &error)) << error;
+            EXPECT_TRUE(writer.addFrame(noiseFrame(128, 96, k).data(), error)) << error;
         if (finished) {
-            EXPECT_TRUE(writer.finish(&error)) << error;
+            EXPECT_TRUE(writer.finish(error)) << error;
         }
     }
     EXPECT_EQ(pclose(pipe), 0);

@@ -67,7 +67,7 @@ DrawnRun drawRun(Picture picture, int surfaceSamples, DrawMode mode, bool keepCl
     const int width = kWidth * scale, height = kHeight * scale;
     OffscreenContext context;
     std::string error;
-    if (!context.openForSamples(width, height, surfaceSamples, &error)) {
+    if (!context.openForSamples(width, height, surfaceSamples, error)) {
         ADD_FAILURE() << error;
         return run;
     }

@@ -34,9 +34,9 @@ public:
         : name(std::move(name)), frameNeed(need), log(log), failAtFrame(failAtFrame) {}
 
     FrameNeed need() const override { return frameNeed; }
-    bool open(std::string*) override { return note("open"); }
-    bool start(std::string*) override { return note("start"); }
-    bool write(const FrameForOutput& frame, std::string* error) override {
+    bool open(std::string&) override { return note("open"); }
+    bool start(std::string&) override { return note("start"); }
+    bool write(const FrameForOutput& frame, std::string& error) override {
         note("take " + std::to_string(frame.frame));
         frames.push_back(frame.frame);
         valuesGiven.push_back(frame.values ? *frame.values : SceneValues{});
@@ -46,11 +46,11 @@ public:
         rayScenes.push_back(frame.rayScene ? *frame.rayScene : std::string());
         if (frame.frame != failAtFrame)
             return true;
-        *error = "cannot write " + name + ": test failure";
+        error = "cannot write " + name + ": test failure";
         return false;
     }
-    bool commitFrame(std::string*) override { return note("commit"); }
-    bool finish(std::string*) override { return note("finish"); }
+    bool commitFrame(std::string&) override { return note("commit"); }
+    bool finish(std::string&) override { return note("finish"); }
     void abandon() override { note("abandon"); }
 
     std::vector<int> frames;
@@ -85,7 +85,7 @@ RenderOptions sequenceOptions(std::vector<std::string> more = {"--jobs", "1"}) {
 SceneSchedule scheduleOf(const RenderOptions& options) {
     SceneSchedule schedule;
     std::string error;
-    EXPECT_TRUE(loadSchedule(options, schedule, &error)) << error;
+    EXPECT_TRUE(loadSchedule(options, schedule, error)) << error;
     return schedule;
 }
 

@@ -100,7 +100,7 @@ TEST(FrameRecord, EveryPartIsReadBackAsItWasSent) {
         const std::vector<unsigned char> bytes = encodeFrameRecord(sent);
         FrameRecord got;
         std::string error;
-        ASSERT_TRUE(decodeFrameRecord(bytes.data(), bytes.size(), got, &error)) << error;
+        ASSERT_TRUE(decodeFrameRecord(bytes.data(), bytes.size(), got, error)) << error;
         EXPECT_EQ(got.frame, sent.frame);
         EXPECT_EQ(got.hasPicture, sent.hasPicture);
         EXPECT_EQ(got.width, sent.width);
@@ -122,25 +122,25 @@ TEST(FrameRecord, DamagedBytesAreRefused) {
     FrameRecord got;
     // Every cut short, and one byte more.
     for (size_t size = 0; size < whole.size(); ++size)
-        EXPECT_FALSE(decodeFrameRecord(whole.data(), size, got, &error)) << size;
+        EXPECT_FALSE(decodeFrameRecord(whole.data(), size, got, error)) << size;
     std::vector<unsigned char> longer = whole;
     longer.push_back(0);
-    EXPECT_FALSE(decodeFrameRecord(longer.data(), longer.size(), got, &error));
+    EXPECT_FALSE(decodeFrameRecord(longer.data(), longer.size(), got, error));
     EXPECT_EQ(error, "a frame record of " + std::to_string(longer.size()) + " bytes is damaged");
     // A count beyond the bytes left: the pixels' (after frame, flag, width and height).
     std::vector<unsigned char> huge = whole;
     const size_t pixelCount = 4 + 1 + 4 + 4;
     for (size_t i = 0; i < 8; ++i)
         huge[pixelCount + i] = 0xff;
-    EXPECT_FALSE(decodeFrameRecord(huge.data(), huge.size(), got, &error));
+    EXPECT_FALSE(decodeFrameRecord(huge.data(), huge.size(), got, error));
     // Pixels that are not the picture's size, a flag that is neither 0 nor 1.
     FrameRecord wrongSize = fullRecord();
     wrongSize.pixels.pop_back();
     const std::vector<unsigned char> wrong = encodeFrameRecord(wrongSize);
-    EXPECT_FALSE(decodeFrameRecord(wrong.data(), wrong.size(), got, &error));
+    EXPECT_FALSE(decodeFrameRecord(wrong.data(), wrong.size(), got, error));
     std::vector<unsigned char> badFlag = whole;
     badFlag[4] = 2;
-    EXPECT_FALSE(decodeFrameRecord(badFlag.data(), badFlag.size(), got, &error));
+    EXPECT_FALSE(decodeFrameRecord(badFlag.data(), badFlag.size(), got, error));
 }
 
 TEST(FrameWorkersPlan, BlocksAreShortEnoughToShareOutAndTheWindowHoldsTwoRounds) {

@@ -25,8 +25,8 @@ public:
     explicit KeepingOutput(FrameNeed need) : frameNeed(need) {}
 
     FrameNeed need() const override { return frameNeed; }
-    bool open(std::string*) override { return true; }
-    bool write(const FrameForOutput& frame, std::string*) override {
+    bool open(std::string&) override { return true; }
+    bool write(const FrameForOutput& frame, std::string&) override {
         frames.push_back(frame.frame);
         pictures.push_back(frame.pixels ? *frame.pixels : Pixels());
         rayScenes.push_back(frame.rayScene ? *frame.rayScene : std::string());
@@ -58,7 +58,7 @@ RunGiven runWith(const std::string& mode, const std::string& jobs) {
     EXPECT_EQ(line.action, CommandLineAction::Render) << line.error;
     SceneSchedule schedule;
     std::string error;
-    EXPECT_TRUE(loadSchedule(line.options, schedule, &error)) << error;
+    EXPECT_TRUE(loadSchedule(line.options, schedule, error)) << error;
     KeepingOutput picture(FrameNeed::Picture), ray(FrameNeed::RayScene),
         capture(FrameNeed::Capture);
     EXPECT_EQ(runOutputs(line.options, schedule, {&picture, &ray, &capture}), 0) << jobs;

@@ -14,7 +14,7 @@ namespace {
 TEST(GlErrors, EachDistinctErrorIsNamedOnceAndRemembered) {
     OffscreenContext context;
     std::string reason;
-    ASSERT_TRUE(context.openForSamples(4, 4, 1, &reason)) << reason;
+    ASSERT_TRUE(context.openForSamples(4, 4, 1, reason)) << reason;
 
     GlErrorLog log;
     EXPECT_FALSE(log.anySeen());

@@ -35,7 +35,7 @@
 namespace {
 
 // A frame's capture handed to an output, as the frame loop hands it.
-bool addFrame(Output& output, int frame, const SceneCapture& capture, std::string* error) {
+bool addFrame(Output& output, int frame, const SceneCapture& capture, std::string& error) {
     FrameForOutput forOutput;
     forOutput.frame = frame;
     forOutput.capture = &capture;
@@ -268,8 +268,8 @@ TEST_F(GltfTest, ShapeNodesAreTheDrawnModelMatricesAndTrsOnly) {
         const RenderOptions options = optionsFor(path);
         const std::unique_ptr<Output> output = gltfOutput(options);
         std::string error;
-        ASSERT_TRUE(addFrame(*output, kSettledFrame, capture, &error)) << error;
-        ASSERT_TRUE(output->finish(&error)) << error;
+        ASSERT_TRUE(addFrame(*output, kSettledFrame, capture, error)) << error;
+        ASSERT_TRUE(output->finish(error)) << error;
         const ReadFile file = load(path);
         EXPECT_TRUE(file.model.animations.empty());
         expectShapesAsDrawn(file, 0, drawn);
@@ -301,7 +301,7 @@ TEST_F(GltfTest, MeshesMaterialsTexturesLightsAndCamera) {
     const std::string path = dir.path("pose.glb");
     const std::unique_ptr<Output> output = gltfOutput(optionsFor(path));
     std::string error;
-    ASSERT_TRUE(addFrame(*output, 0, capture, &error)) << error;
+    ASSERT_TRUE(addFrame(*output, 0, capture, error)) << error;
     const ReadFile file = load(path);
     const tinygltf::Model& model = file.model;
 
@@ -441,14 +441,14 @@ TEST_F(GltfTest, AnimatedFileHoldsEveryFrameAtItsTime) {
         SceneCapture capture;
         drawn.push_back(
             record([&] { capture = captureFrame(renderer, controls, advanceClock(controls)); }));
-        ASSERT_TRUE(addFrame(*output, frame, capture, &error)) << error;
+        ASSERT_TRUE(addFrame(*output, frame, capture, error)) << error;
         if (frame == options.firstFrame) {
             const std::unique_ptr<Output> pose =
                 gltfOutput(optionsFor(dir.path("pose.glb")));
-            ASSERT_TRUE(addFrame(*pose, frame, capture, &error)) << error;
+            ASSERT_TRUE(addFrame(*pose, frame, capture, error)) << error;
         }
     }
-    ASSERT_TRUE(output->finish(&error)) << error;
+    ASSERT_TRUE(output->finish(error)) << error;
 
     const ReadFile file = load(outputPath(options, OutputFormat::Gltf));
     ASSERT_EQ(file.model.animations.size(), 1u);
@@ -486,9 +486,9 @@ TEST_F(GltfTest, SpotLightAndCameraFollowEveryFrame) {
         frameCamera.azimuth = float(2.5 + 1.5 * along);
         renderer.setCamera(frameCamera);
         captures.push_back(captureFrame(renderer, controls, advanceClock(controls)));
-        ASSERT_TRUE(addFrame(*output, frame, captures.back(), &error)) << error;
+        ASSERT_TRUE(addFrame(*output, frame, captures.back(), error)) << error;
     }
-    ASSERT_TRUE(output->finish(&error)) << error;
+    ASSERT_TRUE(output->finish(error)) << error;
 
     const ReadFile file = load(outputPath(options, OutputFormat::Gltf));
     const int spot = nodeNamed(file.model, "spot light");
@@ -583,7 +583,7 @@ TEST_F(GltfTest, MeshesDrawnBackGiveTheFramesDepths) {
         const std::string path = dir.path("pose.glb");
         const std::unique_ptr<Output> output = gltfOutput(optionsFor(path));
         std::string error;
-        ASSERT_TRUE(addFrame(*output, 0, capture, &error)) << error;
+        ASSERT_TRUE(addFrame(*output, 0, capture, error)) << error;
         drawFileDepth(load(path));
         const std::vector<float> drawnBack = depthPixels();
         size_t covered = 0, different = 0;
@@ -605,15 +605,15 @@ TEST_F(GltfTest, NumberedFramesAndAFolderThatIsMissing) {
     std::string error;
     for (int frame = 0; frame < 3; ++frame)
         ASSERT_TRUE(addFrame(*output, frame, captureFrame(renderer, controls, advanceClock(controls)),
-                             &error))
+                             error))
             << error;
-    ASSERT_TRUE(output->finish(&error));
+    ASSERT_TRUE(output->finish(error));
     EXPECT_EQ(dir.names(), (std::set<std::string>{"frame-00.glb", "frame-01.glb", "frame-02.glb"}));
     EXPECT_TRUE(load(dir.path("frame-01.glb")).model.animations.empty());
 
     const std::unique_ptr<Output> lost =
         gltfOutput(optionsFor(dir.path("no such folder/pose.glb")));
-    EXPECT_FALSE(addFrame(*lost, 0, captureFrame(renderer, controls, stepFromClock(controls)), &error));
+    EXPECT_FALSE(addFrame(*lost, 0, captureFrame(renderer, controls, stepFromClock(controls)), error));
     EXPECT_NE(error.find("no such folder/pose.glb"), std::string::npos) << error;
     EXPECT_EQ(dir.names().size(), 3u);
 }

@@ -199,7 +199,7 @@ TEST(OutputPaths, TwoOutputsThatReachOneFileAreRefusedNamingBoth) {
     for (const OutputCase& c : cases) {
         SCOPED_TRACE(c.what);
         std::string error;
-        const bool allowed = checkOutputPaths(c.outputs, c.frames, &error);
+        const bool allowed = checkOutputPaths(c.outputs, c.frames, error);
         if (!c.clash) {
             EXPECT_TRUE(allowed) << error;
             continue;
@@ -219,7 +219,7 @@ TEST(OutputPaths, ACharacterDeviceTakesSeveralOutputs) {
     const std::string null = dir.path("null");
     ASSERT_EQ(mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
     std::string error;
-    EXPECT_TRUE(checkOutputPaths({{"--ray", null, false}, {"--bmp", null, true}}, kOneFrame, &error))
+    EXPECT_TRUE(checkOutputPaths({{"--ray", null, false}, {"--bmp", null, true}}, kOneFrame, error))
         << error;
 }
 
@@ -232,7 +232,7 @@ TEST(OutputPaths, StandardOutputMeetsTheFileItIsAndNoPictureGoesToATerminal) {
     auto checkWithStandardOutputAt = [&](int fd, const std::vector<OutputPath>& outputs) {
         dup2(fd, STDOUT_FILENO);
         std::string error;
-        checkOutputPaths(outputs, kOneFrame, &error);
+        checkOutputPaths(outputs, kOneFrame, error);
         dup2(savedStdout, STDOUT_FILENO);
         return error;
     };

@@ -102,7 +102,7 @@ TEST(OutputTable, OnlyDrawnOutputsNeedDrawableFrames) {
         schedule.base = {};
         schedule.base[Height] = 1e38;  // drawn, it overflows a float
         std::string error;
-        EXPECT_EQ(framesAreDrawable(line.options, schedule, &error), row.need == FrameNeed::Values)
+        EXPECT_EQ(framesAreDrawable(line.options, schedule, error), row.need == FrameNeed::Values)
             << error;
     }
 }

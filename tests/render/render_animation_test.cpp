@@ -191,11 +191,11 @@ TEST(FrameParts, PartsCoverEveryFrameOnceInOrder) {
 
     FramePart part;
     std::string error;
-    EXPECT_TRUE(readFramePart("3/4", part, &error));
+    EXPECT_TRUE(readFramePart("3/4", part, error));
     EXPECT_EQ(part.index, 3);
     EXPECT_EQ(part.count, 4);
     for (const char* bad : {"4/4", "-1/4", "0/0", "1", "1/", "a/4", "1/4/2", " 1/4"})
-        EXPECT_FALSE(readFramePart(bad, part, &error)) << bad;
+        EXPECT_FALSE(readFramePart(bad, part, error)) << bad;
 }
 
 TEST(ValuesFile, HeaderNamesEveryValueAndRowsUseCommandLineUnits) {

@@ -65,7 +65,7 @@ TEST(VideoFormat, TheNameChoosesTheFormatUnlessItHasNoneOfTheEndings) {
         VideoFormat format = F::Mp4;
         std::string error;
         const bool chosen =
-            chooseVideoFormat(c.path, c.given ? &*c.given : nullptr, format, &error);
+            chooseVideoFormat(c.path, c.given ? &*c.given : nullptr, format, error);
         EXPECT_EQ(chosen, c.format.has_value()) << error;
         if (c.format)
             EXPECT_EQ(videoFormatName(format), std::string(videoFormatName(*c.format)));

@@ -18,7 +18,7 @@ protected:
     static void SetUpTestSuite() {
         std::string error;
         context = new OffscreenContext;
-        ASSERT_TRUE(context->openForSamples(Width, Height, 1, &error)) << error;
+        ASSERT_TRUE(context->openForSamples(Width, Height, 1, error)) << error;
         ASSERT_NO_FATAL_FAILURE(loadSourceTextures());
     }
     static void TearDownTestSuite() {

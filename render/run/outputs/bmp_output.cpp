@@ -3,11 +3,11 @@
 
 #include "image/bmp.h"
 
-bool BmpOutput::write(const FrameForOutput& frame, std::string* error) {
+bool BmpOutput::write(const FrameForOutput& frame, std::string& error) {
     std::string reason;
     if (saveBmp24(file.frameWriter(frame.frame), frame.width, frame.height, frame.pixels->data(),
                   reason))
         return true;
-    *error = "cannot write " + file.nameAt(frame.frame) + ": " + reason;
+    error = "cannot write " + file.nameAt(frame.frame) + ": " + reason;
     return false;
 }

@@ -8,5 +8,5 @@ public:
     explicit BmpOutput(OutputFile file) : FileOutput(std::move(file)) {}
 
     FrameNeed need() const override { return FrameNeed::Picture; }
-    bool write(const FrameForOutput& frame, std::string* error) override;
+    bool write(const FrameForOutput& frame, std::string& error) override;
 };

@@ -43,11 +43,11 @@ private:
 // The model's .glb bytes written to fileName through its writer (a temporary
 // for a plain file), so that a failed save leaves an earlier file as it was.
 bool saveGlb(SafeFileWriter& writer, const std::string& fileName, tinygltf::Model& model,
-             std::string* error) {
+             std::string& error) {
     FILE* file = writer.stream();
     std::string reason;
     if (!writer.opened(reason)) {
-        *error = "cannot write " + fileName + ": " + reason;
+        error = "cannot write " + fileName + ": " + reason;
         return false;
     }
     CFileBuffer buffer(file);
@@ -60,15 +60,15 @@ bool saveGlb(SafeFileWriter& writer, const std::string& fileName, tinygltf::Mode
         reason = "not enough memory for the glTF scene";
     }
     if (!written) {
-        *error = "cannot write " + fileName + ": " + reason;
+        error = "cannot write " + fileName + ": " + reason;
         return false;
     }
     if (!stream || std::ferror(file)) {
-        *error = "cannot write " + fileName + ": " +
+        error = "cannot write " + fileName + ": " +
                  (errno ? std::strerror(errno) : "could not write the file");
         return false;
     }
-    return commitSave(writer, fileName, *error);
+    return commitSave(writer, fileName, error);
 }
 
 } // namespace
@@ -84,7 +84,7 @@ std::string generatorText() {
 GltfOutput::GltfOutput(OutputFile runFile, bool animatedFile, int first)
     : FileOutput(std::move(runFile)), animated(animatedFile), firstFrame(first) {}
 
-bool GltfOutput::write(int frame, GltfFrameRecord captures, std::string* error) {
+bool GltfOutput::write(int frame, GltfFrameRecord captures, std::string& error) {
     const std::string fileName = file.nameAt(frame);
     GltfSceneInput input;
     input.frames = std::move(captures);
@@ -97,14 +97,14 @@ bool GltfOutput::write(int frame, GltfFrameRecord captures, std::string* error) 
     tinygltf::Model model;
     std::string reason;
     if (!buildGltfModel(input, model, reason)) {
-        *error = "cannot write " + fileName + ": " + reason;
+        error = "cannot write " + fileName + ": " + reason;
         return false;
     }
     return save(writer, fileName, frame, model, error);
 }
 
 bool GltfOutput::save(SafeFileWriter& writer, const std::string& fileName, int /*frame*/,
-                      tinygltf::Model& model, std::string* error) {
+                      tinygltf::Model& model, std::string& error) {
     return saveGlb(writer, fileName, model, error);
 }
 
@@ -124,16 +124,16 @@ GltfTextureImage GltfOutput::textureImage(int slot) {
     return {encoded.png.empty() ? nullptr : &encoded.png, encoded.name};
 }
 
-bool GltfOutput::addFrame(int frame, const SceneCapture& capture, std::string* error) {
+bool GltfOutput::addFrame(int frame, const SceneCapture& capture, std::string& error) {
     if (animated) {
         std::string reason;
         try {
             if (frames.add(capture, reason))
                 return true;
-            *error = "cannot keep frame " + std::to_string(frame) + " for the animated file " +
+            error = "cannot keep frame " + std::to_string(frame) + " for the animated file " +
                      file.nameAt(frame) + ": " + reason;
         } catch (const std::bad_alloc&) {
-            *error = "not enough memory to keep frame " + std::to_string(frame) +
+            error = "not enough memory to keep frame " + std::to_string(frame) +
                      " for the animated file " + file.nameAt(frame);
         }
         return false;
@@ -143,13 +143,13 @@ bool GltfOutput::addFrame(int frame, const SceneCapture& capture, std::string* e
     try {
         pose.add(capture, reason);
     } catch (const std::bad_alloc&) {
-        *error = "cannot write " + file.nameAt(frame) + ": not enough memory";
+        error = "cannot write " + file.nameAt(frame) + ": not enough memory";
         return false;
     }
     return write(frame, std::move(pose), error);
 }
 
-bool GltfOutput::finish(std::string* error) {
+bool GltfOutput::finish(std::string& error) {
     if (!animated)
         return true;
     // Held like a frame's file, and put in place at once: the run's frames are all in it.

@@ -22,26 +22,27 @@ public:
 
     FrameNeed need() const override { return FrameNeed::Capture; }
 
-    bool write(const FrameForOutput& frame, std::string* error) override {
+    bool write(const FrameForOutput& frame, std::string& error) override {
         return addFrame(frame.frame, *frame.capture, error);
     }
 
     // Takes the frame's capture: writes its own file, or keeps it for the
-    // animated one. False, with the reason in *error, when a file failed.
-    bool addFrame(int frame, const SceneCapture& capture, std::string* error);
+    // animated one. False, with the reason in error, when a file failed.
+    bool addFrame(int frame, const SceneCapture& capture, std::string& error);
 
-    // Writes the animated file, when there is one, after the last frame.
-    bool finish(std::string* error) override;
+    // Writes the animated file, when there is one, after the last frame. False,
+    // with the reason in error, when it cannot be written.
+    bool finish(std::string& error) override;
 
 protected:
     // Saves the model of frame's file (of the animated file: its first frame) to
     // fileName through writer; here as the .glb.
     virtual bool save(SafeFileWriter& writer, const std::string& fileName, int frame,
-                      tinygltf::Model& model, std::string* error);
+                      tinygltf::Model& model, std::string& error);
 
 private:
     // The file of frame, or the animated one (frame is its first), of these frames.
-    bool write(int frame, GltfFrameRecord frames, std::string* error);
+    bool write(int frame, GltfFrameRecord frames, std::string& error);
 
     // The slot's image as OpenGL takes it, encoded as PNG on its first use in the run.
     GltfTextureImage textureImage(int slot);

@@ -37,16 +37,16 @@ HtmlOutput::HtmlOutput(OutputFile runFile, bool animatedPage, int first, const H
     : GltfOutput(std::move(runFile), animatedPage, first), animated(animatedPage), firstFrame(first),
       shape(page) {}
 
-bool HtmlOutput::open(std::string* error) {
+bool HtmlOutput::open(std::string& error) {
     std::string reason;
     if (!readThreeJsFiles(threeJsLocationOfRun(), three, reason)) {
-        *error = "cannot write " + file.nameAt(firstFrame) + ": " + reason;
+        error = "cannot write " + file.nameAt(firstFrame) + ": " + reason;
         return false;
     }
     return GltfOutput::open(error);
 }
 
-bool HtmlOutput::write(const FrameForOutput& frame, std::string* error) {
+bool HtmlOutput::write(const FrameForOutput& frame, std::string& error) {
     const SceneValues& values = *frame.values;
     // The camera holds its values as floats, as the .glb's camera was made from them.
     const PageLookAt point{frame.frame, float(values[cameraValueId(LookX)]),
@@ -66,11 +66,11 @@ std::vector<PageLookAt> HtmlOutput::lookAtOfPage(int frame) const {
 }
 
 bool HtmlOutput::save(SafeFileWriter& writer, const std::string& fileName, int frame,
-                      tinygltf::Model& model, std::string* error) {
+                      tinygltf::Model& model, std::string& error) {
     std::string reason;
     FILE* stream = writer.stream();
     if (!writer.opened(reason)) {
-        *error = "cannot write " + fileName + ": " + reason;
+        error = "cannot write " + fileName + ": " + reason;
         return false;
     }
     HtmlPageInput page;
@@ -88,8 +88,8 @@ bool HtmlOutput::save(SafeFileWriter& writer, const std::string& fileName, int f
     };
     errno = 0;
     if (!writeHtmlPage(page, stream, reason)) {
-        *error = "cannot write " + fileName + ": " + reason;
+        error = "cannot write " + fileName + ": " + reason;
         return false;
     }
-    return commitSave(writer, fileName, *error);
+    return commitSave(writer, fileName, error);
 }

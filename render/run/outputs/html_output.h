@@ -26,14 +26,14 @@ public:
     HtmlOutput(OutputFile file, bool animated, int firstFrame, const HtmlPageShape& shape);
 
     // Reads three.js, then opens the file as --gltf does.
-    bool open(std::string* error) override;
+    bool open(std::string& error) override;
 
     // Notes the frame's look-at point, then takes its capture.
-    bool write(const FrameForOutput& frame, std::string* error) override;
+    bool write(const FrameForOutput& frame, std::string& error) override;
 
 protected:
     bool save(SafeFileWriter& writer, const std::string& fileName, int frame,
-              tinygltf::Model& model, std::string* error) override;
+              tinygltf::Model& model, std::string& error) override;
 
 private:
     // The look-at points of the page of frame: the run's, or frame's alone.

@@ -6,8 +6,8 @@
 NamedOutput::NamedOutput(std::string optionName, std::unique_ptr<Output> namedOutput)
     : option(std::move(optionName)), output(std::move(namedOutput)) {}
 
-bool NamedOutput::named(bool ok, std::string* error) const {
+bool NamedOutput::named(bool ok, std::string& error) const {
     if (!ok)
-        *error = option + ": " + *error;
+        error = option + ": " + error;
     return ok;
 }

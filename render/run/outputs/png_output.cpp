@@ -9,19 +9,19 @@ namespace {
 
 // The PNG file's bytes through the writer, as savePng writes those it encodes.
 bool saveEncoded(SafeFileWriter& writer, const std::vector<unsigned char>& png,
-                 std::string* reason) {
-    return writer.opened(*reason) && writeAll(writer.stream(), png.data(), png.size(), *reason) &&
-           writer.commit(*reason);
+                 std::string& reason) {
+    return writer.opened(reason) && writeAll(writer.stream(), png.data(), png.size(), reason) &&
+           writer.commit(reason);
 }
 
 }  // namespace
 
-bool PngOutput::write(const FrameForOutput& frame, std::string* error) {
+bool PngOutput::write(const FrameForOutput& frame, std::string& error) {
     SafeFileWriter& writer = file.frameWriter(frame.frame);
     std::string reason;
-    if (frame.png ? saveEncoded(writer, *frame.png, &reason)
+    if (frame.png ? saveEncoded(writer, *frame.png, reason)
                   : savePng(writer, frame.width, frame.height, frame.pixels->data(), reason))
         return true;
-    *error = "cannot write " + file.nameAt(frame.frame) + ": " + reason;
+    error = "cannot write " + file.nameAt(frame.frame) + ": " + reason;
     return false;
 }

@@ -9,5 +9,5 @@ public:
 
     FrameNeed need() const override { return FrameNeed::Picture; }
     bool wantsPng() const override { return true; }
-    bool write(const FrameForOutput& frame, std::string* error) override;
+    bool write(const FrameForOutput& frame, std::string& error) override;
 };

@@ -3,18 +3,18 @@
 
 #include "render/run/scene_textures.h"
 
-bool PovOutput::start(std::string*) {
+bool PovOutput::start(std::string&) {
     scenes = std::make_unique<PovSceneFiles>(povTextureSources());
     return true;
 }
 
-bool PovOutput::write(const FrameForOutput& frame, std::string* error) {
+bool PovOutput::write(const FrameForOutput& frame, std::string& error) {
     sceneHeld = true;
     return scenes->write(file.frameWriter(frame.frame), file.nameAt(frame.frame), *frame.capture,
-                         *error);
+                         error);
 }
 
-bool PovOutput::commitFrame(std::string* error) {
+bool PovOutput::commitFrame(std::string& error) {
     if (!FileOutput::commitFrame(error))
         return false;
     sceneHeld = false;

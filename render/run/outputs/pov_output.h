@@ -11,9 +11,9 @@ public:
     explicit PovOutput(OutputFile file) : FileOutput(std::move(file)) {}
 
     FrameNeed need() const override { return FrameNeed::Capture; }
-    bool start(std::string* error) override;
-    bool write(const FrameForOutput& frame, std::string* error) override;
-    bool commitFrame(std::string* error) override;
+    bool start(std::string& error) override;
+    bool write(const FrameForOutput& frame, std::string& error) override;
+    bool commitFrame(std::string& error) override;
     // The texture copies of a scene not put in place go with it.
     void abandon() override;
 

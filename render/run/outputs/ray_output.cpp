@@ -5,12 +5,12 @@
 
 #include <cstdio>
 
-bool RayOutput::start(std::string*) {
+bool RayOutput::start(std::string&) {
     warnOfRayExport();
     return true;
 }
 
-bool RayOutput::write(const FrameForOutput& frame, std::string* error) {
+bool RayOutput::write(const FrameForOutput& frame, std::string& error) {
     SafeFileWriter& writer = file.frameWriter(frame.frame);
     // A failed write shows when the file is committed, as the export's own do.
     if (writer.stream())
@@ -18,6 +18,6 @@ bool RayOutput::write(const FrameForOutput& frame, std::string* error) {
     std::string reason;
     if (writer.commit(reason))
         return true;
-    *error = "cannot write " + file.nameAt(frame.frame) + ": " + reason;
+    error = "cannot write " + file.nameAt(frame.frame) + ": " + reason;
     return false;
 }

@@ -9,6 +9,6 @@ public:
     explicit RayOutput(OutputFile file) : FileOutput(std::move(file)) {}
 
     FrameNeed need() const override { return FrameNeed::RayScene; }
-    bool start(std::string* error) override;
-    bool write(const FrameForOutput& frame, std::string* error) override;
+    bool start(std::string& error) override;
+    bool write(const FrameForOutput& frame, std::string& error) override;
 };

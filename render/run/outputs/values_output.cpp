@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-bool ValuesOutput::write(const FrameForOutput& frame, std::string*) {
+bool ValuesOutput::write(const FrameForOutput& frame, std::string&) {
     if (!writer) {
         writer = file.writerFor(firstFrame);
         std::fputs(valuesCsvHeader(valueColumnNames()).c_str(), writer->stream());
@@ -17,11 +17,11 @@ bool ValuesOutput::write(const FrameForOutput& frame, std::string*) {
     return true;
 }
 
-bool ValuesOutput::finish(std::string* error) {
+bool ValuesOutput::finish(std::string& error) {
     std::string reason;
     if (!writer || writer->commit(reason))
         return true;
-    *error = "cannot write " + file.nameAt(firstFrame) + ": " + reason;
+    error = "cannot write " + file.nameAt(firstFrame) + ": " + reason;
     return false;
 }
 

@@ -11,8 +11,8 @@ public:
         : FileOutput(std::move(file)), firstFrame(firstFrame) {}
 
     FrameNeed need() const override { return FrameNeed::Values; }
-    bool write(const FrameForOutput& frame, std::string* error) override;
-    bool finish(std::string* error) override;
+    bool write(const FrameForOutput& frame, std::string& error) override;
+    bool finish(std::string& error) override;
     void abandon() override;
 
 private:

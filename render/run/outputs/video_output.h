@@ -18,9 +18,9 @@ public:
           crf(crf) {}
 
     FrameNeed need() const override { return FrameNeed::Picture; }
-    bool start(std::string* error) override;
-    bool write(const FrameForOutput& frame, std::string* error) override;
-    bool finish(std::string* error) override;
+    bool start(std::string& error) override;
+    bool write(const FrameForOutput& frame, std::string& error) override;
+    bool finish(std::string& error) override;
 
 private:
     int firstFrame;

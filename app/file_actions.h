@@ -3,7 +3,7 @@
 // They save as a program with windows does: a pipe that nobody reads fails at once.
 #pragma once
 
-#include "app/position_file.h"
+#include "controls/position_file.h"
 
 #include <string>
 

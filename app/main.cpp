@@ -1,7 +1,7 @@
 // Program start: load the textures, build the control table, run the application.
-#include "app/control_table.h"
+#include "controls/control_table.h"
 #include "app/modeler_application.h"
-#include "lamp/lamp_view.h"
+#include "app/lamp_view.h"
 #include "app/modeler_windows.h"
 #include "lamp/textures.h"
 

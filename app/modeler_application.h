@@ -3,7 +3,7 @@
 // with the animation timer. Model code reads and sets controls through it.
 #pragma once
 
-#include "app/control_spec.h"
+#include "controls/control_spec.h"
 #include "common/animation_rate.h"
 
 class Fl_Box;

@@ -2,7 +2,7 @@
 // slider pane, slider and menu redraws, the animation timer, the mouse in the
 // view, and window closing. Events are injected with Fl::handle and the loop
 // is pumped; the view counts its draws.
-#include "app/control_table.h"
+#include "controls/control_table.h"
 #include "app/modeler_application.h"
 #include "app/modeler_windows.h"
 #include "draw/draw_settings.h"

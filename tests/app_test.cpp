@@ -2,8 +2,8 @@
 // bounded name, the sliders' value text, Run before Init, and the menu table's
 // radio groups and toggle, and the modeler's manual text.
 #include "app/control_slider.h"
-#include "app/control_spec.h"
-#include "app/control_table.h"
+#include "controls/control_spec.h"
+#include "controls/control_table.h"
 #include "app/modeler_application.h"
 #include "app/modeler_usage.h"
 #include "app/modeler_windows.h"

@@ -2,14 +2,14 @@
 // materials and spot light, the textured room, and whole frames read back.
 //
 // What the scene draws is recorded through support/draw_recorder.h.
-#include "app/control_table.h"
+#include "controls/control_table.h"
 #include "app/modeler_application.h"
 #include "app/modeler_windows.h"
 #include "common/vector_math.h"
 #include "draw/draw_settings.h"
 #include "image/bmp.h"
 #include "lamp/lamp_geometry.h"
-#include "lamp/lamp_view.h"
+#include "app/lamp_view.h"
 #include "lamp/room.h"
 #include "lamp/textures.h"
 #include "support/draw_recorder.h"

@@ -1,6 +1,6 @@
 // Position files: the reader's cases (camera line, pairs, their ends), the
 // writer's exact text, and saves that fail without touching what was there.
-#include "app/position_file.h"
+#include "controls/position_file.h"
 
 #include "view/orbit_camera.h"
 

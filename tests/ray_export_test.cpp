@@ -1,7 +1,7 @@
 // Ray scene export under a real GL context: the preamble, the exact entry of
 // each primitive, the file put in place only at the end, and the whole lamp
 // scene exported through the view's own draw.
-#include "app/control_table.h"
+#include "controls/control_table.h"
 #include "app/file_actions.h"
 #include "app/modeler_application.h"
 #include "app/modeler_windows.h"
@@ -9,7 +9,7 @@
 #include "draw/primitives.h"
 #include "draw/ray_export.h"
 #include "lamp/lamp_pose.h"
-#include "lamp/lamp_view.h"
+#include "app/lamp_view.h"
 #include "lamp/textures.h"
 #include "view/bitmap_snapshot.h"
 #include "view/modeler_view.h"

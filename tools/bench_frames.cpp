@@ -5,13 +5,13 @@
 // BMP file. Run it from the folder holding the six texture images, on an X
 // display (tools/benchmark.sh starts a private Xvfb).
 //   bench_frames [MIN_SECONDS]   - time spent per measurement, 1.5 by default
-#include "app/control_table.h"
+#include "controls/control_table.h"
 #include "app/modeler_application.h"
 #include "app/modeler_windows.h"
 #include "draw/draw_settings.h"
 #include "image/bmp.h"
 #include "lamp/lamp_geometry.h"
-#include "lamp/lamp_view.h"
+#include "app/lamp_view.h"
 #include "lamp/room.h"
 #include "lamp/textures.h"
 #include "view/frame_pixels.h"

@@ -1,7 +1,7 @@
 // The --help text, with the control indices from the control table.
 #include "render/cli/usage_text.h"
 
-#include "app/control_table.h"
+#include "controls/control_table.h"
 #include "common/animation_rate.h"
 #include "lamp/camera_values.h"
 #include "render/cli/output_table.h"

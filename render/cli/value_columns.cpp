@@ -1,7 +1,7 @@
 // The values file's columns from the camera values and the control table.
 #include "render/cli/value_columns.h"
 
-#include "app/control_table.h"
+#include "controls/control_table.h"
 #include "lamp/camera_values.h"
 
 std::vector<std::string> valueColumnNames() {

@@ -1,7 +1,7 @@
 // Position files into scene values: the start-up camera and controls, then the file.
 #include "render/run/scene_loading.h"
 
-#include "app/position_file.h"
+#include "controls/position_file.h"
 #include "lamp/camera_values.h"
 #include "view/orbit_camera.h"
 

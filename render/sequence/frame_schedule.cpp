@@ -1,7 +1,7 @@
 // Sweep values, keyed values and the values of a frame.
 #include "render/sequence/frame_schedule.h"
 
-#include "app/control_table.h"
+#include "controls/control_table.h"
 
 double sweepValue(const ControlSweep& sweep, int frameCount, int frame) {
     if (frameCount <= 1 || frame <= 0)

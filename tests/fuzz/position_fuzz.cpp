@@ -1,7 +1,7 @@
 // libFuzzer target for the position file reader: any bytes as a file, a fake
 // control setter that checks every index it is handed; a camera it applies is
 // finite, and one it refuses is refused with a reason.
-#include "app/position_file.h"
+#include "controls/position_file.h"
 
 #include "view/orbit_camera.h"
 

@@ -2,14 +2,14 @@
 // built modeler-render, run with no X display, writes the ray scene file that
 // File > Save Raytracer File writes and the picture that File > Save Bitmap File
 // writes, byte for byte, settled or with an action in progress.
-#include "app/control_table.h"
+#include "controls/control_table.h"
 #include "app/file_actions.h"
 #include "app/modeler_application.h"
 #include "app/modeler_windows.h"
-#include "app/position_file.h"
+#include "controls/position_file.h"
 #include "draw/draw_settings.h"
 #include "lamp/lamp_pose.h"
-#include "lamp/lamp_view.h"
+#include "app/lamp_view.h"
 #include "lamp/textures.h"
 #include "view/bitmap_snapshot.h"
 #include "view/modeler_view.h"

@@ -1,5 +1,5 @@
 // The lamp scene's view: its frame reads the controls from the application.
-#include "lamp/lamp_view.h"
+#include "app/lamp_view.h"
 
 #include "app/modeler_application.h"
 #include "lamp/lamp_scene.h"

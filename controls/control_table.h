@@ -2,7 +2,7 @@
 // order of the control indices.
 #pragma once
 
-#include "app/control_spec.h"
+#include "controls/control_spec.h"
 #include "lamp/lamp_controls.h"
 
 // Gives each of the LampControlCount default-constructed records its entry of the table.

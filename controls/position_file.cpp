@@ -1,5 +1,5 @@
 // Position file writing and reading.
-#include "app/position_file.h"
+#include "controls/position_file.h"
 
 #include "common/safe_file_writer.h"
 #include "view/orbit_camera.h"

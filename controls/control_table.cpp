@@ -1,6 +1,6 @@
 // The lamp model's control table: name (the lamp's own), minimum, maximum, step,
 // initial value.
-#include "app/control_table.h"
+#include "controls/control_table.h"
 
 void fillControlTable(ControlSpec* table) {
     auto entry = [table](LampControl control, float minimum, float maximum, float step,

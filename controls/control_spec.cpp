@@ -1,5 +1,5 @@
 // ControlSpec construction and assignment with the bounded name copy.
-#include "app/control_spec.h"
+#include "controls/control_spec.h"
 
 #include <cstring>
 

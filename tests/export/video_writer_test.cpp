@@ -15,6 +15,16 @@
 
 namespace {
 
+// Where a test's video goes: the file itself, or a pipe into it, which the
+// writer cannot seek in.
+FILE* openVideoTarget(const std::string& path, bool piped) {
+    return piped ? popen(("cat > '" + path + "'").c_str(), "w") : std::fopen(path.c_str(), "wb");
+}
+
+int closeVideoTarget(FILE* file, bool piped) {
+    return piped ? pclose(file) : std::fclose(file);
+}
+
 // A frame with a red left half and a blue right half, bottom row first.
 std::vector<unsigned char> halves(int width, int height) {
     std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 3);
@@ -66,11 +76,10 @@ TEST(VideoWriter, EveryFrameIsShownAtItsOwnTimeFromZeroInAFileAndThroughAPipe) {
         for (bool piped : {false, true}) {
             const std::string path = dir.path((piped ? "piped-" : "file-") + std::to_string(fps));
             SCOPED_TRACE(path);
-            FILE* file = piped ? popen(("cat > '" + path + "'").c_str(), "w")
-                               : std::fopen(path.c_str(), "wb");
+            FILE* file = openVideoTarget(path, piped);
             ASSERT_NE(file, nullptr);
             writeVideo(file, 12, fps);
-            ASSERT_EQ(piped ? pclose(file) : std::fclose(file), 0);
+            ASSERT_EQ(closeVideoTarget(file, piped), 0);
             expectEveryFrameAtItsTime(path, 12, fps);
         }
 }
@@ -196,8 +205,7 @@ TEST(VideoWriter, EveryFormatHoldsEveryFrameAtItsSizeAndTimeInAFileAndThroughAPi
             const std::string path =
                 dir.path(std::string(piped ? "piped." : "file.") + videoFormatName(f.format));
             SCOPED_TRACE(path);
-            FILE* file = piped ? popen(("cat > '" + path + "'").c_str(), "w")
-                               : std::fopen(path.c_str(), "wb");
+            FILE* file = openVideoTarget(path, piped);
             ASSERT_NE(file, nullptr);
             {
                 VideoWriter writer;
@@ -207,7 +215,7 @@ TEST(VideoWriter, EveryFormatHoldsEveryFrameAtItsSizeAndTimeInAFileAndThroughAPi
                     ASSERT_TRUE(writer.addFrame(numberedFrame(65, 31, k).data(), error)) << error;
                 ASSERT_TRUE(writer.finish(error)) << error;
             }
-            ASSERT_EQ(piped ? pclose(file) : std::fclose(file), 0);
+            ASSERT_EQ(closeVideoTarget(file, piped), 0);
 
             // The times are checked below: a GIF has delays, not a frame rate.
             const std::string report = dir.path("probe.txt");
@@ -294,8 +302,7 @@ TEST(VideoWriter, AWebmStatesItsLengthInAFileAndThroughAPipe) {
                                               std::to_string(length.frames) + "-" +
                                               std::to_string(length.fps) + ".webm");
             SCOPED_TRACE(path);
-            FILE* file = piped ? popen(("cat > '" + path + "'").c_str(), "w")
-                               : std::fopen(path.c_str(), "wb");
+            FILE* file = openVideoTarget(path, piped);
             ASSERT_NE(file, nullptr);
             {
                 VideoWriter writer;
@@ -309,7 +316,7 @@ TEST(VideoWriter, AWebmStatesItsLengthInAFileAndThroughAPipe) {
                     ASSERT_TRUE(writer.addFrame(pixels.data(), error)) << error;
                 ASSERT_TRUE(writer.finish(error)) << error;
             }
-            ASSERT_EQ(piped ? pclose(file) : std::fclose(file), 0);
+            ASSERT_EQ(closeVideoTarget(file, piped), 0);
             EXPECT_EQ(readFile(path).find(cues) != std::string::npos, !piped);
             const std::string report = dir.path("duration.txt");
             ASSERT_EQ(std::system(("ffprobe -v error -show_entries format=duration -of csv=p=0 '" +

@@ -6,6 +6,7 @@
 #include "lamp/drawable_frame.h"
 #include "render/sequence/frame_schedule.h"
 #include "view/orbit_camera.h"
+#include "support/start_up_values.h"
 
 #include <gtest/gtest.h>
 
@@ -15,20 +16,6 @@
 #include <string>
 
 namespace {
-
-// The start-up pose with some values changed (camera values in command-line units).
-SceneValues startUpWith(const std::map<int, double>& changes) {
-    SceneValues values{};
-    const LampControlValues controls = initialControlValues();
-    for (int i = 0; i < LampControlCount; ++i)
-        values[i] = controls[i];
-    storeCameraValues(OrbitCamera(), values);
-    for (const auto& [id, value] : changes)
-        values[id] = isCameraValueId(id) ? cameraValueFromCommandLine(
-                                               static_cast<CameraValue>(id - LampControlCount), value)
-                                         : value;
-    return values;
-}
 
 constexpr int kDolly = cameraValueId(Dolly);
 constexpr int kLookX = cameraValueId(LookX);

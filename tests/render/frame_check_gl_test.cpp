@@ -14,6 +14,7 @@
 #include "support/draw_recorder.h"
 #include "support/offscreen_scene_test.h"
 #include "support/scene_setup.h"
+#include "support/start_up_values.h"
 
 #include <gtest/gtest.h>
 
@@ -28,19 +29,6 @@ namespace {
 
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
-
-// The start-up pose with some values changed (camera values in command-line units).
-SceneValues startUpWith(const std::map<int, double>& changes) {
-    SceneValues values{};
-    const LampControlValues controls = initialControlValues();
-    std::copy(controls.begin(), controls.end(), values.begin());
-    storeCameraValues(OrbitCamera(), values);
-    for (const auto& [id, value] : changes)
-        values[id] = isCameraValueId(id) ? cameraValueFromCommandLine(
-                                               static_cast<CameraValue>(id - LampControlCount), value)
-                                         : value;
-    return values;
-}
 
 // Whether a float holds number: what OpenGL, the ray file and the glTF file keep.
 bool floatHolds(double number) { return std::fabs(number) <= FLT_MAX; }

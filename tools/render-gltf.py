@@ -3,11 +3,15 @@
 # intensities are the view's factors), fixed samples and seed, so that the same
 # file gives the same picture.
 #   blender -b --factory-startup --python tools/render-gltf.py -- IN.glb OUT.png WIDTH HEIGHT
+import os
 import sys
 
 import numpy
 
 numpy.bool = bool  # the importer still uses the alias Debian's numpy 1.24 dropped
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cycles_settings import use_fixed_cycles  # noqa: E402
+
 import bpy  # noqa: E402
 
 source, target, width, height = sys.argv[sys.argv.index("--") + 1:]
@@ -19,15 +23,7 @@ scene.camera = bpy.data.objects["camera"]
 # all of it; a glass bulb lets its light through.
 for bulb in (o for o in bpy.data.objects if o.name.startswith("bulb")):
     bulb.visible_shadow = False
-scene.render.engine = 'CYCLES'
-scene.cycles.device = 'CPU'
-scene.cycles.samples = 64
-scene.cycles.seed = 0
-scene.cycles.use_denoising = False
-scene.render.threads_mode = 'FIXED'
-scene.render.threads = 4
-scene.render.resolution_x, scene.render.resolution_y = int(width), int(height)
-scene.render.resolution_percentage = 100
+use_fixed_cycles(scene, width, height)
 scene.render.image_settings.file_format = 'PNG'
 scene.render.filepath = target
 bpy.ops.render.render(write_still=True)

@@ -4,7 +4,11 @@
 # shows. Fixed samples and seed; 24-bit BMP pictures PREFIX-lit.bmp and
 # PREFIX-spot-off.bmp.
 #   blender -b --factory-startup --python-exit-code 3 --python THIS -- BLEND FRAME PREFIX WIDTH HEIGHT
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from cycles_settings import use_fixed_cycles  # noqa: E402
 
 import bpy
 
@@ -13,15 +17,7 @@ bpy.ops.wm.open_mainfile(filepath=blend)
 scene = bpy.context.scene
 assert scene.camera, f"{blend}: the scene has no camera"
 scene.frame_set(int(frame))
-scene.render.engine = 'CYCLES'
-scene.cycles.device = 'CPU'
-scene.cycles.samples = 64
-scene.cycles.seed = 0
-scene.cycles.use_denoising = False
-scene.render.threads_mode = 'FIXED'
-scene.render.threads = 4
-scene.render.resolution_x, scene.render.resolution_y = int(width), int(height)
-scene.render.resolution_percentage = 100
+use_fixed_cycles(scene, width, height)
 scene.render.image_settings.file_format = 'BMP'
 scene.render.image_settings.color_mode = 'RGB'
 spots = [o for o in scene.objects if o.type == 'LIGHT' and o.data.type == 'SPOT']

@@ -1,10 +1,14 @@
 // The process-wide drawing state every primitive consults: draw mode,
-// tessellation quality, the current material colours and the ray export stream.
+// tessellation quality, the current material colours, the ray export stream and
+// the scene observer. The stream and the observer belong to their owners, who
+// set them for the draws they export or watch and put them back after.
 #pragma once
 
 #include "draw/draw_mode.h"
 
 #include <cstdio>
+
+class SceneObserver;
 
 class DrawSettings {
 public:
@@ -12,6 +16,7 @@ public:
     static DrawSettings& instance();
 
     FILE* rayStream = nullptr;                 // open only while a ray scene export runs
+    SceneObserver* sceneObserver = nullptr;    // set only while something watches the draw
     DrawMode drawMode = DrawMode::Normal;
     RenderQuality quality = RenderQuality::Medium;
     float ambientColour[4] = {0.0f, 0.0f, 0.0f, 1.0f};  // RGBA, alpha always 1

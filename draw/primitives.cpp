@@ -2,8 +2,8 @@
 #include "draw/primitives.h"
 
 #include "draw/draw_settings.h"
-#include "draw/primitive_observer.h"
 #include "draw/ray_export.h"
+#include "draw/scene_observer.h"
 #include "draw/shape_geometry.h"
 
 #include <GL/gl.h>
@@ -38,11 +38,11 @@ GLUquadric* newTexturedQuadric(GLenum orientation = GLU_OUTSIDE) {
 
 bool exporting() { return DrawSettings::instance().rayStream != nullptr; }
 
-// Tells the observer, if one is set, of a primitive call for as long as it lasts.
+// Tells the scene observer, if one is set, of a primitive call for as long as it lasts.
 class ObservedCall {
 public:
     ObservedCall(PrimitiveShape shape, std::initializer_list<double> args)
-        : observer(primitiveObserver()), call{shape, {}, 0} {
+        : observer(DrawSettings::instance().sceneObserver), call{shape, {}, 0} {
         for (double arg : args)
             call.args[call.argCount++] = arg;
         if (observer)
@@ -56,7 +56,7 @@ public:
     ObservedCall& operator=(const ObservedCall&) = delete;
 
 private:
-    PrimitiveObserver* observer;
+    SceneObserver* observer;
     PrimitiveCall call;
 };
 

@@ -1,34 +1,23 @@
-// The scene labels: one group, one part and its glow at a time, nested by scope.
+// The scene labels: notices to the observer, which keeps them.
 #include "draw/scene_part.h"
 
-namespace {
+#include "draw/draw_settings.h"
 
-struct Labels {
-    const char* group = "";
-    const char* part = "";
-    PartGlow glow = PartGlow::None;
-};
-
-Labels& labels() {
-    static Labels current;
-    return current;
+SceneGroup::SceneGroup(const char* name) : observer(DrawSettings::instance().sceneObserver) {
+    if (observer)
+        observer->groupBegins(name);
 }
-
-} // namespace
-
-SceneGroup::SceneGroup(const char* name) : covered(labels().group) { labels().group = name; }
-SceneGroup::~SceneGroup() { labels().group = covered; }
+SceneGroup::~SceneGroup() {
+    if (observer)
+        observer->groupEnds();
+}
 
 ScenePart::ScenePart(const char* name, PartGlow glow)
-    : coveredName(labels().part), coveredGlow(labels().glow) {
-    labels().part = name;
-    labels().glow = glow;
+    : observer(DrawSettings::instance().sceneObserver) {
+    if (observer)
+        observer->partBegins(name, glow);
 }
 ScenePart::~ScenePart() {
-    labels().part = coveredName;
-    labels().glow = coveredGlow;
+    if (observer)
+        observer->partEnds();
 }
-
-const char* currentSceneGroup() { return labels().group; }
-const char* currentScenePart() { return labels().part; }
-PartGlow currentPartGlow() { return labels().glow; }

@@ -1,11 +1,10 @@
-// Labels for what the frame is drawing, read by the scene capture: the group
-// ("room" or "lamp") and the part ("base", "upper arm", "rug", ...). Setting a
-// label changes nothing drawn; each label lasts for its scope and then gives back
-// the one it covered.
+// Labels for what the frame is drawing, for the scene observer: the group
+// ("room" or "lamp") and the part ("base", "upper arm", "rug", ...). A label
+// changes nothing drawn; each tells the observer set when it begins that it
+// begins and, at the end of its scope, that it ends.
 #pragma once
 
-// Whether the part's surfaces glow with the ambient colour current at each shape.
-enum class PartGlow { None, Ambient };
+#include "draw/scene_observer.h"
 
 class SceneGroup {
 public:
@@ -15,7 +14,7 @@ public:
     SceneGroup& operator=(const SceneGroup&) = delete;
 
 private:
-    const char* covered;
+    SceneObserver* observer;
 };
 
 class ScenePart {
@@ -26,11 +25,5 @@ public:
     ScenePart& operator=(const ScenePart&) = delete;
 
 private:
-    const char* coveredName;
-    PartGlow coveredGlow;
+    SceneObserver* observer;
 };
-
-// The labels now in force; "" when none is set.
-const char* currentSceneGroup();
-const char* currentScenePart();
-PartGlow currentPartGlow();

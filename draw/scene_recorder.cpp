@@ -1,16 +1,12 @@
-// The scene capture: an observer of the primitives and the hooks of the frame
-// set-up, the floor and walls and the lights, writing into one SceneCapture.
+// The scene capture: the draw's observer while it records, writing into one
+// SceneCapture and passing every notice on to the observer it replaced.
 #include "draw/scene_recorder.h"
 
-#include "common/vector_math.h"
 #include "draw/draw_settings.h"
-#include "draw/primitive_observer.h"
-#include "draw/scene_part.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -27,114 +23,87 @@ CapturedKind kindOf(PrimitiveShape shape) {
     return CapturedKind::Sphere;
 }
 
-class CaptureObserver : public PrimitiveObserver {
-public:
-    void primitiveBegins(const PrimitiveCall& call) override;
-    void primitiveEnds(const PrimitiveCall& call) override;
-};
-
-struct Recorder {
-    bool running = false;
-    SceneCapture capture;
-    Mat4d worldFromView = Mat4d::identity();
-    int texture = -1;
-    int nesting = 0;  // shapes drawn inside a primitive belong to it
-    CaptureObserver observer;
-    PrimitiveObserver* chained = nullptr;  // the observer set before the capture
-};
-
-Recorder& recorder() {
-    static Recorder instance;
-    return instance;
-}
-
 Mat4d currentModelView() {
     Mat4d modelView;
     glGetDoublev(GL_MODELVIEW_MATRIX, modelView.data());
     return modelView;
 }
 
-// The current model-view matrix without the viewing transform.
-Mat4d currentWorldFromShape() { return recorder().worldFromView * currentModelView(); }
+} // namespace
 
-// A new shape with the current labels, material, texture and model matrix.
-CapturedShape& addShape(CapturedKind kind) {
-    Recorder& r = recorder();
-    r.capture.shapes.emplace_back();
-    CapturedShape& shape = r.capture.shapes.back();
+SceneRecorder::~SceneRecorder() { end(); }
+
+void SceneRecorder::begin() {
+    if (running)
+        return;
+    running = true;
+    capture = SceneCapture{};
+    nesting = 0;
+    texture = -1;
+    groups.clear();
+    parts.clear();
+    DrawSettings& settings = DrawSettings::instance();
+    chained = settings.sceneObserver;
+    settings.sceneObserver = this;
+    worldFromView = inverseAffine(currentModelView());
+}
+
+SceneCapture SceneRecorder::end() {
+    if (!running)
+        return SceneCapture{};
+    DrawSettings::instance().sceneObserver = chained;
+    chained = nullptr;
+    running = false;
+    SceneCapture result = std::move(capture);
+    capture = SceneCapture{};
+    return result;
+}
+
+Mat4d SceneRecorder::currentWorldFromShape() const { return worldFromView * currentModelView(); }
+
+CapturedShape& SceneRecorder::addShape(CapturedKind kind) {
+    capture.shapes.emplace_back();
+    CapturedShape& shape = capture.shapes.back();
     shape.kind = kind;
-    shape.group = currentSceneGroup();
-    shape.part = currentScenePart();
+    shape.group = groups.empty() ? "" : groups.back();
+    shape.part = parts.empty() ? "" : parts.back().name;
     shape.worldFromShape = currentWorldFromShape();
     const DrawSettings& settings = DrawSettings::instance();
     copyColour(settings.ambientColour, shape.material.ambient);
     copyColour(settings.diffuseColour, shape.material.diffuse);
-    if (currentPartGlow() == PartGlow::Ambient)
+    if (!parts.empty() && parts.back().glow == PartGlow::Ambient)
         copyColour(settings.ambientColour, shape.material.emission);
-    shape.texture = r.texture;
+    shape.texture = texture;
     return shape;
 }
 
-void CaptureObserver::primitiveBegins(const PrimitiveCall& call) {
-    Recorder& r = recorder();
-    if (r.nesting++ == 0) {
+void SceneRecorder::primitiveBegins(const PrimitiveCall& call) {
+    if (nesting++ == 0) {
         CapturedShape& shape = addShape(kindOf(call.shape));
         shape.argCount = std::min(call.argCount, 9);
         std::copy(call.args, call.args + shape.argCount, shape.args);
     }
-    if (r.chained)
-        r.chained->primitiveBegins(call);
+    if (chained)
+        chained->primitiveBegins(call);
 }
 
-void CaptureObserver::primitiveEnds(const PrimitiveCall& call) {
-    Recorder& r = recorder();
-    --r.nesting;
-    if (r.chained)
-        r.chained->primitiveEnds(call);
+void SceneRecorder::primitiveEnds(const PrimitiveCall& call) {
+    --nesting;
+    if (chained)
+        chained->primitiveEnds(call);
 }
 
-} // namespace
-
-void beginSceneCapture() {
-    Recorder& r = recorder();
-    if (r.running)
-        return;
-    r.running = true;
-    r.capture = SceneCapture{};
-    r.nesting = 0;
-    r.chained = setPrimitiveObserver(&r.observer);
-    r.worldFromView = inverseAffine(currentModelView());
-}
-
-SceneCapture endSceneCapture() {
-    Recorder& r = recorder();
-    if (!r.running)
-        return SceneCapture{};
-    setPrimitiveObserver(r.chained);
-    r.chained = nullptr;
-    r.running = false;
-    SceneCapture result = std::move(r.capture);
-    r.capture = SceneCapture{};
-    return result;
-}
-
-bool sceneCaptureRunning() { return recorder().running; }
-
-void captureFrameSetUp(double aspectRatio) {
-    Recorder& r = recorder();
-    if (!r.running)
-        return;
-    r.capture = SceneCapture{};
-    CapturedCamera& camera = r.capture.camera;
+void SceneRecorder::frameSetUp(double aspectRatio) {
+    capture = SceneCapture{};
+    CapturedCamera& camera = capture.camera;
     camera.viewFromWorld = currentModelView();
     camera.aspectRatio = aspectRatio;
-    r.worldFromView = inverseAffine(camera.viewFromWorld);
+    worldFromView = inverseAffine(camera.viewFromWorld);
+    if (chained)
+        chained->frameSetUp(aspectRatio);
 }
 
-void captureLight(const CapturedLight& light) {
-    Recorder& r = recorder();
-    if (!r.running)
-        return;
+void SceneRecorder::lightPlaced(const CapturedLight& light) {
     const Mat4d worldFromShape = currentWorldFromShape();
     CapturedLight world = light;
     store(transform(worldFromShape, vec3At(light.position), light.position[3]), world.position);
@@ -143,14 +112,46 @@ void captureLight(const CapturedLight& light) {
         normalise(direction);
         store(direction, world.direction);
     }
-    r.capture.lights.push_back(world);
+    capture.lights.push_back(world);
+    if (chained)
+        chained->lightPlaced(light);
 }
 
-void captureQuad(const CapturedVertex corners[4]) {
-    if (!recorder().running)
-        return;
+void SceneRecorder::quadDrawn(const CapturedVertex (&corners)[4]) {
     CapturedShape& shape = addShape(CapturedKind::Quad);
     shape.quad.assign(corners, corners + 4);
+    if (chained)
+        chained->quadDrawn(corners);
 }
 
-void setCaptureTexture(int slot) { recorder().texture = slot; }
+void SceneRecorder::textureBound(int slot) {
+    texture = slot;
+    if (chained)
+        chained->textureBound(slot);
+}
+
+void SceneRecorder::groupBegins(const char* name) {
+    groups.push_back(name);
+    if (chained)
+        chained->groupBegins(name);
+}
+
+void SceneRecorder::groupEnds() {
+    if (!groups.empty())
+        groups.pop_back();
+    if (chained)
+        chained->groupEnds();
+}
+
+void SceneRecorder::partBegins(const char* name, PartGlow glow) {
+    parts.push_back({name, glow});
+    if (chained)
+        chained->partBegins(name, glow);
+}
+
+void SceneRecorder::partEnds() {
+    if (!parts.empty())
+        parts.pop_back();
+    if (chained)
+        chained->partEnds();
+}

@@ -6,7 +6,6 @@
 #include "draw/draw_settings.h"
 #include "draw/primitives.h"
 #include "draw/scene_part.h"
-#include "draw/scene_recorder.h"
 #include "lamp/textures.h"
 
 #include <GL/gl.h>
@@ -227,9 +226,10 @@ void drawSocketAndBulb(const double* controls) {
     glPopMatrix();
 }
 
-// Tells a running scene capture where this frame places the spot light.
-void reportSpotToCapture(const GLfloat diffuse[4]) {
-    if (!sceneCaptureRunning())
+// Tells the scene observer where this frame places the spot light.
+void reportSpotToObserver(const GLfloat diffuse[4]) {
+    SceneObserver* observer = DrawSettings::instance().sceneObserver;
+    if (!observer)
         return;
     CapturedLight spot;
     spot.kind = CapturedLightKind::Spot;
@@ -239,7 +239,7 @@ void reportSpotToCapture(const GLfloat diffuse[4]) {
     std::copy(kSpotSpecular, kSpotSpecular + 4, spot.specular);
     spot.cutoffDegrees = kSpotCutoff;
     spot.exponent = kSpotExponent;
-    captureLight(spot);
+    observer->lightPlaced(spot);
 }
 
 // Light 2 at the bulb, along the beam. OpenGL keeps it in eye space, so it
@@ -254,7 +254,7 @@ void placeSpotLight(const double* controls, const LampAnimationState& animation)
     glLightf(GL_LIGHT2, GL_SPOT_EXPONENT, kSpotExponent);
     glLightfv(GL_LIGHT2, GL_DIFFUSE, diffuse);
     glLightfv(GL_LIGHT2, GL_SPECULAR, kSpotSpecular);
-    reportSpotToCapture(diffuse);
+    reportSpotToObserver(diffuse);
 }
 
 } // namespace

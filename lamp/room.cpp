@@ -6,7 +6,6 @@
 #include "draw/draw_settings.h"
 #include "draw/primitives.h"
 #include "draw/scene_part.h"
-#include "draw/scene_recorder.h"
 #include "lamp/textures.h"
 
 #include <GL/gl.h>
@@ -58,9 +57,10 @@ constexpr double kLeftPictureX = -14.99;
 constexpr double kBackPictureZ = -14.99;
 constexpr double kPictureY = 14.5;
 
-// Reports the wooden quads to a running scene capture, as drawWood draws them.
-void reportWoodToCapture() {
-    if (!sceneCaptureRunning())
+// Reports the wooden quads to the scene observer, as drawWood draws them.
+void reportWoodToObserver() {
+    SceneObserver* observer = DrawSettings::instance().sceneObserver;
+    if (!observer)
         return;
     for (const WoodQuad& quad : kWoodQuads) {
         ScenePart part(quad.part);
@@ -70,7 +70,7 @@ void reportWoodToCapture() {
             corners[i] = {{c.x, c.y, c.z}, {quad.normal[0], quad.normal[1], quad.normal[2]},
                           {c.s, c.t}};
         }
-        captureQuad(corners);
+        observer->quadDrawn(corners);
     }
 }
 
@@ -89,8 +89,8 @@ void drawWood() {
         }
     }
     glEnd();
-    // The capture reads the model-view matrix, which it may not do between glBegin and glEnd.
-    reportWoodToCapture();
+    // The observer reads the model-view matrix, which it may not do between glBegin and glEnd.
+    reportWoodToObserver();
     endTexture();
 }
 

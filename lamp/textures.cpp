@@ -3,7 +3,8 @@
 
 #include "common/failure.h"
 #include "common/size_text.h"
-#include "draw/scene_recorder.h"
+#include "draw/draw_settings.h"
+#include "draw/scene_observer.h"
 #include "image/bmp.h"
 #include "lamp/texture_search.h"
 
@@ -87,6 +88,12 @@ bool findAndLoadSlot(const TextureEntry& entry, const std::string& dataFolder, T
     return true;
 }
 
+// The scene observer, if one is set, learns which slot the shapes now wear.
+void tellObserverOfTexture(int slot) {
+    if (SceneObserver* observer = DrawSettings::instance().sceneObserver)
+        observer->textureBound(slot);
+}
+
 }  // namespace
 
 void loadTextures() { loadTextures(programDataFolder()); }
@@ -122,13 +129,13 @@ bool useTexture(TextureId id) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glEnable(GL_TEXTURE_2D);
-    setCaptureTexture(id);
+    tellObserverOfTexture(id);
     return true;
 }
 
 void endTexture() {
     glDisable(GL_TEXTURE_2D);
-    setCaptureTexture(-1);
+    tellObserverOfTexture(-1);
 }
 
 const TextureSlot& textureSlot(TextureId id) {

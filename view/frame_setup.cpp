@@ -1,7 +1,8 @@
 // Frame setup and the camera's viewing transform: the view's OpenGL calls.
 #include "view/frame_setup.h"
 
-#include "draw/scene_recorder.h"
+#include "draw/draw_settings.h"
+#include "draw/scene_observer.h"
 #include "view/orbit_camera.h"
 
 #include <GL/gl.h>
@@ -30,13 +31,14 @@ CapturedLight directionalLight(const GLfloat* position, const GLfloat* diffuse,
     return light;
 }
 
-// Tells a running scene capture of the camera and the two fixed lights.
-void reportFrameToCapture(int width, int height) {
-    if (!sceneCaptureRunning())
+// Tells the scene observer of the camera and the two fixed lights.
+void reportFrameToObserver(int width, int height) {
+    SceneObserver* observer = DrawSettings::instance().sceneObserver;
+    if (!observer)
         return;
-    captureFrameSetUp(viewAspectRatio(width, height));
-    captureLight(directionalLight(kLight0Position, kLight0Diffuse, kLight0Specular));
-    captureLight(directionalLight(kLight1Position, kLight1Diffuse, kLight1Specular));
+    observer->frameSetUp(viewAspectRatio(width, height));
+    observer->lightPlaced(directionalLight(kLight0Position, kLight0Diffuse, kLight0Specular));
+    observer->lightPlaced(directionalLight(kLight1Position, kLight1Diffuse, kLight1Specular));
 }
 
 void setOneTimeState() {
@@ -78,5 +80,5 @@ void setUpFrame(OrbitCamera& camera, int width, int height, bool newContext) {
     glLightfv(GL_LIGHT0, GL_DIFFUSE, kLight0Diffuse);
     glLightfv(GL_LIGHT1, GL_POSITION, kLight1Position);
     glLightfv(GL_LIGHT1, GL_DIFFUSE, kLight1Diffuse);
-    reportFrameToCapture(width, height);
+    reportFrameToObserver(width, height);
 }

@@ -5,7 +5,8 @@
 
 SceneCapture captureFrame(FrameRenderer& renderer, const LampControlValues& controls,
                           const LampStep& step) {
-    beginSceneCapture();
+    SceneRecorder recorder;
+    recorder.begin();
     renderer.draw(controls, step);
-    return endSceneCapture();
+    return recorder.end();
 }

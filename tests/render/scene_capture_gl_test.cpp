@@ -267,14 +267,15 @@ TEST_F(SceneCaptureTest, HoldsTheLastFrameAndStopsAtItsEnd) {
     const LampControlValues controls = controlsOf(kCases[0]);
     FrameRenderer renderer(cameraOf(kCases[0]), kWidth, kHeight);
     const size_t one = captureFrame(renderer, controls, stepFromClock(controls)).shapes.size();
-    beginSceneCapture();
+    SceneRecorder recorder;
+    recorder.begin();
     renderer.draw(controls, stepFromClock(controls));
     renderer.draw(controls, stepFromClock(controls));
-    const SceneCapture two = endSceneCapture();
+    const SceneCapture two = recorder.end();
     EXPECT_EQ(two.shapes.size(), one);
     EXPECT_EQ(two.lights.size(), 3u);
-    EXPECT_FALSE(sceneCaptureRunning());
-    EXPECT_EQ(primitiveObserver(), nullptr);
+    EXPECT_FALSE(recorder.recording());
+    EXPECT_EQ(DrawSettings::instance().sceneObserver, nullptr);
 }
 
 } // namespace

@@ -1,12 +1,13 @@
 // Test support: records what a scene draws. The primitive shapes are watched
-// through their observer (draw/primitive_observer.h); glPushMatrix, glPopMatrix
+// through the scene observer (draw/scene_observer.h); glPushMatrix, glPopMatrix
 // and glTexImage2D through the linker's --wrap of those C functions (see
 // tests/CMakeLists.txt). So a test sees every shape drawn with the model-view
 // matrix, stack depth, texturing and material current at that moment, every push
 // and pop of the scene itself and every texture upload.
 #pragma once
 
-#include "draw/primitive_observer.h"
+#include "draw/draw_settings.h"
+#include "draw/scene_observer.h"
 
 #include <GL/gl.h>
 
@@ -49,7 +50,7 @@ GLint modelViewDepth();
 
 // Notes each primitive call of the scene itself; shapes a primitive draws inside
 // itself, and its own pushes and pops, belong to that primitive.
-class ShapeRecorder : public PrimitiveObserver {
+class ShapeRecorder : public SceneObserver {
 public:
     void primitiveBegins(const PrimitiveCall& call) override;
     void primitiveEnds(const PrimitiveCall& call) override;
@@ -62,10 +63,12 @@ bool recordingScene();
 template <typename Draw> DrawRecord record(Draw draw) {
     DrawRecord result;
     ShapeRecorder recorder;
-    PrimitiveObserver* previous = setPrimitiveObserver(&recorder);
+    SceneObserver*& observer = DrawSettings::instance().sceneObserver;
+    SceneObserver* previous = observer;
+    observer = &recorder;
     recording = &result;
     draw();
     recording = nullptr;
-    setPrimitiveObserver(previous);
+    observer = previous;
     return result;
 }

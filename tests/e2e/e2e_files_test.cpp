@@ -114,10 +114,8 @@ TEST_F(FileScenario, PositionFileSavedAndOpenedAgainBringsTheValuesBack) {
 TEST_F(FileScenario, OpeningAMissingPositionFileReportsItAndChangesNothing) {
     ScreenImage before = session.settledModelPicture();
     ASSERT_NO_FATAL_FAILURE(answerDialog(OpenPositionFile, kOpenPositionTitle, "absent.pos"));
-    sleepSeconds(0.3);
-    EXPECT_NE(session.errorOutput().find("Error: couldn't read position file " + session.workPath("absent.pos") +
-                                         "\n"),
-              std::string::npos)
+    EXPECT_TRUE(session.waitForErrorText("Error: couldn't read position file " +
+                                         session.workPath("absent.pos") + "\n"))
         << session.errorOutput();
     // This program also tells the user in an alert.
     if (XWindowId alert = session.waitForAlert(0.5)) {

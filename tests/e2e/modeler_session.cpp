@@ -69,6 +69,15 @@ std::string ModelerSession::workPath(const std::string& name) const { return (fs
 
 std::string ModelerSession::errorOutput() const { return readText(workPath("stderr.txt")); }
 
+bool ModelerSession::waitForErrorText(const std::string& text, double seconds) const {
+    for (int poll = 0; poll < int(seconds / 0.05); ++poll) {
+        if (errorOutput().find(text) != std::string::npos)
+            return true;
+        sleepSeconds(0.05);
+    }
+    return errorOutput().find(text) != std::string::npos;
+}
+
 bool ModelerSession::prepareWorkDirectory() {
     std::string pattern = (fs::temp_directory_path() / "modeler_e2e.XXXXXX").string();
     if (!mkdtemp(pattern.data())) {

@@ -45,6 +45,8 @@ public:
 
     std::string workPath(const std::string& name) const;
     std::string errorOutput() const;
+    // Polls the standard error until it holds text; false when it did not within seconds.
+    bool waitForErrorText(const std::string& text, double seconds = 10.0) const;
     bool running() { return process.running(); }
     std::optional<int> waitForExit(double seconds) { return process.waitForExit(seconds); }
     bool bothWindowsOpen();

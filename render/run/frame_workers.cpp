@@ -36,19 +36,25 @@ uint64_t largestMessage(const RenderOptions& options) {
     return uint64_t(options.width) * uint64_t(options.height) * 3 + (uint64_t(256) << 20);
 }
 
-// Writes all of size bytes, waiting as the pipe empties; false when the reader is gone.
-bool writeWhole(int fd, const void* data, size_t size) {
-    const char* at = static_cast<const char*>(data);
+// Moves all of size bytes through move (one read, write or send, which may move
+// fewer), again after a signal; false at the end of the stream or on an error.
+template <typename Byte, typename Move> bool moveWhole(Byte* at, size_t size, Move move) {
     while (size > 0) {
-        const ssize_t written = write(fd, at, size);
-        if (written < 0 && errno == EINTR)
+        const ssize_t moved = move(at, size);
+        if (moved < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
+        if (moved <= 0)
             return false;
-        at += written;
-        size -= size_t(written);
+        at += moved;
+        size -= size_t(moved);
     }
     return true;
+}
+
+// Writes all of size bytes, waiting as the pipe empties; false when the reader is gone.
+bool writeWhole(int fd, const void* data, size_t size) {
+    return moveWhole(static_cast<const char*>(data), size,
+                     [fd](const char* at, size_t count) { return write(fd, at, count); });
 }
 
 bool sendMessage(int fd, MessageKind kind, const void* data, size_t size) {
@@ -59,32 +65,15 @@ bool sendMessage(int fd, MessageKind kind, const void* data, size_t size) {
 // Sends a block to a worker; false when the worker is gone (without SIGPIPE, which
 // would end the run before it could say so).
 bool sendBlock(int fd, const void* data, size_t size) {
-    const char* at = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t sent = send(fd, at, size, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0)
-            return false;
-        at += sent;
-        size -= size_t(sent);
-    }
-    return true;
+    return moveWhole(static_cast<const char*>(data), size, [fd](const char* at, size_t count) {
+        return send(fd, at, count, MSG_NOSIGNAL);
+    });
 }
 
 // Reads all of size bytes; false at the end of the pipe or on an error.
 bool readWhole(int fd, void* data, size_t size) {
-    char* at = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t got = read(fd, at, size);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        at += got;
-        size -= size_t(got);
-    }
-    return true;
+    return moveWhole(static_cast<char*>(data), size,
+                     [fd](char* at, size_t count) { return read(fd, at, count); });
 }
 
 // The worker's side of the fork: it ends with the run however the run ends,

@@ -193,6 +193,7 @@ struct TargetCase {
     const char* message;       // part of standard error
     mode_t kindAfter;          // what the path is afterwards
     bool bothOutputs = false;  // --ray to the same path as well
+    const char* option = "--bmp";
 };
 
 TEST(RenderOutputs, EachKindOfTargetIsWrittenInPlaceOrRefusedAndNeverReplaced) {
@@ -215,6 +216,12 @@ TEST(RenderOutputs, EachKindOfTargetIsWrittenInPlaceOrRefusedAndNeverReplaced) {
              return d.path("full");
          },
          1, "No space left on device", S_IFCHR},
+        {"a full character device for the ray scene", true,
+         [](TempDir& d) {
+             mknod(d.path("full").c_str(), S_IFCHR | 0666, makedev(1, 7));
+             return d.path("full");
+         },
+         1, "No space left on device", S_IFCHR, false, "--ray"},
         {"a block device", true,
          [](TempDir& d) {
              mknod(d.path("disk").c_str(), S_IFBLK | 0600, makedev(7, 0));
@@ -239,7 +246,7 @@ TEST(RenderOutputs, EachKindOfTargetIsWrittenInPlaceOrRefusedAndNeverReplaced) {
         TempDir dir;
         const std::string path = c.make(dir);
         const std::set<std::string> before = dir.names();
-        std::vector<std::string> args = {"--bmp", path};
+        std::vector<std::string> args = {c.option, path};
         if (c.bothOutputs)
             args.insert(args.end(), {"--ray", path});
         const RenderRun run = runRenderTool(args, dir.dir().string());

@@ -1,9 +1,8 @@
 // The ray scene text of a frame's draw, written to its file.
 #include "render/run/outputs/ray_output.h"
 
+#include "common/write_all.h"
 #include "draw/ray_export.h"
-
-#include <cstdio>
 
 bool RayOutput::start(std::string&) {
     warnOfRayExport();
@@ -12,12 +11,14 @@ bool RayOutput::start(std::string&) {
 
 bool RayOutput::write(const FrameForOutput& frame, std::string& error) {
     SafeFileWriter& writer = file.frameWriter(frame.frame);
-    // A failed write shows when the file is committed, as the export's own do.
-    if (writer.stream())
-        std::fwrite(frame.rayScene->data(), 1, frame.rayScene->size(), writer.stream());
     std::string reason;
-    if (writer.commit(reason))
+    // The write's own reason: by the commit a failed large write has left none.
+    if (writer.stream() &&
+        !writeAll(writer.stream(), frame.rayScene->data(), frame.rayScene->size(), reason)) {
+        writer.abandon();
+    } else if (writer.commit(reason)) {
         return true;
+    }
     error = "cannot write " + file.nameAt(frame.frame) + ": " + reason;
     return false;
 }

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr long kLargestFile = 64L * 1024 * 1024;
@@ -17,13 +21,33 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-bool readWhole(const std::string& path, std::string& text, std::string& reason) {
-    errno = 0;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        reason = std::strerror(errno ? errno : ENOENT);
-        return false;
+// Opens a regular file for reading; a pipe or device is refused, never waited on.
+std::FILE* openRegularFile(const std::string& path, std::string& reason) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat status {};
+    if (fd < 0 || fstat(fd, &status) != 0) {
+        reason = std::strerror(errno);
+        if (fd >= 0)
+            close(fd);
+        return nullptr;
     }
+    if (!S_ISREG(status.st_mode)) {
+        reason = S_ISDIR(status.st_mode) ? "a folder, not a file" : "not a regular file";
+        close(fd);
+        return nullptr;
+    }
+    std::FILE* file = fdopen(fd, "rb");
+    if (!file) {
+        reason = std::strerror(errno);
+        close(fd);
+    }
+    return file;
+}
+
+bool readWhole(const std::string& path, std::string& text, std::string& reason) {
+    std::unique_ptr<std::FILE, FileCloser> file(openRegularFile(path, reason));
+    if (!file)
+        return false;
     long size = -1;
     if (std::fseek(file.get(), 0, SEEK_END) == 0)
         size = std::ftell(file.get());
@@ -53,10 +77,12 @@ bool endsScriptElement(const std::string& script) {
 
 } // namespace
 
-ThreeJsLocation threeJsTree(const std::string& folder) {
+ThreeJsLocation threeJsTree(const std::string& folder, const std::string& remedy) {
     ThreeJsLocation location;
     location.folder = folder;
     location.licence = folder + "/LICENSE";
+    if (!remedy.empty())
+        location.remedy = remedy;
     return location;
 }
 
@@ -73,9 +99,14 @@ bool readThreeJsFiles(const ThreeJsLocation& location, ThreeJsFiles& files, std:
     };
     for (const auto& file : wanted) {
         std::string reason;
-        if (!readWhole(file.path, *file.text, reason)) {
-            error = "three.js is missing: cannot read " + file.path + " (" + reason +
-                    "); install the Debian package " + kThreeJsPackage;
+        bool usable = readWhole(file.path, *file.text, reason);
+        if (usable && file.script && file.text->empty()) {
+            reason = "empty";
+            usable = false;
+        }
+        if (!usable) {
+            error = "three.js is missing: cannot read " + file.path + " (" + reason + "); " +
+                    location.remedy;
             return false;
         }
         if (file.script && endsScriptElement(*file.text)) {

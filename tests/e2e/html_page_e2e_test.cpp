@@ -254,8 +254,8 @@ TEST_F(HtmlPageInBrowser, APageIntoAPipeIsThePageOfTheFile) {
 
 // A three.js tree named by MODELER_THREE_JS_DIR, made of links to the package's
 // files: whole it writes the page; missing a file, the run ends before any
-// frame is drawn (the BMP beside it is not written), naming the file and the
-// package to install.
+// frame is drawn (the BMP beside it is not written), naming the file, the
+// variable and the package to install.
 TEST_F(HtmlPageInBrowser, WithoutThreeJsTheRunEndsBeforeDrawingNamingThePackage) {
     const struct {
         const char* name;
@@ -292,7 +292,9 @@ TEST_F(HtmlPageInBrowser, WithoutThreeJsTheRunEndsBeforeDrawingNamingThePackage)
                                   ": three.js is missing: cannot read " + tree.path(c.leftOut)),
                   std::string::npos)
             << run.errors;
-        EXPECT_NE(run.errors.find("install the Debian package libjs-three"), std::string::npos)
+        EXPECT_NE(run.errors.find("check the tree that MODELER_THREE_JS_DIR names, or unset it "
+                                  "and install the Debian package libjs-three"),
+                  std::string::npos)
             << run.errors;
         EXPECT_TRUE(out.names().empty()) << "nothing is drawn or written";
     }

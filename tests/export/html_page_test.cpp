@@ -17,6 +17,8 @@
 #include <limits>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -156,22 +158,34 @@ TEST(HtmlPage, WhatAPageCannotHoldIsRefused) {
     }
 }
 
-// A tree of the package's layout: whole it is read; a file missing or a script
-// that would end its element is refused, naming the file (and the package).
+// A tree of the package's layout: whole it is read; a file missing, a folder or a
+// pipe in its place, an empty script or one that would end its element is
+// refused, naming the file and what to do (the package, or the tree's own remedy).
 TEST(ThreeJsFiles, ATreeIsReadWholeOrRefusedNamingTheFile) {
+    enum class Change { None, Text, Missing, Folder, Pipe };
     const struct {
         const char* name;
-        const char* changed;   // relative to the tree; null: the tree as made
-        const char* contents;  // null: the file is left out
-        const char* reason;
+        const char* changed;  // relative to the tree
+        Change change;
+        const char* contents;  // Text: what the file holds
+        const char* reason;    // null: the tree is read
+        const char* remedy;    // the tree's own; null: the package's
     } cases[] = {
-        {"the whole tree", nullptr, nullptr, nullptr},
-        {"no library", "build/three.min.js", nullptr,
+        {"the whole tree", "", Change::None, nullptr, nullptr, nullptr},
+        {"no library", "build/three.min.js", Change::Missing, nullptr,
          "three.js is missing: cannot read TREE/build/three.min.js (No such file or directory); "
-         "install the Debian package libjs-three"},
-        {"no licence", "LICENSE", nullptr, "cannot read TREE/LICENSE"},
-        {"a loader that ends its element", "examples/js/loaders/GLTFLoader.js",
-         "var a = '</SCRIPT>';", "TREE/examples/js/loaders/GLTFLoader.js holds \"</script\""},
+         "install the Debian package libjs-three",
+         nullptr},
+        {"no licence", "LICENSE", Change::Missing, nullptr, "cannot read TREE/LICENSE", nullptr},
+        {"a loader that ends its element", "examples/js/loaders/GLTFLoader.js", Change::Text,
+         "var a = '</SCRIPT>';", "TREE/examples/js/loaders/GLTFLoader.js holds \"</script\"",
+         nullptr},
+        {"a folder for the library", "build/three.min.js", Change::Folder, nullptr,
+         "cannot read TREE/build/three.min.js (a folder, not a file); check the tree", "check the tree"},
+        {"an empty library", "build/three.min.js", Change::Text, "",
+         "cannot read TREE/build/three.min.js (empty); check the tree", "check the tree"},
+        {"a pipe for the controls", "examples/js/controls/OrbitControls.js", Change::Pipe, nullptr,
+         "cannot read TREE/examples/js/controls/OrbitControls.js (not a regular file)", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,16 +193,20 @@ TEST(ThreeJsFiles, ATreeIsReadWholeOrRefusedNamingTheFile) {
         for (const char* file : {"build/three.min.js", "examples/js/loaders/GLTFLoader.js",
                                  "examples/js/controls/OrbitControls.js", "LICENSE"}) {
             fs::create_directories(fs::path(tree.path(file)).parent_path());
-            if (c.changed && std::string(file) == c.changed) {
-                if (c.contents)
-                    writeFile(tree.path(file), c.contents);
-                continue;
-            }
-            writeFile(tree.path(file), std::string("// ") + file + "\n");
+            const Change change = std::string(file) == c.changed ? c.change : Change::None;
+            if (change == Change::Text)
+                writeFile(tree.path(file), c.contents);
+            else if (change == Change::Folder)
+                fs::create_directory(tree.path(file));
+            else if (change == Change::Pipe)
+                ASSERT_EQ(mkfifo(tree.path(file).c_str(), 0600), 0);
+            else if (change == Change::None)
+                writeFile(tree.path(file), std::string("// ") + file + "\n");
         }
         ThreeJsFiles files;
         std::string error;
-        const bool read = readThreeJsFiles(threeJsTree(tree.dir().string()), files, error);
+        const bool read = readThreeJsFiles(
+            threeJsTree(tree.dir().string(), c.remedy ? c.remedy : ""), files, error);
         if (!c.reason) {
             EXPECT_TRUE(read) << error;
             EXPECT_EQ(files.library, "// build/three.min.js\n");

@@ -30,7 +30,12 @@ bool glbInto(tinygltf::Model& model, std::ostream& out, std::string& reason) {
 
 ThreeJsLocation threeJsLocationOfRun() {
     const char* folder = std::getenv("MODELER_THREE_JS_DIR");
-    return folder && *folder ? threeJsTree(folder) : ThreeJsLocation();
+    if (!folder || !*folder)
+        return ThreeJsLocation();
+    return threeJsTree(folder,
+                       std::string("check the tree that MODELER_THREE_JS_DIR names, or unset it "
+                                   "and install the Debian package ") +
+                           kThreeJsPackage);
 }
 
 HtmlOutput::HtmlOutput(OutputFile runFile, bool animatedPage, int first, const HtmlPageShape& page)

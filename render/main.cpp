@@ -17,8 +17,9 @@ int refuse(const std::string& problem) {
     return 2;
 }
 
-// No output may replace a file the run reads its pose from (a key file may be
-// read at several frames, so each input is checked only against the outputs).
+// No output may replace a file the run reads: its pose (a key file may be read
+// at several frames, so each input is checked only against the outputs) or a
+// texture.
 bool outputsSpareInputs(const RenderOptions& options, const std::vector<OutputPath>& outputs,
                         std::string& clash) {
     std::vector<OutputPath> inputs;
@@ -26,6 +27,8 @@ bool outputsSpareInputs(const RenderOptions& options, const std::vector<OutputPa
         inputs.push_back({"the position file", options.positionFile, false, true});
     for (const KeyFile& key : options.keys)
         inputs.push_back({"--key", key.path, false, true});
+    for (const std::string& texture : textureFilesRead())
+        inputs.push_back({"the texture", texture, false, true});
     for (const OutputPath& input : inputs) {
         if (input.path == "-")
             continue;

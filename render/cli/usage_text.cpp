@@ -97,8 +97,8 @@ std::string outputsText(const std::string& rate) {
            "  pose, or in a sequence --video, --values or a --gltf or --html name\n"
            "  without #. A picture, video, glTF file or web page is not written to a\n"
            "  terminal. Two outputs may not name one file, nor an output the position\n"
-           "  file or a key file, except a device such as /dev/null. A device or a pipe\n"
-           "  is written in place.\n"
+           "  file, a key file or a texture file the run reads, except a device such as\n"
+           "  /dev/null. A device or a pipe is written in place.\n"
            "\n";
 }
 

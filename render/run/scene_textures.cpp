@@ -1,6 +1,7 @@
 // The texture table of lamp/ handed to the formats, which do not know it.
 #include "render/run/scene_textures.h"
 
+#include "lamp/texture_search.h"
 #include "lamp/textures.h"
 
 std::vector<std::string> textureFileNames() {
@@ -8,6 +9,17 @@ std::vector<std::string> textureFileNames() {
     for (int id = 0; id < TextureCount; ++id)
         names.push_back(textureFileName(static_cast<TextureId>(id)));
     return names;
+}
+
+std::vector<std::string> textureFilesRead() {
+    const std::string dataFolder = programDataFolder();
+    std::vector<std::string> paths;
+    for (const std::string& name : textureFileNames()) {
+        const TextureSource source = findTextureFile(name, dataFolder);
+        if (source.origin != TextureOrigin::Missing)
+            paths.push_back(source.path);
+    }
+    return paths;
 }
 
 std::vector<PovTextureSource> povTextureSources() {

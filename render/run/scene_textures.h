@@ -10,5 +10,9 @@
 // Every slot's file name ("wood.bmp"), in slot order.
 std::vector<std::string> textureFileNames();
 
+// The files the run will read its textures from, found as loading finds them
+// (the working folder's, else the data folder's); a texture in neither has none.
+std::vector<std::string> textureFilesRead();
+
 // Every slot as loaded, for the POV-Ray scenes: an unusable slot has no path.
 std::vector<PovTextureSource> povTextureSources();

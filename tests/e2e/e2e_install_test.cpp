@@ -211,6 +211,48 @@ TEST(InstallScenario, TheInstalledRendererFindsTheTexturesFromAnyFolder) {
     EXPECT_EQ(readBytes((empty / "view.bmp").string()), readBytes((among / "view.bmp").string()));
 }
 
+// No output may replace a texture the run reads, the working folder's or the
+// install's own; one of the same name where the run reads none is written.
+TEST(InstallScenario, NoOutputOfTheRendererReplacesATextureItReads) {
+    MovedInstall install;
+    ASSERT_EQ(install.make(), "");
+    const fs::path among = install.dir.dir() / "among", empty = install.dir.dir() / "empty";
+    fs::create_directories(among);
+    fs::create_directories(empty);
+    fs::copy_file(install.data("wood.bmp"), among / "wood.bmp");
+    const std::string installedSteel = install.data("steel.bmp").string();
+    const struct {
+        const char* name;
+        fs::path folder;
+        std::vector<std::string> args;
+        std::string refusal;  // empty: written
+    } cases[] = {
+        {"the working folder's texture", among, {"--bmp", "wood.bmp"},
+         "--bmp wood.bmp and the texture wood.bmp name the same file"},
+        {"the install's texture", empty, {"--png", installedSteel},
+         "--png " + installedSteel + " and the texture " + installedSteel + " name the same file"},
+        {"a sequence's values on the install's texture", among,
+         {"--frames", "2", "--values", installedSteel},
+         "and the texture " + installedSteel},
+        {"a texture's name where the run reads none", empty, {"--bmp", "wood.bmp"}, ""},
+    };
+    const Bytes steelBefore = readBytes(installedSteel);
+    const Bytes woodBefore = readBytes((among / "wood.bmp").string());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [status, errors] = runInstalledRenderer(install, c.folder, c.args);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(status, 0) << errors;
+            EXPECT_EQ(readFile((c.folder / "wood.bmp").string()).substr(0, 2), "BM");
+            continue;
+        }
+        EXPECT_EQ(status, 2);
+        EXPECT_NE(errors.find(c.refusal), std::string::npos) << errors;
+        EXPECT_EQ(readBytes(installedSteel), steelBefore);
+        EXPECT_EQ(readBytes((among / "wood.bmp").string()), woodBefore);
+    }
+}
+
 TEST(InstallScenario, ABrokenInstallNamesWhatItLacksAndStillRuns) {
     MovedInstall install;
     ASSERT_EQ(install.make(), "");

@@ -1,10 +1,8 @@
 // modeler-render: the lamp scene's pictures, video and scene files without a display.
-#include "export/pov/pov_file.h"
-#include "render/cli/output_names.h"
 #include "render/cli/render_options.h"
 #include "render/cli/usage_text.h"
 #include "render/run/render_sequence.h"
-#include "render/run/scene_textures.h"
+#include "render/run/run_files.h"
 
 #include <cstdio>
 #include <string>
@@ -15,29 +13,6 @@ namespace {
 int refuse(const std::string& problem) {
     std::fprintf(stderr, "modeler-render: %s\nTry 'modeler-render --help'.\n", problem.c_str());
     return 2;
-}
-
-// No output may replace a file the run reads: its pose (a key file may be read
-// at several frames, so each input is checked only against the outputs) or a
-// texture.
-bool outputsSpareInputs(const RenderOptions& options, const std::vector<OutputPath>& outputs,
-                        std::string& clash) {
-    std::vector<OutputPath> inputs;
-    if (!options.positionFile.empty())
-        inputs.push_back({"the position file", options.positionFile, false, true});
-    for (const KeyFile& key : options.keys)
-        inputs.push_back({"--key", key.path, false, true});
-    for (const std::string& texture : textureFilesRead())
-        inputs.push_back({"the texture", texture, false, true});
-    for (const OutputPath& input : inputs) {
-        if (input.path == "-")
-            continue;
-        std::vector<OutputPath> withInput = outputs;
-        withInput.push_back(input);
-        if (!checkOutputPaths(withInput, outputFrames(options), clash))
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -57,18 +32,8 @@ int main(int argc, char** argv) {
     case CommandLineAction::Render:
         break;
     }
-    // Before anything is written: no two outputs may reach one file, nor a
-    // texture copy that a scene for POV-Ray places.
-    std::vector<OutputPath> outputs = outputPaths(commandLine.options);
-    const std::string pov = outputPath(commandLine.options, OutputFormat::Pov);
-    if (!pov.empty())
-        for (const std::string& copy :
-             povTextureCopies(outputFileName(commandLine.options, pov, commandLine.options.firstFrame),
-                              textureFileNames()))
-            outputs.push_back({"--pov's texture copy", copy, false});
     std::string clash;
-    if (!checkOutputPaths(outputs, outputFrames(commandLine.options), clash) ||
-        !outputsSpareInputs(commandLine.options, outputs, clash))
+    if (!checkRunFiles(commandLine.options, clash))
         return refuse(clash);
     return renderSequence(commandLine.options);
 }

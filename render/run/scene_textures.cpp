@@ -11,15 +11,15 @@ std::vector<std::string> textureFileNames() {
     return names;
 }
 
-std::vector<std::string> textureFilesRead() {
+std::vector<TextureFileRead> textureFilesRead() {
     const std::string dataFolder = programDataFolder();
-    std::vector<std::string> paths;
+    std::vector<TextureFileRead> files;
     for (const std::string& name : textureFileNames()) {
         const TextureSource source = findTextureFile(name, dataFolder);
         if (source.origin != TextureOrigin::Missing)
-            paths.push_back(source.path);
+            files.push_back({name, source.path});
     }
-    return paths;
+    return files;
 }
 
 std::vector<PovTextureSource> povTextureSources() {

@@ -212,7 +212,8 @@ TEST(InstallScenario, TheInstalledRendererFindsTheTexturesFromAnyFolder) {
 }
 
 // No output may replace a texture the run reads, the working folder's or the
-// install's own; one of the same name where the run reads none is written.
+// install's own; one of the same name where the run reads none is written, and
+// a POV-Ray scene beside the textures it reads leaves them as they are.
 TEST(InstallScenario, NoOutputOfTheRendererReplacesATextureItReads) {
     MovedInstall install;
     ASSERT_EQ(install.make(), "");
@@ -225,7 +226,7 @@ TEST(InstallScenario, NoOutputOfTheRendererReplacesATextureItReads) {
         const char* name;
         fs::path folder;
         std::vector<std::string> args;
-        std::string refusal;  // empty: written
+        std::string refusal;  // empty: the run writes its file
     } cases[] = {
         {"the working folder's texture", among, {"--bmp", "wood.bmp"},
          "--bmp wood.bmp and the texture wood.bmp name the same file"},
@@ -235,6 +236,8 @@ TEST(InstallScenario, NoOutputOfTheRendererReplacesATextureItReads) {
          {"--frames", "2", "--values", installedSteel},
          "and the texture " + installedSteel},
         {"a texture's name where the run reads none", empty, {"--bmp", "wood.bmp"}, ""},
+        {"a POV-Ray scene beside the install's textures", empty,
+         {"--pov", install.data("scene.pov").string()}, ""},
     };
     const Bytes steelBefore = readBytes(installedSteel);
     const Bytes woodBefore = readBytes((among / "wood.bmp").string());
@@ -243,14 +246,15 @@ TEST(InstallScenario, NoOutputOfTheRendererReplacesATextureItReads) {
         const auto [status, errors] = runInstalledRenderer(install, c.folder, c.args);
         if (c.refusal.empty()) {
             EXPECT_EQ(status, 0) << errors;
-            EXPECT_EQ(readFile((c.folder / "wood.bmp").string()).substr(0, 2), "BM");
-            continue;
+        } else {
+            EXPECT_EQ(status, 2);
+            EXPECT_NE(errors.find(c.refusal), std::string::npos) << errors;
         }
-        EXPECT_EQ(status, 2);
-        EXPECT_NE(errors.find(c.refusal), std::string::npos) << errors;
         EXPECT_EQ(readBytes(installedSteel), steelBefore);
         EXPECT_EQ(readBytes((among / "wood.bmp").string()), woodBefore);
     }
+    EXPECT_EQ(readFile((empty / "wood.bmp").string()).substr(0, 2), "BM");
+    EXPECT_TRUE(fs::exists(install.data("scene.pov")));
 }
 
 TEST(InstallScenario, ABrokenInstallNamesWhatItLacksAndStillRuns) {

@@ -12,7 +12,8 @@ const std::vector<OutputKind>& outputTable() {
          "write the picture as a 24-bit BMP file"},
         {OutputFormat::Png, "--png", OutputNaming::PerFrame, true, true, FrameNeed::Picture,
          "write the picture as an 8-bit RGB PNG file: the same\n"
-         "pixels as --bmp, in a quarter to an eighth of the bytes"},
+         "pixels as --bmp, in a tenth to a third of the bytes\n"
+         "(about a quarter in the normal draw mode)"},
         {OutputFormat::Pov, "--pov", OutputNaming::PerFrame, true, false, FrameNeed::Capture,
          "write the scene for POV-Ray 3.7, with copies of the\n"
          "textures it uses beside it; the draw mode does not\n"

@@ -153,12 +153,24 @@ TEST_F(RenderTool, HelpVersionAndTheSettledDefault) {
     expectBmp(dir.path("lamp.bmp"), 340, 296);
 }
 
-// --help promises the PNG "a quarter to an eighth of the bytes" of the BMP: the
-// start-up frame holds it at its own size, at a larger one and antialiased.
-TEST_F(RenderTool, APngTakesAQuarterToAnEighthOfItsBmpsBytes) {
-    const std::vector<std::vector<std::string>> pictures = {
-        {}, {"--size", "640x480"}, {"--antialias", "4"}};
-    for (const std::vector<std::string>& picture : pictures) {
+// --help promises the PNG "a tenth to a third of the bytes" of the BMP, "about
+// a quarter in the normal draw mode": the start-up frame holds a quarter to an
+// eighth at its own size, at a larger one and antialiased, and the flat and
+// wireframe modes hold the wider range at both ends of the quality.
+TEST_F(RenderTool, APngTakesTheShareOfItsBmpsBytesThatHelpPromises) {
+    const struct {
+        std::vector<std::string> picture;
+        double least, most;  // of the BMP's bytes
+    } pictures[] = {
+        {{}, 1.0 / 8, 1.0 / 4},
+        {{"--size", "640x480"}, 1.0 / 8, 1.0 / 4},
+        {{"--antialias", "4"}, 1.0 / 8, 1.0 / 4},
+        {{"--mode", "flat", "--quality", "high"}, 1.0 / 10, 1.0 / 3},
+        {{"--mode", "flat", "--quality", "poor"}, 1.0 / 10, 1.0 / 3},
+        {{"--mode", "wireframe", "--quality", "high"}, 1.0 / 10, 1.0 / 3},
+        {{"--mode", "wireframe", "--quality", "poor"}, 1.0 / 10, 1.0 / 3},
+    };
+    for (const auto& [picture, least, most] : pictures) {
         std::vector<std::string> args = picture;
         args.insert(args.end(), {"--png", dir.path("lamp.png"), "--bmp", dir.path("lamp.bmp")});
         const RenderRun run = render(args);
@@ -167,8 +179,8 @@ TEST_F(RenderTool, APngTakesAQuarterToAnEighthOfItsBmpsBytes) {
         const double bmp = double(fs::file_size(dir.path("lamp.bmp")));
         SCOPED_TRACE(testing::PrintToString(picture) + ": PNG " + std::to_string(png / bmp) +
                      " of the BMP's bytes");
-        EXPECT_LE(png, bmp / 4);
-        EXPECT_GE(png, bmp / 8);
+        EXPECT_LE(png, bmp * most);
+        EXPECT_GE(png, bmp * least);
     }
 }
 

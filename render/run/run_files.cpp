@@ -25,50 +25,52 @@ std::vector<std::pair<std::string, OutputPath>> povCopyPaths(const RenderOptions
     return copies;
 }
 
-bool spares(const OutputPath& input, std::vector<OutputPath> outputs, const OutputFrames& frames,
-            std::string& clash) {
-    outputs.push_back(input);
-    return checkOutputPaths(outputs, frames, clash);
-}
+// A file the run reads, and the texture copy that may reach it (a copy placed
+// onto its own texture leaves it as it is); empty for a pose file.
+struct FileRead {
+    OutputPath path;
+    std::string ownCopy;
+};
 
-// No output may replace a file the run reads: its pose (a key file may be read
-// at several frames, so each input is checked only against the outputs) or a
-// texture, which only its own copy may reach (the copy then leaves it as it is).
-bool outputsSpareInputs(const RenderOptions& options, const std::vector<OutputPath>& outputs,
-                        const std::vector<std::pair<std::string, OutputPath>>& copies,
-                        std::string& clash) {
-    const OutputFrames frames = outputFrames(options);
-    std::vector<OutputPath> withCopies = outputs;
-    for (const auto& copy : copies)
-        withCopies.push_back(copy.second);
-    std::vector<OutputPath> poseInputs;
+// The position file and key files (each checked only against the outputs, as a
+// key file may be read at several frames) and the textures.
+std::vector<FileRead> filesRead(const RenderOptions& options) {
+    std::vector<FileRead> files;
     if (!options.positionFile.empty() && options.positionFile != "-")
-        poseInputs.push_back({"the position file", options.positionFile, false, true});
+        files.push_back({{"the position file", options.positionFile, false, true}, ""});
     for (const KeyFile& key : options.keys)
         if (key.path != "-")
-            poseInputs.push_back({"--key", key.path, false, true});
-    for (const OutputPath& input : poseInputs)
-        if (!spares(input, withCopies, frames, clash))
-            return false;
-    for (const TextureFileRead& texture : textureFilesRead()) {
-        std::vector<OutputPath> others = outputs;
-        for (const auto& copy : copies)
-            if (copy.first != texture.fileName)
-                others.push_back(copy.second);
-        if (!spares({"the texture", texture.path, false, true}, others, frames, clash))
-            return false;
-    }
-    return true;
+            files.push_back({{"--key", key.path, false, true}, ""});
+    for (const TextureFileRead& texture : textureFilesRead())
+        files.push_back({{"the texture", texture.path, false, true}, texture.fileName});
+    return files;
 }
 
-} // namespace
+// The outputs and the texture copies, but the copy of the texture named skipped.
+std::vector<OutputPath>
+outputsAndCopies(const std::vector<OutputPath>& outputs,
+                 const std::vector<std::pair<std::string, OutputPath>>& copies,
+                 const std::string& skipped = "") {
+    std::vector<OutputPath> all = outputs;
+    for (const auto& copy : copies)
+        if (skipped.empty() || copy.first != skipped)
+            all.push_back(copy.second);
+    return all;
+}
+
+}  // namespace
 
 bool checkRunFiles(const RenderOptions& options, std::string& error) {
     const std::vector<OutputPath> outputs = outputPaths(options);
     const auto copies = povCopyPaths(options);
-    std::vector<OutputPath> withCopies = outputs;
-    for (const auto& copy : copies)
-        withCopies.push_back(copy.second);
-    return checkOutputPaths(withCopies, outputFrames(options), error) &&
-           outputsSpareInputs(options, outputs, copies, error);
+    const OutputFrames frames = outputFrames(options);
+    if (!checkOutputPaths(outputsAndCopies(outputs, copies), frames, error))
+        return false;
+    for (const FileRead& file : filesRead(options)) {
+        std::vector<OutputPath> reaching = outputsAndCopies(outputs, copies, file.ownCopy);
+        reaching.push_back(file.path);
+        if (!checkOutputPaths(reaching, frames, error))
+            return false;
+    }
+    return true;
 }

@@ -64,6 +64,13 @@ public:
 
     fs::path data(const std::string& name) const { return prefix / kDataFolder / name; }
 
+    // A new empty folder beside the install, to run in.
+    fs::path newFolder(const std::string& name) const {
+        const fs::path folder = dir.dir() / name;
+        fs::create_directories(folder);
+        return folder;
+    }
+
     TempDir dir;
     fs::path prefix;
 };
@@ -200,9 +207,7 @@ TEST(InstallScenario, TheInstalledRendererFindsTheTexturesFromAnyFolder) {
     MovedInstall install;
     ASSERT_EQ(install.make(), "");
     // Among copies of the textures, then in a folder without them.
-    const fs::path among = install.dir.dir() / "among", empty = install.dir.dir() / "empty";
-    fs::create_directories(among);
-    fs::create_directories(empty);
+    const fs::path among = install.newFolder("among"), empty = install.newFolder("empty");
     for (const char* texture : kTextureNames)
         fs::copy_file(install.data(texture), among / texture);
     const std::vector<std::string> args = {"--size", "160x120", "--bmp", "view.bmp"};
@@ -217,9 +222,7 @@ TEST(InstallScenario, TheInstalledRendererFindsTheTexturesFromAnyFolder) {
 TEST(InstallScenario, NoOutputOfTheRendererReplacesATextureItReads) {
     MovedInstall install;
     ASSERT_EQ(install.make(), "");
-    const fs::path among = install.dir.dir() / "among", empty = install.dir.dir() / "empty";
-    fs::create_directories(among);
-    fs::create_directories(empty);
+    const fs::path among = install.newFolder("among"), empty = install.newFolder("empty");
     fs::copy_file(install.data("wood.bmp"), among / "wood.bmp");
     const std::string installedSteel = install.data("steel.bmp").string();
     const struct {
